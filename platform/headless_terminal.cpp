@@ -1,0 +1,75 @@
+#include "platform/headless_terminal.h"
+
+namespace tf::platform {
+
+HeadlessTerminal::HeadlessTerminal(VirtualClock& clock, bool mouse) : clock_(clock), mouse_(mouse) {}
+
+void HeadlessTerminal::add(InputEvent event) {
+  script_.push_back({clock_.now(), pendingDelay_, std::move(event)});
+  pendingDelay_ = 0;
+}
+
+void HeadlessTerminal::typeText(std::string_view text) {
+  for (char c : text) add(InputEvent::keyEvent(std::string(1, c)));
+}
+
+void HeadlessTerminal::pressKey(std::string key) { add(InputEvent::keyEvent(std::move(key))); }
+
+void HeadlessTerminal::pressExtended(uint8_t scanCode) {
+  add(InputEvent::keyEvent(std::string(1, '\0') + static_cast<char>(scanCode)));
+}
+
+void HeadlessTerminal::moveMouse(int row, int col, int buttons) {
+  add(InputEvent::mouseEvent(buttons, row - 1, col - 1));
+}
+
+void HeadlessTerminal::pressMouse(int row, int col, int button) {
+  add(InputEvent::mouseEvent(button == 2 ? 2 : 1, row - 1, col - 1));
+}
+
+void HeadlessTerminal::releaseMouse(int row, int col) { add(InputEvent::mouseEvent(0, row - 1, col - 1)); }
+
+void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor,
+                               const PointerState& pointer) {
+  presented_ = frame;
+  cursor_ = cursor;
+  pointer_ = pointer;
+  ++presentCount_;
+}
+
+void HeadlessTerminal::checkIdle() {
+  if (script_.empty() && clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
+}
+
+std::vector<InputEvent> HeadlessTerminal::readInput() {
+  std::vector<InputEvent> out;
+  // A pause scripted before an event counts from the moment the event before
+  // it was delivered, so "pause(2) then key" means two seconds of waiting.
+  while (!script_.empty()) {
+    Scripted& next = script_.front();
+    double due = std::max(next.notBefore, lastDelivery_) + next.delay;
+    if (clock_.now() < due) break;
+    out.push_back(std::move(next.event));
+    script_.pop_front();
+    lastDelivery_ = clock_.now();
+    // One event at a time keeps a press and its release apart, as on a
+    // terminal that delivers them in separate reads.
+    break;
+  }
+  if (out.empty()) checkIdle();
+  return out;
+}
+
+void HeadlessTerminal::waitForInput(double seconds) {
+  checkIdle();
+  clock_.sleep(seconds);
+}
+
+void HeadlessTerminal::suspend(int, int) {
+  ++suspends_;
+  suspended_ = true;
+}
+
+void HeadlessTerminal::resume() { suspended_ = false; }
+
+}  // namespace tf::platform

@@ -1,0 +1,93 @@
+// A terminal without a terminal: it keeps the last frame presented, takes its
+// input from a script and runs on a virtual clock.  Tests of whole screens
+// drive the program through it.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+namespace tf::platform {
+
+// Thrown when the program waits for input that the script will never give,
+// so a test fails at once instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  ScriptExhausted() : std::runtime_error("the program waits for input the script does not give") {}
+};
+
+class HeadlessTerminal : public Terminal {
+ public:
+  explicit HeadlessTerminal(VirtualClock& clock, bool mouse = true);
+
+  // --- the script; events are delivered in order, each no earlier than the
+  // virtual time at which it was scripted plus any pause before it.
+  void typeText(std::string_view text);          // each byte one key
+  void pressKey(std::string key);                // a PC key text
+  void pressExtended(uint8_t scanCode);          // NUL + scan code
+  void pressEnter() { pressKey("\r"); }
+  void pressEscape() { pressKey("\x1b"); }
+  // 1-based screen cells; button 1 left, 2 right.
+  void moveMouse(int row, int col, int buttons = 0);
+  void pressMouse(int row, int col, int button = 1);
+  void releaseMouse(int row, int col);
+  void click(int row, int col) {
+    pressMouse(row, col);
+    releaseMouse(row, col);
+  }
+  // Later events wait until this many more virtual seconds have passed.
+  void pause(double seconds) { pendingDelay_ += seconds; }
+  bool scriptEmpty() const { return script_.empty(); }
+
+  // --- what the program did.
+  const Frame& presented() const { return presented_; }
+  const CursorState& cursor() const { return cursor_; }
+  const PointerState& pointer() const { return pointer_; }
+  int presentCount() const { return presentCount_; }
+  int beepCount() const { return beeps_; }
+  int suspendCount() const { return suspends_; }
+  bool suspended() const { return suspended_; }
+
+  // Virtual seconds the program may wait with an empty script before
+  // ScriptExhausted is thrown.
+  void setIdleLimit(double seconds) { idleLimit_ = seconds; }
+
+  // Terminal
+  void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
+  std::vector<InputEvent> readInput() override;
+  void waitForInput(double seconds) override;
+  bool hasMouse() const override { return mouse_; }
+  void beep() override { ++beeps_; }
+  void suspend(int row, int col) override;
+  void resume() override;
+  void invalidate() override {}
+
+ private:
+  struct Scripted {
+    double notBefore;
+    double delay;
+    InputEvent event;
+  };
+  void add(InputEvent event);
+  void checkIdle();
+
+  VirtualClock& clock_;
+  bool mouse_;
+  std::deque<Scripted> script_;
+  double pendingDelay_ = 0;
+  double lastDelivery_ = 0;
+  double idleLimit_ = 3600;
+  Frame presented_{};
+  CursorState cursor_{};
+  PointerState pointer_{};
+  int presentCount_ = 0;
+  int beeps_ = 0;
+  int suspends_ = 0;
+  bool suspended_ = false;
+};
+
+}  // namespace tf::platform

@@ -1,0 +1,40 @@
+// The operating-system services the program uses: version, environment,
+// directories, file deletion, the command shell and programs started by path.
+// Tests derive from it to fake what they need (an old version, a set
+// environment) and keep the rest real.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tf::platform {
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // The major version the version test of start-up checks; 5 here.
+  virtual int getDosVersion() { return 5; }
+
+  // An environment variable looked up by exact, case-sensitive name.
+  virtual std::optional<std::string> environment(const std::string& name);
+
+  // The current directory, or "" when the system cannot tell.
+  virtual std::string workingDirectory();
+
+  virtual bool changeDirectory(const std::string& path);
+  virtual bool deleteFile(const std::string& path);
+
+  // Runs a command line through /bin/sh -c and waits; an empty line starts
+  // the user's interactive shell ($SHELL, else /bin/sh).  Returns the exit
+  // status, or -1 when nothing could be started.
+  virtual int runShellCommand(const std::string& line);
+
+  // Starts a program by its path, without a shell, so a path with blanks or
+  // shell characters stays one path; waits.  Exit status, or -1 when it could
+  // not be started.
+  virtual int runProgram(const std::string& path, const std::vector<std::string>& args = {});
+};
+
+}  // namespace tf::platform

@@ -1,0 +1,91 @@
+// The interface between the program's own screen buffer and whatever shows it:
+// a real terminal (terminfo backend) or the headless backend of the tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tf::platform {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+
+// One character cell: a code page 437 byte and a PC attribute (bit 7 blink,
+// bits 4-6 background, bits 0-3 foreground).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 80 x 25 cells, row-major, row 1 column 1 first.
+using Frame = std::array<Cell, kScreenRows * kScreenCols>;
+
+// Where the text cursor stands (1-based) and whether it is shown.
+struct CursorState {
+  bool visible = false;
+  int row = 1;
+  int col = 1;
+};
+
+// The mouse pointer as the PC driver drew it in text mode: the cell under it
+// shown with its attribute exclusive-ored with 0x77.  Only the display
+// changes; the frame itself never holds the pointer.
+struct PointerState {
+  bool visible = false;
+  int row0 = 0;  // 0-based cell
+  int col0 = 0;
+};
+
+// Something the user did.  A key is a PC key text: one code page 437
+// character, or NUL followed by the scan code of an extended key.  A mouse
+// event gives the buttons held after it (bit 0 left, bit 1 right) and the
+// 0-based cell of the pointer.
+struct InputEvent {
+  enum class Kind { Key, Mouse };
+  Kind kind = Kind::Key;
+  std::string key;
+  int buttons = 0;
+  int row0 = 0;
+  int col0 = 0;
+
+  static InputEvent keyEvent(std::string k) { return {Kind::Key, std::move(k), 0, 0, 0}; }
+  static InputEvent mouseEvent(int buttons, int row0, int col0) {
+    return {Kind::Mouse, {}, buttons, row0, col0};
+  }
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the frame.  A backend sends only what differs from what the
+  // terminal already shows.
+  virtual void present(const Frame& frame, const CursorState& cursor,
+                       const PointerState& pointer) = 0;
+
+  // Input that has arrived, oldest first; never waits.
+  virtual std::vector<InputEvent> readInput() = 0;
+
+  // Waits until input may have arrived or the time has passed.
+  virtual void waitForInput(double seconds) = 0;
+
+  // Whether the terminal reports the mouse.
+  virtual bool hasMouse() const = 0;
+
+  virtual void beep() = 0;
+
+  // Hands the terminal to another program (a shell command) in its normal
+  // modes, with the cursor at the given 1-based cell, and takes it back.
+  // After resume what the terminal shows is unknown: the program's output
+  // stays on the screen until the next present with fullRedraw.
+  virtual void suspend(int row, int col) = 0;
+  virtual void resume() = 0;
+
+  // Makes the next present send every cell, whatever the terminal shows.
+  virtual void invalidate() = 0;
+};
+
+}  // namespace tf::platform

@@ -1,0 +1,30 @@
+// Number texts shared by screens and files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tf {
+
+// The number form of every number written into a screen text or a file: a
+// sign position (blank, or "-" when negative), the digits, one trailing blank.
+// numberForm(1) is " 1 ", numberForm(-12) is "-12 ".
+std::string numberForm(int64_t value);
+
+// The numeric value at the start of a text, as the menus and the environment
+// read replies: leading blanks skipped, an optional sign, digits with an
+// optional fraction and exponent.  A text that does not start with a number
+// is 0.
+double leadingNumber(std::string_view text);
+
+// A value rounded to the nearest integer, halves to the even neighbour (65.5
+// gives 66, 64.5 gives 64); nothing when the result leaves the 16-bit range.
+std::optional<int16_t> roundToInt16(double value);
+
+// Letters a-z turned into upper case; every other byte unchanged.  Names are
+// shown this way but opened exactly as typed.
+std::string upperCase(std::string_view text);
+
+}  // namespace tf

@@ -1,0 +1,101 @@
+#include "tests/support/test_app.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+namespace tf::testing {
+
+std::optional<std::string> FakeSystem::environment(const std::string& name) {
+  auto it = env.find(name);
+  if (it == env.end()) return std::nullopt;
+  return it->second;
+}
+
+int FakeSystem::runShellCommand(const std::string& line) {
+  commands.push_back(line);
+  if (runCommands) return System::runShellCommand(line);
+  return commandStatus;
+}
+
+int FakeSystem::runProgram(const std::string& path, const std::vector<std::string>& args) {
+  std::string line = path;
+  for (const auto& a : args) line += " " + a;
+  commands.push_back(line);
+  if (runCommands) return System::runProgram(path, args);
+  return commandStatus;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tersefile-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::string p = (path_ / name).string();
+  writeFile(p, bytes);
+  return p;
+}
+
+std::string TempDir::read(const std::string& name) const { return readFile((path_ / name).string()); }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+// The printer device owns its sink; this one forwards to the test's memory.
+struct ForwardSink : platform::PrinterSink {
+  explicit ForwardSink(platform::MemoryPrinterSink& t) : target(t) {}
+  bool write(std::string_view bytes) override { return target.write(bytes); }
+  platform::MemoryPrinterSink& target;
+};
+}  // namespace
+
+TestApp::TestApp(bool mouse)
+    : terminal(clock, mouse),
+      console(terminal, clock),
+      printer([this](std::string& error) -> std::unique_ptr<platform::PrinterSink> {
+        if (printed.failing) {
+          error = "printer is off";
+          return nullptr;
+        }
+        return std::make_unique<ForwardSink>(printed);
+      }),
+      app{settings, console, system, printer} {}
+
+void TestApp::startLikeProgram() {
+  settings.mousePresent = console.mouseReset();
+  settings.colors.foreColor = 7;
+  settings.colors.backColor = 0;
+  console.setColor(7, 0);
+}
+
+std::string TestApp::text(int row, int fromCol, int toCol) const {
+  std::string out;
+  for (int c = fromCol; c <= toCol; ++c) platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
+  return out;
+}
+
+std::string TestApp::row(int r) const { return text(r, 1, Console::kCols); }
+
+}  // namespace tf::testing

@@ -1,0 +1,31 @@
+// What every screen of the program works with: the settings record, the
+// console, the operating system and the printer device.
+#pragma once
+
+#include <string>
+
+#include "platform/printer_device.h"
+#include "platform/system.h"
+#include "shell/settings/settings.h"
+#include "ui/console.h"
+
+namespace tf {
+
+struct App {
+  Settings& settings;
+  Console& console;
+  platform::System& system;
+  platform::PrinterDevice& printer;
+};
+
+// The program ends: unwinds to main, which restores the terminal and exits
+// with this status.
+struct ProgramExit {
+  int status = 0;
+};
+
+// A command line through the shell (an empty line: an interactive shell),
+// with the terminal in its normal modes meanwhile.  Exit status, or -1.
+int runShellCommand(App& app, const std::string& line);
+
+}  // namespace tf
