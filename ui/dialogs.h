@@ -1,0 +1,40 @@
+// The dialog pieces every screen talks to the user through: the message
+// panel at rows 15-19, columns 10-69, its OK button and YES/NO selector, the
+// free-standing YES/NO selector and OK box, and the one mouse poll of every
+// wait loop.  Results and button state go through the shared dialog fields of
+// Settings: answer, mouseButton, mouseCol, mouseRow, yesNoRow/yesNoCol,
+// okRow/okCol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/app.h"
+
+namespace tf {
+
+// Clears and frames the message panel in the normal colours.  Callers write
+// their lines at column 12 of rows 16-18 afterwards.
+void showMessagePanel(App& app);
+
+// The OK button at the panel's right edge; waits for any key or a click on
+// the button.
+void waitOk(App& app);
+
+// The YES/NO selector at the panel's right edge; the key pressed (in upper
+// case) or "Y"/"N" for a click is left in answer.
+void askYesNo(App& app);
+
+// The YES/NO selector with its top-left corner at yesNoRow, yesNoCol.
+void askYesNoAt(App& app);
+
+// The small OK box with its top-left corner at okRow, okCol.
+void okBoxAt(App& app);
+
+// Pauses 0.1 second, shows the pointer when a mouse is present, and reports
+// the pointer's 0-based cell and "DOWN" while the left or right button is
+// held, else "UP".
+void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
+               const std::string& mousePresent);
+
+}  // namespace tf
