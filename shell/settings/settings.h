@@ -62,6 +62,7 @@ struct Settings {
   std::string columnsFlag;
   std::string graphicsFlag;
   std::string leftMarginFlag;
+  int16_t layoutSwitch = 0;  // shared by the three layout toggles
 
   // Paths and documents.  dataPath is empty or ends in "/".
   std::string dataPath;

@@ -1,0 +1,21 @@
+// Printer types 1-5, their built-in control strings, the Printer Selection
+// Screen and the default-printer file PRINTER.DAT.
+#pragma once
+
+#include "shell/settings/settings.h"
+#include "ui/app.h"
+
+namespace tf {
+
+// Puts the built-in strings of the selected type into printerCodes (type 4
+// also sets laserFontLoaded); a selection without a built-in set changes
+// nothing.
+void setBuiltInCodes(Settings& settings);
+
+// The Printer Selection Screen.
+void choosePrinter(App& app);
+
+// Reads dataPath + "PRINTER.DAT" at start-up and sets the flags.
+void loadDefaultPrinter(App& app);
+
+}  // namespace tf

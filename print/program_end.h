@@ -1,0 +1,16 @@
+// The laser soft font and the end of the program.
+#pragma once
+
+#include "ui/app.h"
+
+namespace tf {
+
+// Sends the bytes of dataPath + "TINY3.SFP" to the printer device.
+void downloadLaserFont(App& app);
+
+// Ends the program: the laser reset (asked, or sent without a question in
+// automatic mode), back to the start directory, the screen cleared.  Throws
+// ProgramExit with the given exit status; never returns.
+[[noreturn]] void exitProgram(App& app, int status = 0);
+
+}  // namespace tf
