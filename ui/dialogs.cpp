@@ -1,0 +1,214 @@
+#include "ui/dialogs.h"
+
+#include "platform/cp437.h"
+#include "shell/settings/number_form.h"
+
+namespace tf {
+
+namespace {
+
+using platform::cp437;
+
+void normalColors(App& app) {
+  app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+}
+
+void inverseColors(App& app) {
+  app.console.setColor(app.settings.colors.backColor, app.settings.colors.foreColor);
+}
+
+// Writes a piece of a dialog at a cell: text in normal colours.
+void put(App& app, int row, int col, const std::string& text) {
+  normalColors(app);
+  app.console.locate(row, col);
+  app.console.printText(text);
+}
+
+// A button label at the cursor in inverse colours, then back to normal.
+void label(App& app, const std::string& text) {
+  inverseColors(app);
+  app.console.printText(text);
+  normalColors(app);
+}
+
+bool between(int value, int low, int high) { return value >= low && value <= high; }
+
+// The wait of every dialog: reads the keyboard and polls the mouse, about ten
+// times a second, until a key comes or the button is seen down.  The key is
+// returned; "" means the button went down (or already was on entry) and the
+// caller hit-tests mouseCol and mouseRow.
+std::string waitForKeyOrPress(App& app) {
+  Settings& s = app.settings;
+  while (s.mouseButton != "DOWN") {
+    std::string key = app.console.readKey();
+    if (!key.empty()) return key;
+    pollMouse(app, s.mouseCol, s.mouseRow, s.mouseButton, s.mousePresent);
+  }
+  return "";
+}
+
+// The answer text of a key: a character in upper case, an extended key (NUL
+// and scan code) as it came.
+std::string answerOf(const std::string& key) {
+  if (key.size() == 1) return upperCase(key);
+  return key;
+}
+
+void drawOkButton(App& app) {
+  put(app, 15, 69, cp437("╦════╗"));
+  app.console.locate(16, 70);
+  label(app, "    ");
+  app.console.printText(cp437("║"));
+  put(app, 17, 69, cp437("║"));
+  label(app, " OK ");
+  app.console.printText(cp437("║"));
+  app.console.locate(18, 70);
+  label(app, "    ");
+  app.console.printText(cp437("║"));
+  put(app, 19, 69, cp437("╩════╝"));
+}
+
+void drawPanelSelector(App& app) {
+  put(app, 15, 69, cp437("╦═══╗"));
+  app.console.locate(16, 70);
+  label(app, "YES");
+  app.console.printText(cp437("║"));
+  put(app, 17, 69, cp437("╠═══╣"));
+  app.console.locate(18, 70);
+  label(app, " NO");
+  app.console.printText(cp437("║"));
+  put(app, 19, 69, cp437("╩═══╝"));
+}
+
+void drawFreeSelector(App& app, int r, int c) {
+  put(app, r, c, cp437("╔═══╗"));
+  put(app, r + 1, c, cp437("║"));
+  label(app, "YES");
+  app.console.printText(cp437("║"));
+  put(app, r + 2, c, cp437("╠═══╣"));
+  put(app, r + 3, c, cp437("║"));
+  label(app, " NO");
+  app.console.printText(cp437("║"));
+  put(app, r + 4, c, cp437("╚═══╝"));
+}
+
+void drawOkBox(App& app, int r, int c) {
+  put(app, r, c, cp437("╔════╗"));
+  put(app, r + 1, c, cp437("║"));
+  label(app, " OK ");
+  app.console.printText(cp437("║"));
+  put(app, r + 2, c, cp437("╚════╝"));
+}
+
+}  // namespace
+
+void showMessagePanel(App& app) {
+  normalColors(app);
+  const std::string bar = [] {
+    std::string b;
+    for (int i = 0; i < 58; ++i) b += cp437("═");
+    return b;
+  }();
+  app.console.locate(15, 10);
+  app.console.printLine(cp437("╔") + bar + cp437("╗"));
+  for (int row = 16; row <= 18; ++row) {
+    app.console.locate(row, 10);
+    app.console.printLine(cp437("║") + std::string(58, ' ') + cp437("║"));
+  }
+  app.console.locate(19, 10);
+  app.console.printText(cp437("╚") + bar + cp437("╝"));
+}
+
+void waitOk(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    s.answer = "";
+    drawOkButton(app);
+    // Any key ends the dialog and is dropped; a press must land on the
+    // twelve inverse cells of the button.
+    if (!waitForKeyOrPress(app).empty()) break;
+    if (between(s.mouseRow, 15, 17) && between(s.mouseCol, 69, 72)) break;
+    s.mouseButton = "";
+  }
+  app.console.mouseHide();
+  app.console.delaySeconds(0.1);
+}
+
+void askYesNo(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    // Hide then show leaves the driver's count as it was; the polls of the
+    // wait show the pointer.
+    app.console.mouseHide();
+    app.console.mouseShow();
+    s.answer = "";
+    s.mouseButton = "";
+    drawPanelSelector(app);
+    std::string key = waitForKeyOrPress(app);
+    if (!key.empty()) {
+      s.answer = answerOf(key);
+      return;
+    }
+    if (between(s.mouseCol, 69, 71) && (s.mouseRow == 15 || s.mouseRow == 17)) {
+      s.answer = s.mouseRow == 15 ? "Y" : "N";
+      app.console.delaySeconds(0.1);
+      s.mouseButton = "";
+      app.console.mouseHide();
+      return;
+    }
+    s.answer = "";
+  }
+}
+
+void askYesNoAt(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    const int r = s.yesNoRow, c = s.yesNoCol;
+    app.console.mouseHide();
+    app.console.mouseShow();
+    s.answer = "";
+    s.mouseButton = "";
+    drawFreeSelector(app, r, c);
+    std::string key = waitForKeyOrPress(app);
+    if (!key.empty()) {
+      s.answer = answerOf(key);
+      app.console.mouseHide();
+      return;
+    }
+    if (between(s.mouseCol, c, c + 2) && (s.mouseRow == r || s.mouseRow == r + 2)) {
+      // The pointer stays shown and the button stays "DOWN": a box drawn next
+      // under the pointer sees the same press.
+      s.answer = s.mouseRow == r ? "Y" : "N";
+      app.console.delaySeconds(0.1);
+      return;
+    }
+    s.answer = "";
+  }
+}
+
+void okBoxAt(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    const int r = s.okRow, c = s.okCol;
+    s.answer = "";
+    drawOkBox(app, r, c);
+    if (!waitForKeyOrPress(app).empty()) break;
+    if (s.mouseRow == r && between(s.mouseCol, c, c + 3)) break;
+    s.mouseButton = "";
+  }
+  app.console.mouseHide();
+  app.console.delaySeconds(0.1);
+}
+
+void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
+               const std::string& mousePresent) {
+  button = "UP";
+  app.console.delaySeconds(0.1);
+  if (mousePresent == "YES") app.console.mouseShow();
+  MouseStatus status = app.console.mouseStatus();
+  column = static_cast<int16_t>(status.x / 8);
+  row = static_cast<int16_t>(status.y / 8);
+  button = (status.buttons & 3) != 0 ? "DOWN" : "UP";
+}
+
+}  // namespace tf
