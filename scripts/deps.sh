@@ -1,0 +1,34 @@
+# Debian packages the project needs, and installing those that are missing.
+# Sourced by scripts/demo and scripts/test.
+
+# To build: the compiler, CMake, pkg-config and ncursesw (the terminal).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev"
+# To test as well: GoogleTest, and tmux as the real terminal emulator of the
+# end-to-end tests.
+TEST_PACKAGES="libgtest-dev tmux"
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then
+      sudo=sudo
+    else
+      echo "Missing packages: ${missing[*]}; run this as root to install them." >&2
+      return 1
+    fi
+  fi
+  echo "Installing ${missing[*]} ..." >&2
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    cmake --build "$dir" -j "$(nproc)"
+}

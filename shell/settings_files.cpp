@@ -1,0 +1,150 @@
+#include "shell/settings_files.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/atomic_file.h"
+#include "shell/settings/number_form.h"
+
+namespace tf {
+namespace {
+
+// No line of these files is longer than a path; anything beyond this is not
+// one of our files.
+constexpr size_t kMaxLine = 64 * 1024;
+
+std::string skipBlanks(const std::string& line) {
+  size_t i = line.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : line.substr(i);
+}
+
+std::string lines(std::initializer_list<std::string> values) {
+  std::string out;
+  for (const auto& v : values) out += v + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+ValueReader::ValueReader(const std::string& path) : in_(path, std::ios::binary), ok_(in_.is_open()) {}
+
+std::optional<std::string> ValueReader::nextLine() {
+  if (!ok_) return std::nullopt;
+  std::string line;
+  int ch;
+  bool any = false;
+  while ((ch = in_.get()) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    line += static_cast<char>(ch);
+    if (line.size() > kMaxLine) {
+      ok_ = false;
+      return std::nullopt;
+    }
+  }
+  if (!any) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<int16_t> ValueReader::readNumber() {
+  auto line = nextLine();
+  if (!line) return std::nullopt;
+  std::string text = skipBlanks(*line);
+  size_t end = text.find_last_not_of(' ');
+  text = end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  // The whole value must be one number.
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+  }
+  std::optional<int16_t> value;
+  if (digits && i == text.size()) value = roundToInt16(std::strtod(text.c_str(), nullptr));
+  if (!value) ok_ = false;
+  return value;
+}
+
+std::optional<std::string> ValueReader::readText() {
+  auto line = nextLine();
+  if (!line) return std::nullopt;
+  std::string text = skipBlanks(*line);
+  if (!text.empty() && text.front() == '"') {
+    size_t closing = text.find('"', 1);
+    return text.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
+  }
+  size_t comma = text.find(',');
+  return comma == std::string::npos ? text : text.substr(0, comma);
+}
+
+int16_t usableWrapPoint(int16_t value) { return value >= 1 && value <= 255 ? value : 0; }
+int16_t usableLinesPerPage(int16_t value) { return value >= 2 && value <= 100 ? value : 0; }
+
+namespace {
+
+// Each value goes straight into its field, so what was read before a failure
+// stays; false once a value cannot be read.
+bool readInto(ValueReader& in, int16_t& field, int16_t (*usable)(int16_t) = nullptr) {
+  auto value = in.readNumber();
+  if (value) field = usable ? usable(*value) : *value;
+  return value.has_value();
+}
+
+bool readInto(ValueReader& in, std::string& field) {
+  auto value = in.readText();
+  if (value) field = *value;
+  return value.has_value();
+}
+
+}  // namespace
+
+void loadConfiguration(App& app) {
+  Settings& s = app.settings;
+  ValueReader in(s.dataPath + "TERSEFIL.CFG");
+  bool complete = readInto(in, s.savedWrapPoint, usableWrapPoint) &&
+                  readInto(in, s.savedLinesPerPage, usableLinesPerPage) && readInto(in, s.dataPath) &&
+                  readInto(in, s.graphicsFlag) && readInto(in, s.columnsFlag) && readInto(in, s.leftMarginFlag);
+  if (!complete) {
+    s.configLoadFailed = 1;
+    return;
+  }
+  s.wrapPoint = s.savedWrapPoint;
+  s.linesPerPage = s.savedLinesPerPage;
+}
+
+void loadScreenColors(App& app) {
+  Settings& s = app.settings;
+  s.colors.foreColor = 7;
+  s.colors.backColor = 0;
+  ValueReader in(s.dataPath + "MCOLOR.DAT");
+  bool complete = readInto(in, s.colors.foreColor) && readInto(in, s.colors.backColor) &&
+                  readInto(in, s.colors.backgroundChar);
+  if (!complete) return;
+  app.console.setColor(s.colors.foreColor, s.colors.backColor);
+  app.console.clearScreen();
+}
+
+std::string configurationText(const Settings& s) {
+  return lines({numberForm(s.savedWrapPoint), numberForm(s.savedLinesPerPage), s.dataPath, s.graphicsFlag,
+                s.columnsFlag, s.leftMarginFlag});
+}
+
+std::string screenColorsText(const Settings& s) {
+  return lines({numberForm(s.colors.foreColor), numberForm(s.colors.backColor), numberForm(s.colors.backgroundChar)});
+}
+
+bool writeConfigurationFile(const Settings& s, std::string& error) {
+  return platform::writeFileAtomically(s.dataPath + "TERSEFIL.CFG", configurationText(s), error);
+}
+
+bool writeScreenColorsFile(const Settings& s, std::string& error) {
+  return platform::writeFileAtomically(s.dataPath + "MCOLOR.DAT", screenColorsText(s), error);
+}
+
+}  // namespace tf

@@ -1,0 +1,55 @@
+// The settings file TERSEFIL.CFG and the colour file MCOLOR.DAT: one value a
+// line, every line ended by CR LF, numbers in the number form.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "shell/settings/settings.h"
+#include "ui/app.h"
+
+namespace tf {
+
+// Reads values one a line from a settings-style file.  Any value that cannot
+// be read (the file ends, the line is not a number, the number leaves the
+// 16-bit range, a line is absurdly long) makes it fail from then on.
+class ValueReader {
+ public:
+  explicit ValueReader(const std::string& path);
+  bool ok() const { return ok_; }
+  // Leading blanks skipped, an optional sign, the digits (a fraction is
+  // rounded), then only blanks.
+  std::optional<int16_t> readNumber();
+  // Leading blanks skipped; the text runs to the end of the line, or to a
+  // comma if the line holds one; a text starting with a double quote runs to
+  // the closing quote.
+  std::optional<std::string> readText();
+
+ private:
+  std::optional<std::string> nextLine();
+  std::ifstream in_;
+  bool ok_;
+};
+
+// Reads dataPath + "TERSEFIL.CFG" into the saved layout values, the data path
+// and the three layout flags; configLoadFailed := 1 when that fails part way.
+void loadConfiguration(App& app);
+
+// Reads dataPath + "MCOLOR.DAT" into the screen colours; on success the
+// screen is cleared in them.
+void loadScreenColors(App& app);
+
+// The two files' contents, and writing them whole (atomically).
+std::string configurationText(const Settings& settings);
+std::string screenColorsText(const Settings& settings);
+bool writeConfigurationFile(const Settings& settings, std::string& error);
+bool writeScreenColorsFile(const Settings& settings, std::string& error);
+
+// A wrap point or lines per mini-page that the crunch cannot use counts as 0
+// (automatic).
+int16_t usableWrapPoint(int16_t value);
+int16_t usableLinesPerPage(int16_t value);
+
+}  // namespace tf

@@ -1,0 +1,136 @@
+#include "shell/startup.h"
+
+#include <exception>
+
+#include "crunch/crunch_document.h"
+#include "crunch/engine/layout.h"
+#include "files/directory.h"
+#include "platform/cp437.h"
+#include "print/print_job.h"
+#include "print/printer_types.h"
+#include "print/program_end.h"
+#include "shell/main_loop.h"
+#include "shell/settings/number_form.h"
+#include "shell/settings/paths.h"
+#include "shell/settings_files.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+using platform::cp437;
+
+// A number from the environment the way a reply is read: the number at the
+// start of the text, rounded halves to even; nothing when it does not fit 16
+// bits.
+std::optional<int16_t> environmentNumber(App& app, const std::string& name) {
+  auto value = app.system.environment(name);
+  if (!value || value->empty()) return std::nullopt;
+  return roundToInt16(leadingNumber(*value));
+}
+
+}  // namespace
+
+void readEnvironment(App& app) {
+  Settings& s = app.settings;
+  if (auto wrap = environmentNumber(app, "TFLINE")) s.savedWrapPoint = usableWrapPoint(*wrap);
+  if (auto lines = environmentNumber(app, "TFLENGTH")) s.savedLinesPerPage = usableLinesPerPage(*lines);
+  auto data = app.system.environment("TERSEFIL");
+  s.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
+}
+
+void showPrinterReminder(App& app) {
+  Console& con = app.console;
+  con.clearScreen();
+  showMessagePanel(app);
+  con.locate(16, 12);
+  con.printText("Make sure your printer is on and has paper!");
+  con.locate(17, 12);
+  con.printText("Printer MUST be on-line throughout your session.");
+  waitOk(app);
+}
+
+void startProgram(App& app, const std::string& commandTail) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  s.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
+  s.laserFontLoaded = 0;
+
+  s.dosMajorVersion = static_cast<int16_t>(app.system.getDosVersion());
+  if (s.dosMajorVersion < 3) {
+    con.beep();
+    con.printLine("Version 3.0 of DOS or later required");
+    throw ProgramExit{1};
+  }
+
+  // Until the environment has been read, a step that fails is skipped.
+  s.savedLinesPerPage = 0;
+  s.savedWrapPoint = 0;
+  try {
+    readEnvironment(app);
+  } catch (const std::exception&) {
+  }
+
+  loadScreenColors(app);
+  s.mousePresent = con.mouseReset();
+  showPrinterReminder(app);
+  loadConfiguration(app);
+  findStartDirectory(app);
+  loadDefaultPrinter(app);
+  con.clearScreen();
+  if (s.printerType.printerSelection.empty()) choosePrinter(app);
+  setBuiltInCodes(s);
+
+  s.wrapPoint = 0;
+  s.linesPerPage = 0;
+  s.tempFilePath = s.dataPath + "TERSEFIL.TMP";
+
+  size_t start = commandTail.find_first_not_of(' ');
+  if (start != std::string::npos) runAutomatic(app, commandTail.substr(start));
+  mainLoop(app);
+}
+
+namespace {
+
+// The automatic-mode error trap: what neither the crunch nor the print job
+// reported itself ends the run here.
+[[noreturn]] void automaticError(App& app) {
+  showMessagePanel(app);
+  app.console.beep();
+  app.console.locate(16, 12);
+  app.console.printText("Error in automatic execution!");
+  app.console.locate(17, 12);
+  app.console.printText("Probable cause is invalid file specification.");
+  waitOk(app);
+  exitProgram(app, 1);
+}
+
+}  // namespace
+
+void runAutomatic(App& app, const std::string& document) {
+  Settings& s = app.settings;
+  s.autoMode = 1;
+  computeLayoutDefaults(s);
+  // The name is opened exactly as given; only headers show it in upper case.
+  s.inputFileName = document;
+  s.tempFilePath = "tersefil.tmp";
+
+  // A crunch that fails never lets an older crunched file be printed.
+  bool crunched = false;
+  try {
+    crunched = crunchDocument(app);
+  } catch (const std::exception&) {
+  }
+  if (!crunched) automaticError(app);
+
+  bool printed = false;
+  try {
+    printed = printCrunchedFile(app);
+  } catch (const std::exception&) {
+    automaticError(app);
+  }
+  // The print job reported its own failure; the exit status tells scripts.
+  exitProgram(app, printed ? 0 : 1);
+}
+
+}  // namespace tf
