@@ -14,4 +14,8 @@ void sendPrinterSetup(App& app);
 // after a file or printer error or an F10 abort.
 bool printCrunchedFile(App& app);
 
+// The printer message: TURN YOUR PRINTER ON..., then OK.  The caller goes on
+// with its next step.
+void printerErrorTrap(App& app);
+
 }  // namespace tf

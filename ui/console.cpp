@@ -230,7 +230,27 @@ std::string Console::readKey() {
   std::string k = std::move(keys_.front());
   keys_.pop_front();
   idleReads_ = 0;
+  if (abortWatch_ && k == key::extended(key::kF10)) abortSeen_ = true;
   return k;
+}
+
+void Console::watchAbortKey(bool on) {
+  abortWatch_ = on;
+  abortSeen_ = false;
+}
+
+bool Console::takeAbortKey() {
+  if (!abortWatch_) return false;
+  pumpInput();
+  const std::string f10 = key::extended(key::kF10);
+  auto it = std::find(keys_.begin(), keys_.end(), f10);
+  if (it != keys_.end()) {
+    keys_.erase(it);
+    abortSeen_ = true;
+  }
+  bool seen = abortSeen_;
+  abortSeen_ = false;
+  return seen;
 }
 
 std::string Console::waitKey() {

@@ -69,6 +69,14 @@ class Console {
   // The same for a whole number from -32768 to 32767; empty gives 0.
   int16_t readNumber(std::string_view prompt);
 
+  // --- the abort key of long work (F10 during a print job)
+  // While the watch is on, an F10 that any read takes from the keyboard is
+  // remembered, also inside a dialog's wait, which ends on any key.
+  void watchAbortKey(bool on);
+  // True, once, when F10 was pressed while watching.  Looks at the keys that
+  // are waiting without taking any other key from the queue.
+  bool takeAbortKey();
+
   // --- mouse, as the PC driver offers it
   std::string mouseReset();  // "YES" or "NO"; colours become 7 on 0
   void mouseShow();
@@ -111,6 +119,8 @@ class Console {
   int windowTop_ = 1;
   int windowBottom_ = kRows;
   bool cursorShown_ = false;
+  bool abortWatch_ = false;
+  bool abortSeen_ = false;
 
   bool dirty_ = true;
   bool contentUnknown_ = false;  // after a shell command, until a full clear

@@ -1,0 +1,199 @@
+#include "print/printer_types.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "print/program_end.h"
+#include "shell/settings/number_form.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+using namespace std::string_literals;  // "..."s keeps the NUL bytes of the codes
+
+PrinterCodes type1Codes() { return {"\x1b" "M"s, "\x0f"s, "\x1b" "S0"s, "\x1b" "1"s, "\x1b" "@"s}; }
+PrinterCodes type2Codes() { return {"\x1b\x05\x00"s, "\x0f"s, "\x1b" "1"s, "\x1b" "S\x01"s, "\x1b" "@"s}; }
+PrinterCodes type3Codes() { return {"\x1b" "M\x00"s, "\x0f"s, "\x1b" "+#"s, "\x1b" "S\x01"s, "\x1b" "@"s}; }
+PrinterCodes laserCodes() { return {"\x1b" "(1333X"s, ""s, ""s, "\x1b" "&l12D"s, ""s}; }
+
+// The selection screen's frame, rows 7 to 21.
+const std::array<std::string_view, 15> kSelectionFrame = {
+      "╓──────────────────────────────────────────────────────────────────────────────╖",
+      "║                           Printer Selection Screen                           ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║        [1] Epson LX86, FX86, FX286, LX800 or compatible printers.            ║",
+      "║        [2] Epson MX80, FX80, IBM Graphics, IBM ProPrinter or compatible      ║",
+      "║        [3] Epson LQ2500 or compatible printers.                              ║",
+      "║        [4] Hewlett Packard LaserJet, Series II or compatibles                ║",
+      "║        [5] Other printers or unknown printer type.                           ║",
+      "║                                                                              ║",
+      "║  Choose the printer which best describes your printer. If you choose         ║",
+      "║  selection number [5], you'll need to use the printer setup choice from      ║",
+      "║  the Tersefile main menu to enter control codes for your printer. If         ║",
+      "║  you're unsure, you can try any of the selections as a test.                 ║",
+      "╙──────────────────────────────────────────────────────────────────────────────╜",
+};
+
+const std::string kBlankStatus(78, ' ');
+
+void clearFlags(PrinterType& type) {
+  type.type1Flag.clear();
+  type.type2Flag.clear();
+  type.type3Flag.clear();
+  type.laserFlag.clear();
+  type.narrowFlag.clear();
+}
+
+// Sets the flags of a selection "1" to "4"; true when it is the laser type.
+bool setSelectionFlags(PrinterType& type) {
+  const std::string& s = type.printerSelection;
+  if (s == "1") {
+    type.type1Flag = kYes;
+  } else if (s == "2") {
+    type.type2Flag = kYes;
+    type.narrowFlag = kYes;
+  } else if (s == "3") {
+    type.type3Flag = kYes;
+    type.narrowFlag = kYes;
+  } else if (s == "4") {
+    type.laserFlag = kYes;
+    return true;
+  }
+  return false;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Replaces the file in one step: the new contents go to a temporary file in
+// the same directory, which is then renamed over the old one, so a full disk
+// never leaves a half-written default behind.
+bool replaceFile(const std::string& path, std::string_view contents) {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+void showWriteFailure(App& app, const std::string& path) {
+  Console& con = app.console;
+  showMessagePanel(app);
+  con.beep();
+  con.locate(16, 12);
+  std::string line = "Cannot write " + path;
+  if (line.size() > 57) line = "Cannot write PRINTER.DAT in the data directory.";
+  con.printText(line);
+  con.locate(17, 12);
+  con.printText("The printer choice holds for this run only.");
+  waitOk(app);
+}
+
+}  // namespace
+
+void setBuiltInCodes(Settings& settings) {
+  const PrinterType& type = settings.printerType;
+  if (type.type1Flag == kYes) settings.printerCodes = type1Codes();
+  if (type.laserFlag == kYes) {
+    settings.printerCodes = laserCodes();
+    settings.laserFontLoaded = 1;
+  }
+  if (type.type3Flag == kYes) settings.printerCodes = type3Codes();
+  if (type.type2Flag == kYes) settings.printerCodes = type2Codes();
+}
+
+void choosePrinter(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  std::string reply;
+  for (;;) {
+    con.setColor(s.colors.foreColor, s.colors.backColor);
+    con.locate(7, 1);
+    for (size_t i = 0; i + 1 < kSelectionFrame.size(); ++i) con.printLine(platform::cp437(kSelectionFrame[i]));
+    con.printText(platform::cp437(kSelectionFrame.back()));
+
+    con.locate(25, 1);
+    con.setColor(15, s.colors.foreColor);
+    con.printText(kBlankStatus);
+    con.locate(25, 1);
+    s.printerType.printerSelection = con.readLine("Enter the number of your printer selection: ");
+
+    con.locate(25, 1);
+    con.printText(kBlankStatus);
+    con.locate(25, 1);
+    con.printText("You chose printer type ");
+    con.printText(s.printerType.printerSelection);
+    con.printText(". Make it the default (Y/N)? ");
+    reply = upperCase(con.readLine(""));
+    if (reply != "N") break;
+  }
+
+  clearFlags(s.printerType);
+  if (setSelectionFlags(s.printerType)) {
+    con.locate(24, 1);
+    downloadLaserFont(app);
+  }
+  if (reply == "Y") {
+    std::string path = s.dataPath + "PRINTER.DAT";
+    if (!replaceFile(path, s.printerType.printerSelection + "\r\n")) showWriteFailure(app, path);
+  }
+  setBuiltInCodes(s);
+}
+
+void loadDefaultPrinter(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  std::string line;
+  bool read = false;
+  if (std::FILE* f = std::fopen((s.dataPath + "PRINTER.DAT").c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      line += static_cast<char>(c);
+      read = true;
+    }
+    if (c == '\n') read = true;
+    if (std::ferror(f)) read = false;
+    std::fclose(f);
+  }
+  if (!read) {
+    showMessagePanel(app);
+    con.locate(16, 12);
+    con.beep();
+    con.printLine("Printer driver file not found!");
+    con.locate(17, 12);
+    con.printLine("Driver must be in current, or SET directory.");
+    waitOk(app);
+    s.printerType.printerSelection.clear();
+    return;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The first field: leading blanks skipped, up to a comma or the line end.
+  size_t first = line.find_first_not_of(" \t");
+  std::string field = first == std::string::npos ? "" : line.substr(first, line.find(',', first) - first);
+  size_t last = field.find_last_not_of(" \t");
+  field.erase(last == std::string::npos ? 0 : last + 1);
+  s.printerType.printerSelection = field;
+  if (setSelectionFlags(s.printerType)) downloadLaserFont(app);
+}
+
+}  // namespace tf
