@@ -1,0 +1,113 @@
+// The crunch pass: for every mini-page block it reads the document, cleans
+// every line, wraps long lines and drops surplus empty lines into the two
+// column buffers, and counts what it did in Settings::crunchStats.  No screen
+// here: what the screen shows while crunching hangs on a CrunchObserver.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "crunch/engine/line_reader.h"
+#include "shell/settings/settings.h"
+
+namespace tf {
+
+class CrunchWriter;
+
+// Slots 1 to 100 of a column; slot 0 is never used.  A column fills slots 1
+// to L - 1 and no slot holds more than W characters.
+inline constexpr int kColumnSlots = 101;
+using ColumnBuffer = std::array<std::string, kColumnSlots>;
+
+struct ColumnBuffers {
+  ColumnBuffer leftColumn;
+  ColumnBuffer rightColumn;
+};
+
+// What the screen around the crunch hears.  Every hook runs in the order the
+// crunch takes its steps, so a hook may show a panel, draw the progress line
+// or send the printer set-up strings.
+struct CrunchObserver {
+  virtual ~CrunchObserver() = default;
+  // At the start of fillColumns, before anything is read for the block.
+  virtual void blockStarted() {}
+  // Once per read attempt, after linesRead grew and before the end-of-file
+  // test, so the last call shows the attempt that met the end.
+  virtual void readAttempt(int64_t /*linesRead*/) {}
+  // At the start of writeBlock.
+  virtual void beforeBlockWritten() {}
+};
+
+// A conversion of every line read, before it is cleaned (for example from
+// UTF-8 to code page 437).  None is applied by default.
+struct LineConverter {
+  virtual ~LineConverter() = default;
+  virtual void convert(std::string& line) = 0;
+};
+
+// Drops every character below 32 and, when replaceHigh is set, turns every
+// character of 128 or more into "*".  Works in place.
+void cleanLine(std::string& line, bool replaceHigh);
+
+// One crunch of one document: the column buffers and the working state kept
+// between lines and blocks (blankRun, the line being cut into pieces).
+class CrunchPass {
+ public:
+  CrunchPass(Settings& settings, LineReader& input, CrunchObserver& observer,
+             LineConverter* converter = nullptr);
+
+  // Block loop steps 1 and 2: linesPerPage for this block, slots 1 to L - 1
+  // of both columns emptied.
+  void startBlock();
+
+  // Fills the left column and, in two-column mode, the right one.  Stops
+  // when a read attempt meets the end of the document.
+  void fillColumns();
+
+  // True while pieces of a wrapped line wait for the next column.
+  bool carrying() const { return cutting_; }
+
+  // True while another block is needed: the document has bytes left or
+  // pieces are carried.
+  bool moreToCrunch() { return cutting_ || !input_.atEnd(); }
+
+  const ColumnBuffers& columns() const { return columns_; }
+
+ private:
+  // Fills one column; false when the end of the document was met.
+  bool fillColumn(ColumnBuffer& column, bool leftColumn);
+  // The next piece of the line being cut, into slot.  The last piece clears
+  // cutting_.
+  void nextPiece(std::string& slot);
+  void clean(std::string& line, bool leftColumn);
+
+  Settings& settings_;
+  LineReader& input_;
+  CrunchObserver& observer_;
+  LineConverter* converter_;
+  ColumnBuffers columns_;
+
+  int wrapPoint_ = 64;  // W of the block being filled
+  int linesPerPage_ = 49;  // L of the block being filled
+  int blankRun_ = 0;
+
+  // The line being read, and while it is cut into pieces, the place of its
+  // rest.  Pieces that do not fit in the column are carried by leaving the
+  // rest here, so a line of any length is cut in one pass without copies of
+  // its rest.
+  std::string line_;
+  size_t restPos_ = 0;
+  bool cutting_ = false;
+  bool firstCut_ = false;
+  bool carried_ = false;  // the rest began in an earlier column
+};
+
+// The whole crunch after both files are open: the counters set to 0, then
+// blocks (fillColumns, writeBlock) while the document has lines or pieces are
+// carried; the output is flushed at the end.  File errors throw
+// CrunchFileError.
+void runCrunch(Settings& settings, LineReader& input, CrunchWriter& output,
+               CrunchObserver& observer, LineConverter* converter = nullptr);
+
+}  // namespace tf

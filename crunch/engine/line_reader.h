@@ -1,0 +1,70 @@
+// Streaming line input for the crunch: a large buffer over a file descriptor,
+// a FILE or bytes in memory, lines found with memchr.  Memory is the buffer
+// plus the longest line, whatever the length of the document.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tf {
+
+// A failure to open, read or write one of the crunch's files.  code is the
+// errno value, 0 when there was none.
+class CrunchFileError : public std::runtime_error {
+ public:
+  CrunchFileError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class LineReader {
+ public:
+  static constexpr size_t kBufferSize = 1 << 20;
+
+  // Opens a document; a missing or unreadable file or a directory throws.
+  explicit LineReader(const std::string& path);
+  // Reads a descriptor or a FILE the caller keeps open and closes.
+  explicit LineReader(int fd);
+  explicit LineReader(std::FILE* file);
+  // Reads bytes the caller keeps alive while reading.
+  static LineReader fromMemory(std::string_view bytes);
+
+  LineReader(LineReader&& other) noexcept;
+  LineReader& operator=(LineReader&&) = delete;
+  LineReader(const LineReader&) = delete;
+  ~LineReader();
+
+  // True when no byte is left.  May read the next part of the input.
+  bool atEnd() {
+    if (pos_ < end_) return false;
+    refill();
+    return pos_ >= end_;
+  }
+
+  // The next line without its end: LF or CR LF ends a line, a lone CR stays
+  // in it, and a last line without a line end is still a line.  At the end of
+  // the input the line is empty.
+  void readLine(std::string& line);
+
+ private:
+  enum class Source { kDescriptor, kFile, kMemory };
+  LineReader() = default;
+  void refill();
+
+  Source source_ = Source::kMemory;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<char> buffer_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  bool eof_ = false;
+};
+
+}  // namespace tf
