@@ -35,6 +35,12 @@ class System {
   // shell characters stays one path; waits.  Exit status, or -1 when it could
   // not be started.
   virtual int runProgram(const std::string& path, const std::vector<std::string>& args = {});
+
+  // The full path of a program found on PATH, or "".
+  virtual std::string findProgram(const std::string& name);
+
+  // Whether path names a regular file that may be executed.
+  virtual bool isExecutableFile(const std::string& path);
 };
 
 }  // namespace tf::platform
