@@ -1,10 +1,325 @@
 #include "shell/main_loop.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "crunch/crunch_document.h"
+#include "crunch/engine/layout.h"
+#include "platform/cp437.h"
+#include "platform/printer_device.h"
+#include "print/print_job.h"
+#include "print/printer_types.h"
 #include "print/program_end.h"
+#include "shell/settings/number_form.h"
+#include "shell/settings/paths.h"
+#include "shell/settings_files.h"
+#include "ui/dialogs.h"
+
+#ifndef TERSEFILE_MANUAL_PATHS
+#define TERSEFILE_MANUAL_PATHS ""
+#endif
 
 namespace tf {
+namespace {
 
-// The menus are not built yet: the interactive program ends at once.
-void mainLoop(App& app) { exitProgram(app, 0); }
+using platform::cp437;
+
+std::string bracketed(const std::string& text) { return "[" + text + "]"; }
+
+// Where each command sends the next pass: menu (0 File ... 5 Help) and item.
+struct NextPlace {
+  int16_t menu;
+  int16_t item;
+};
+
+std::optional<NextPlace> nextPlaceOf(int16_t choice) {
+  switch (choice) {
+    case 1: return NextPlace{0, 1};
+    case 2: return NextPlace{0, 3};
+    case 3: return NextPlace{0, 3};
+    case 4: return NextPlace{0, 1};
+    case 11: return NextPlace{0, 4};
+    case 13: case 14: case 15: return NextPlace{1, 1};
+    case 21: return NextPlace{2, 2};
+    case 22: return NextPlace{2, 3};
+    case 23: return NextPlace{2, 1};
+    case 31: return NextPlace{1, 1};
+    case 32: case 33: return NextPlace{3, 3};
+    case 34: return NextPlace{3, 5};
+    case 35: return NextPlace{3, 6};
+    case 36: return NextPlace{0, 1};
+    case 41: return NextPlace{1, 1};
+    case 42: return NextPlace{0, 4};
+    case 43: return NextPlace{4, 1};
+    case 51: case 52: return NextPlace{5, 1};
+    default: return std::nullopt;
+  }
+}
+
+void panelLine(App& app, int row, const std::string& text) {
+  app.console.locate(row, 12);
+  app.console.printLine(text);
+}
+
+// A one-line message in a fresh panel, then OK.
+void tellUser(App& app, const std::string& text) {
+  showMessagePanel(app);
+  app.console.beep();
+  panelLine(app, 16, text.substr(0, 56));
+  waitOk(app);
+}
+
+void quit(App& app) {
+  Settings& s = app.settings;
+  showMessagePanel(app);
+  panelLine(app, 16, "Are you sure you want to quit (Y/N)? ");
+  askYesNo(app);
+  if (s.answer == "Y") {
+    app.console.setColor(s.colors.foreColor, s.colors.backColor);
+    exitProgram(app, 0);
+  }
+  s.nextMenu = 0;
+  s.nextItem = 1;
+  app.console.mouseHide();
+}
+
+void formFeed(App& app) {
+  try {
+    app.printer.printerWrite("\f", true);
+  } catch (const platform::PrinterFailure&) {
+    printerErrorTrap(app);
+  }
+  app.settings.nextMenu = 1;
+  app.settings.nextItem = 1;
+  app.console.mouseHide();
+}
+
+// A reply to a layout question: nothing for an empty reply, else the number
+// at its start rounded halves to even (0 when it does not start with one);
+// a reply beyond 16 bits gives no number either, but says so.
+struct LayoutReply {
+  bool empty = true;
+  std::optional<int16_t> value;
+};
+
+LayoutReply readLayoutReply(App& app, const std::string& prompt) {
+  app.console.locate(17, 12);
+  std::string reply = app.console.readLine(prompt);
+  LayoutReply r;
+  if (reply.empty()) return r;
+  r.empty = false;
+  r.value = roundToInt16(leadingNumber(reply));
+  return r;
+}
+
+void setWrapPoint(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  showMessagePanel(app);
+  con.locate(16, 12);
+  con.printText("Current wrap point: ");
+  con.printLine(numberForm(s.savedWrapPoint != 0 ? s.savedWrapPoint : s.wrapPoint));
+  panelLine(app, 18, "Press <Enter> to use current value.");
+  LayoutReply reply = readLayoutReply(app, "Enter a new line width for wrapping: ");
+  if (reply.empty) return;
+  // 0 means automatic; otherwise the crunch takes 1 to 255 columns.
+  if (!reply.value || (*reply.value != 0 && usableWrapPoint(*reply.value) == 0)) {
+    tellUser(app, "The wrap point must be from 1 to 255 (0 for automatic).");
+    return;
+  }
+  s.savedWrapPoint = *reply.value;
+}
+
+void setMaximumLines(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  showMessagePanel(app);
+  con.locate(16, 12);
+  con.printText("Current Number of lines:");
+  con.printLine(numberForm(s.linesPerPage));
+  con.locate(18, 12);
+  con.printText("Press <Enter> to use current value.");
+  LayoutReply reply = readLayoutReply(app, "Enter new maximum lines per page: ");
+  if (reply.empty) return;
+  if (!reply.value || (*reply.value != 0 && usableLinesPerPage(*reply.value) == 0)) {
+    tellUser(app, "Lines per mini-page must be from 2 to 100 (0 for automatic).");
+    return;
+  }
+  s.savedLinesPerPage = *reply.value;
+  s.linesPerPage = s.savedLinesPerPage;
+}
+
+void setDataPath(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  showMessagePanel(app);
+  panelLine(app, 18, "This is where Tersefile finds its datafiles.");
+  con.locate(17, 12);
+  con.printText("<Enter> for ");
+  con.printLine(s.startDirectory);
+  con.locate(16, 12);
+  std::string entry = con.readLine("Enter new data path: ");
+  // Empty means the start directory; the path is taken without any test.
+  s.dataPath = entry.empty() ? directoryPrefix(s.startDirectory) : directoryPrefix(entry);
+}
+
+void saveConfiguration(App& app) {
+  Settings& s = app.settings;
+  showMessagePanel(app);
+  panelLine(app, 16, "This saves a special configuration. You should test");
+  panelLine(app, 17, "your figures thoroughly before saving.");
+  panelLine(app, 18, "Y to save....N to exit");
+  askYesNo(app);
+  if (s.answer != "Y") return;
+  std::string error;
+  if (!writeConfigurationFile(s, error)) tellUser(app, "Cannot write " + s.dataPath + "TERSEFIL.CFG");
+}
+
+void crunch(App& app) {
+  Settings& s = app.settings;
+  if (s.tempFilePath.empty()) s.tempFilePath = s.dataPath + "TERSEFIL.TMP";
+  crunchDocument(app);
+}
+
+void deleteTemporaryFile(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  showMessagePanel(app);
+  con.locate(17, 12);
+  con.printText("This will delete ");
+  con.printLine(s.tempFilePath);
+  panelLine(app, 18, "You must re-crunch before printing.");
+  panelLine(app, 16, "Are you sure Y/N? ");
+  askYesNo(app);
+  // A file that is not there, or any other failure, ends the command quietly.
+  if (s.answer == "Y") app.system.deleteFile(s.tempFilePath);
+}
+
+// The program's own manual, shipped as a man page beside the program.
+std::string shippedManual() {
+  std::string paths = TERSEFILE_MANUAL_PATHS;
+  size_t start = 0;
+  while (start < paths.size()) {
+    size_t end = paths.find(':', start);
+    if (end == std::string::npos) end = paths.size();
+    std::string candidate = paths.substr(start, end - start);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+void readManual(App& app) {
+  Settings& s = app.settings;
+  app.console.setColor(s.colors.foreColor, s.colors.backColor);
+  app.console.clearScreen();
+  std::string reader = s.dataPath + "TFMAN.COM";
+  int status = -1;
+  if (app.system.isExecutableFile(reader)) {
+    status = app.console.runOutside([&] { return app.system.runProgram(reader); });
+  } else {
+    std::string manual = shippedManual();
+    std::string man = app.system.findProgram("man");
+    if (!manual.empty() && !man.empty())
+      status = app.console.runOutside([&] { return app.system.runProgram(man, {"-l", manual}); });
+  }
+  if (status != 0) tellUser(app, "The manual cannot be shown.");
+}
+
+void otherProducts(App& app) {
+  app.console.locate(1, 1);
+  std::string program = app.settings.dataPath + "programs.com";
+  // Without the program nothing happens; a program that fails is ignored.
+  if (app.system.isExecutableFile(program))
+    app.console.runOutside([&] { return app.system.runProgram(program); });
+}
+
+}  // namespace
+
+MenuTable buildMenuTable(const Settings& s) {
+  const std::string name = bracketed(upperCase(s.inputFileName));
+  MenuTable m{};
+  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(s.fileMask)), " Change directory ",
+          " Select a file for crunching " + name, " Shell to DOS ", " Quit program "};
+  m[0][10] = "Choose and view files";
+  m[1] = {" P)rinter  ", " Print current crunched file " + name, " Send Formfeed to printer ",
+          " Preview first page ", " Create custom printer driver ", " Load custom printer driver "};
+  m[1][10] = "Print and preview";
+  m[2] = {" L)ayout  ", " *One or two columns [" + s.columnsFlag, " *Print graphic characters [" + s.graphicsFlag,
+          " *Add left margin [" + s.leftMarginFlag};
+  m[2][10] = "Layout pages";
+  m[3] = {" S)etup  ",
+          " *Choose Printer                       ",
+          " *Set wrap point (line length) ",
+          " *Set Maximum lines per mini-page ",
+          " *Set screen colors                    ",
+          " *Set path for Tersefile data files " + bracketed(s.dataPath),
+          "  Save configuration (becomes default) "};
+  m[3][10] = "Set Program parameters and defaults.";
+  m[4] = {" C)runch  ", " Crunch current file " + name,
+          " Delete temporary file " + bracketed(upperCase(s.tempFilePath)), " View input file " + name};
+  m[4][10] = "Crunch";
+  m[5] = {" H)elp  ", " Read manual ", " Information on Other products "};
+  m[5][10] = "Get Help";
+  return m;
+}
+
+void dispatchChoice(App& app, int16_t choice) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  if (choice != 5 && choice != 12) {
+    auto next = nextPlaceOf(choice);
+    s.nextMenu = next ? next->menu : 0;
+    if (next) s.nextItem = next->item;
+    con.mouseHide();
+  }
+  switch (choice) {
+    case 5: quit(app); break;
+    case 11: printCrunchedFile(app); break;
+    case 12: formFeed(app); break;
+    case 21:
+      con.setColor(s.colors.foreColor, s.colors.backColor);
+      toggleColumns(s);
+      break;
+    case 22:
+      con.setColor(s.colors.foreColor, s.colors.backColor);
+      toggleGraphics(s);
+      break;
+    case 23:
+      con.setColor(s.colors.foreColor, s.colors.backColor);
+      toggleLeftMargin(s);
+      break;
+    case 31: choosePrinter(app); break;
+    case 32: setWrapPoint(app); break;
+    case 33: setMaximumLines(app); break;
+    case 35: setDataPath(app); break;
+    case 36: saveConfiguration(app); break;
+    case 41: crunch(app); break;
+    case 42: deleteTemporaryFile(app); break;
+    case 51: readManual(app); break;
+    case 52: otherProducts(app); break;
+    // The file picker (3), mask (1), directory (2), shell (4), preview (13),
+    // printer drivers (14, 15), colours (34) and viewer (43) are not built
+    // yet: those items return to the menu.
+    default: break;
+  }
+}
+
+void mainLoop(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  for (;;) {
+    computeLayoutDefaults(s);
+    con.mouseHide();
+    con.mouseShow();
+    con.setTextMode();
+    s.mouseButton.clear();
+    MenuTable menus = buildMenuTable(s);
+    s.menuChoice = runMenuBar(app, menus, s.colors.foreColor, s.colors.backColor, s.colors.backgroundChar,
+                              s.windowTitle, s.nextMenu, s.nextItem, s.mousePresent);
+    dispatchChoice(app, s.menuChoice);
+  }
+}
 
 }  // namespace tf

@@ -1,0 +1,214 @@
+#include "shell/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using testing::TempDir;
+using testing::TestApp;
+
+struct MainLoopTest : ::testing::Test {
+  MainLoopTest() {
+    t.startLikeProgram();
+    t.settings.dataPath = dir.str() + "/";
+    t.settings.startDirectory = dir.str();
+    t.settings.currentDirectory = dir.str();
+    t.settings.tempFilePath = t.settings.dataPath + "TERSEFIL.TMP";
+    t.settings.printerType.printerSelection = "1";
+    t.settings.printerType.type1Flag = "Y";
+    t.settings.columnsFlag = "2-COL]";
+    t.settings.graphicsFlag = "ON]";
+    t.settings.leftMarginFlag = "OFF]";
+  }
+  TempDir dir;
+  TestApp t;
+};
+
+TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
+  t.settings.inputFileName = "/docs/letter.txt";
+  t.settings.dataPath = "/Data/Tf/";
+  t.settings.tempFilePath = "/Data/Tf/TERSEFIL.TMP";
+  MenuTable m = buildMenuTable(t.settings);
+  EXPECT_EQ(m[0][1], " Select file mask []");
+  EXPECT_EQ(m[0][3], " Select a file for crunching [/DOCS/LETTER.TXT]");
+  EXPECT_EQ(m[1][1], " Print current crunched file [/DOCS/LETTER.TXT]");
+  EXPECT_EQ(m[2][1], " *One or two columns [2-COL]");
+  EXPECT_EQ(m[3][5], " *Set path for Tersefile data files [/Data/Tf/]");
+  EXPECT_EQ(m[3][6], "  Save configuration (becomes default) ");
+  EXPECT_EQ(m[4][2], " Delete temporary file [/DATA/TF/TERSEFIL.TMP]");
+  EXPECT_EQ(m[5][0], " H)elp  ");
+  EXPECT_EQ(m[5][3], "");
+  EXPECT_EQ(m[6][0], "");
+  EXPECT_EQ(m[3][10], "Set Program parameters and defaults.");
+}
+
+TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
+  struct Case {
+    int16_t choice;
+    const char* keys;  // what the command asks is answered with these
+    int16_t menu, item;
+  } cases[] = {
+      {1, "", 0, 1},   {2, "", 0, 3},   {3, "", 0, 3},   {4, "", 0, 1},   {5, "n", 0, 1},
+      {11, "x", 0, 4}, {12, "", 1, 1},  {13, "", 1, 1},  {14, "", 1, 1},  {15, "", 1, 1},
+      {21, "", 2, 2},  {22, "", 2, 3},  {23, "", 2, 1},  {31, "1\r\r", 1, 1},
+      {32, "\r", 3, 3}, {33, "\r", 3, 3}, {34, "", 3, 5}, {35, "\r", 3, 6}, {36, "n", 0, 1},
+      {41, "", 1, 1},  {42, "n", 0, 4}, {43, "", 4, 1},  {52, "", 5, 1},  {-1, "", 0, 7},
+      {99, "", 0, 7},
+  };
+  for (const auto& c : cases) {
+    MainLoopTest f;
+    f.t.settings.nextMenu = 2;
+    f.t.settings.nextItem = 7;
+    f.t.terminal.typeText(c.keys);
+    dispatchChoice(f.t.app, c.choice);
+    EXPECT_EQ(f.t.settings.nextMenu, c.menu) << "choice " << c.choice;
+    EXPECT_EQ(f.t.settings.nextItem, c.item) << "choice " << c.choice;
+    EXPECT_TRUE(f.t.terminal.scriptEmpty()) << "choice " << c.choice << " left keys unread";
+  }
+}
+
+TEST_F(MainLoopTest, QuitEndsOnlyAfterY) {
+  t.terminal.typeText("y");
+  EXPECT_THROW(dispatchChoice(t.app, 5), ProgramExit);
+  EXPECT_EQ(t.text(16, 12, 48), "Are you sure you want to quit (Y/N)? ");
+}
+
+TEST_F(MainLoopTest, WrapPointReplies) {
+  struct Case {
+    const char* reply;
+    int16_t saved;
+    bool message;
+  } cases[] = {
+      {"\r", 70, false},   {"abc\r", 0, false}, {"65.5\r", 66, false}, {"64.5\r", 64, false},
+      {"0\r", 0, false},   {"255\r", 255, false}, {"256\r", 70, true}, {"-3\r", 70, true},
+      {"99999\r", 70, true},
+  };
+  for (const auto& c : cases) {
+    MainLoopTest f;
+    f.t.settings.savedWrapPoint = 70;
+    f.t.terminal.typeText(c.reply);
+    if (c.message) f.t.terminal.typeText("\r");  // the OK of the message
+    dispatchChoice(f.t.app, 32);
+    EXPECT_EQ(f.t.settings.savedWrapPoint, c.saved) << c.reply;
+    EXPECT_TRUE(f.t.terminal.scriptEmpty()) << c.reply;
+  }
+}
+
+TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
+  t.settings.wrapPoint = 64;
+  t.terminal.typeText("\r");
+  dispatchChoice(t.app, 32);
+  EXPECT_EQ(t.text(16, 12, 35), "Current wrap point:  64 ");
+  EXPECT_EQ(t.text(18, 12, 46), "Press <Enter> to use current value.");
+  EXPECT_EQ(t.text(17, 12, 48), "Enter a new line width for wrapping: ");
+
+  MainLoopTest f;
+  f.t.settings.wrapPoint = 64;
+  f.t.settings.savedWrapPoint = 60;
+  f.t.terminal.typeText("\r");
+  dispatchChoice(f.t.app, 32);
+  EXPECT_EQ(f.t.text(16, 12, 35), "Current wrap point:  60 ");
+}
+
+TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
+  t.settings.linesPerPage = 49;
+  t.terminal.typeText("40\r");
+  dispatchChoice(t.app, 33);
+  EXPECT_EQ(t.text(16, 12, 39), "Current Number of lines: 49 ");
+  EXPECT_EQ(t.settings.savedLinesPerPage, 40);
+  EXPECT_EQ(t.settings.linesPerPage, 40);
+
+  MainLoopTest f;
+  f.t.settings.savedLinesPerPage = 40;
+  f.t.terminal.typeText("101\r\r");
+  dispatchChoice(f.t.app, 33);
+  EXPECT_EQ(f.t.settings.savedLinesPerPage, 40);
+}
+
+TEST_F(MainLoopTest, DataPathReplies) {
+  struct Case {
+    const char* reply;
+    std::string path;
+  } cases[] = {{"\r", ""}, {"/opt/tf\r", "/opt/tf/"}, {"/opt/tf/\r", "/opt/tf/"}, {"/\r", "/"}};
+  for (const auto& c : cases) {
+    MainLoopTest f;
+    std::string old = f.t.settings.tempFilePath;
+    f.t.terminal.typeText(c.reply);
+    dispatchChoice(f.t.app, 35);
+    EXPECT_EQ(f.t.settings.dataPath, c.path.empty() ? f.dir.str() + "/" : c.path) << c.reply;
+    EXPECT_EQ(f.t.settings.tempFilePath, old) << "the crunched file stays where it was";
+  }
+}
+
+TEST_F(MainLoopTest, SaveConfigurationWritesOnlyOnY) {
+  t.terminal.typeText("n");
+  dispatchChoice(t.app, 36);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.CFG"));
+  t.terminal.typeText("y");
+  dispatchChoice(t.app, 36);
+  EXPECT_EQ(dir.read("TERSEFIL.CFG"), " 0 \r\n 0 \r\n" + dir.str() + "/\r\nON]\r\n2-COL]\r\nOFF]\r\n");
+}
+
+TEST_F(MainLoopTest, ASettingsFileThatCannotBeWrittenIsReported) {
+  t.settings.dataPath = dir.str() + "/nowhere/";
+  t.terminal.typeText("y\r");
+  dispatchChoice(t.app, 36);
+  EXPECT_NE(t.row(16).find("Cannot write"), std::string::npos);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(MainLoopTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
+  dir.write("TERSEFIL.TMP", "x");
+  t.terminal.typeText("\r");
+  dispatchChoice(t.app, 42);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
+  EXPECT_EQ(t.text(17, 12, 28), "This will delete ");
+  t.terminal.typeText("y");
+  dispatchChoice(t.app, 42);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
+  t.terminal.typeText("y");  // no file any more: nothing is said
+  dispatchChoice(t.app, 42);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(MainLoopTest, FormFeedGoesToThePrinter) {
+  dispatchChoice(t.app, 12);
+  EXPECT_EQ(t.printed.data, "\f\r\n");
+  t.printed.failing = true;
+  t.terminal.typeText("\r");
+  dispatchChoice(t.app, 12);
+  EXPECT_NE(t.row(16).find("TURN YOUR PRINTER ON"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
+  std::string reader = dir.write("TFMAN.COM", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+  dispatchChoice(t.app, 51);
+  ASSERT_EQ(t.system.commands.size(), 1u);
+  EXPECT_EQ(t.system.commands[0], reader);
+  EXPECT_EQ(t.settings.nextMenu, 5);
+  EXPECT_EQ(t.settings.nextItem, 1);
+}
+
+TEST_F(MainLoopTest, ReadManualThatCannotBeShownSaysSo) {
+  t.system.commandStatus = 1;
+  t.terminal.typeText("\r");
+  dispatchChoice(t.app, 51);
+  EXPECT_NE(t.row(16).find("The manual cannot be shown."), std::string::npos);
+}
+
+TEST_F(MainLoopTest, ToggleColumnsClearsTheSavedWrapPoint) {
+  t.settings.savedWrapPoint = 70;
+  dispatchChoice(t.app, 23);
+  EXPECT_EQ(t.settings.savedWrapPoint, 70);
+  dispatchChoice(t.app, 21);
+  EXPECT_EQ(t.settings.columnsFlag, "1-COL]");
+  EXPECT_EQ(t.settings.savedWrapPoint, 0);
+}
+
+}  // namespace
+}  // namespace tf
