@@ -96,14 +96,12 @@ bool replaceFile(const std::string& path, std::string_view contents) {
   return ok;
 }
 
-void showWriteFailure(App& app, const std::string& path) {
+void showWriteFailure(App& app) {
   Console& con = app.console;
   showMessagePanel(app);
   con.beep();
   con.locate(16, 12);
-  std::string line = "Cannot write " + path;
-  if (line.size() > 57) line = "Cannot write PRINTER.DAT in the data directory.";
-  con.printText(line);
+  con.printText("Cannot write PRINTER.DAT in the data directory.");
   con.locate(17, 12);
   con.printText("The printer choice holds for this run only.");
   waitOk(app);
@@ -154,8 +152,7 @@ void choosePrinter(App& app) {
     downloadLaserFont(app);
   }
   if (reply == "Y") {
-    std::string path = s.dataPath + "PRINTER.DAT";
-    if (!replaceFile(path, s.printerType.printerSelection + "\r\n")) showWriteFailure(app, path);
+    if (!replaceFile(s.dataPath + "PRINTER.DAT", s.printerType.printerSelection + "\r\n")) showWriteFailure(app);
   }
   setBuiltInCodes(s);
 }

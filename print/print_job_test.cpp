@@ -1,0 +1,256 @@
+#include "print/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include "print/printer_types.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+using testing::TestApp;
+
+// Set-up strings as each type sends them: elite, condensed, superscript,
+// spacing, with no line end.
+const std::string kType1Setup = "\x1b" "M" "\x0f" "\x1b" "S0" "\x1b" "1"s;
+const std::string kType2Setup = "\x1b\x05\x00" "\x0f" "\x1b" "1" "\x1b" "S\x01"s;
+const std::string kType3Setup = "\x1b" "M\x00" "\x0f" "\x1b" "+#" "\x1b" "S\x01"s;
+const std::string kLaserSetup = "\x1b" "(1333X" "\x1b" "&l12D"s;
+const std::string kFormFeed = "\x0c\r\n";
+
+constexpr int kLinesPerPage = 3;  // blocks of 7 lines, sheets of 14
+
+std::string lineText(int n) { return "line " + std::to_string(n); }
+
+// The printed form of crunched lines from..to: each ended by CR LF.
+std::string printedLines(int from, int to) {
+  std::string out;
+  for (int n = from; n <= to; ++n) out += lineText(n) + "\r\n";
+  return out;
+}
+
+// A printer whose sink the test controls: it can fail from a given write on,
+// take virtual time per write like a real printer, and keeps every byte.
+struct PrintRig {
+  struct Sink : platform::PrinterSink {
+    explicit Sink(PrintRig& r) : rig(r) {}
+    bool write(std::string_view bytes) override {
+      ++rig.writes;
+      if (rig.failFromWrite > 0 && rig.writes >= rig.failFromWrite) return false;
+      rig.t.clock.sleep(rig.secondsPerWrite);
+      rig.out.append(bytes);
+      return true;
+    }
+    PrintRig& rig;
+  };
+
+  explicit PrintRig(const std::string& type, int crunchedLines = -1) {
+    t.startLikeProgram();
+    t.settings.dataPath = dir.str() + "/";
+    t.settings.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    t.settings.linesPerPage = kLinesPerPage;
+    t.settings.printerType.printerSelection = type;
+    if (type == "1") t.settings.printerType.type1Flag = "Y";
+    if (type == "2") t.settings.printerType.type2Flag = t.settings.printerType.narrowFlag = "Y";
+    if (type == "3") t.settings.printerType.type3Flag = t.settings.printerType.narrowFlag = "Y";
+    if (type == "4") t.settings.printerType.laserFlag = "Y";
+    setBuiltInCodes(t.settings);
+    if (crunchedLines >= 0) {
+      std::string file;
+      for (int n = 1; n <= crunchedLines; ++n) file += lineText(n) + "\r\n";
+      dir.write("TERSEFIL.TMP", file);
+    }
+  }
+
+  TestApp t;
+  TempDir dir;
+  std::string out;
+  int writes = 0;
+  int failFromWrite = 0;  // 0: never fails
+  double secondsPerWrite = 0;
+  platform::PrinterDevice device{[this](std::string&) { return std::make_unique<Sink>(*this); }};
+  App app{t.settings, t.console, t.system, device};
+};
+
+TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
+  const int block = kLinesPerPage + 4;
+  struct Case {
+    std::string type;
+    std::string setup;
+    int width;
+  };
+  const Case types[] = {{"1", kType1Setup, 160}, {"2", kType2Setup, 138}, {"3", kType3Setup, 138},
+                        {"4", kLaserSetup, 200}, {"5", "", 160}};
+  for (const Case& c : types) {
+    const bool laser = c.type == "4";
+    const std::string start = c.setup + (laser ? "\x1b&a0R" : "");
+    const std::string end = laser ? kFormFeed : "";
+    const std::string expected[] = {
+        start + printedLines(1, block) + end,
+        start + printedLines(1, 2 * block) + end,
+        start + printedLines(1, 2 * block) + kFormFeed + printedLines(2 * block + 1, 3 * block) + end,
+    };
+    for (int blocks = 1; blocks <= 3; ++blocks) {
+      SCOPED_TRACE("type " + c.type + ", blocks " + std::to_string(blocks));
+      PrintRig rig(c.type, blocks * block);
+      rig.t.settings.autoMode = 1;  // no ready message
+      EXPECT_TRUE(printCrunchedFile(rig.app));
+      EXPECT_EQ(rig.out, expected[blocks - 1]);
+      EXPECT_EQ(rig.device.printerWidth(), c.width);
+      EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+    }
+  }
+}
+
+TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
+  PrintRig rig("1");
+  rig.t.settings.linesPerPage = 1;  // sheets of 10 lines
+  rig.dir.write("TERSEFIL.TMP", "a\r\nb\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk");
+  rig.t.settings.autoMode = 1;
+  EXPECT_TRUE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kType1Setup + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n" + kFormFeed + "k\r\n");
+}
+
+TEST(PrintJob, InteractiveJobShowsReadyMessageThenCountsLines) {
+  PrintRig rig("1", 7);
+  rig.t.terminal.pressEnter();
+  EXPECT_TRUE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kType1Setup + printedLines(1, 7));
+  EXPECT_EQ(rig.t.text(16, 12, 27), "Printing Line 7 ");
+  EXPECT_EQ(rig.t.text(17, 12, 34), "Press [F10] to abort...");
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(PrintJob, ReadyMessageWaitsForOk) {
+  PrintRig rig("1", 7);
+  rig.t.terminal.setIdleLimit(5);
+  EXPECT_THROW(printCrunchedFile(rig.app), platform::ScriptExhausted);
+  EXPECT_EQ(rig.t.text(16, 12, 37), "Ready to begin printing...");
+  EXPECT_EQ(rig.t.text(17, 12, 32), "Check your printer...");
+  EXPECT_EQ(rig.out, kType1Setup);
+}
+
+TEST(PrintJob, NoCrunchedFileGivesTheFileErrorMessage) {
+  PrintRig rig("1");
+  rig.t.terminal.pressEnter();
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
+  EXPECT_EQ(rig.t.text(17, 12, 61), "Make sure you have crunched a file before printing");
+  EXPECT_EQ(rig.t.text(18, 12, 34), "Check your printer too.");
+  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+  EXPECT_EQ(rig.out, kType1Setup);  // the set-up strings go out before the file is opened
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(PrintJob, CrunchedPathThatIsADirectoryIsAFileError) {
+  PrintRig rig("1");
+  rig.t.settings.tempFilePath = rig.dir.str();
+  rig.t.settings.autoMode = 1;
+  rig.t.terminal.pressEnter();
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
+}
+
+TEST(PrintJob, F10AtTheReadyMessageSendsOneFormFeed) {
+  PrintRig rig("4", 21);
+  rig.t.terminal.pause(0.05);  // while the OK button waits
+  rig.t.terminal.pressExtended(68);
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kLaserSetup + kFormFeed);
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+  EXPECT_FALSE(rig.t.console.takeAbortKey());  // the watch ends with the job
+}
+
+TEST(PrintJob, F10MidJobSendsOneFormFeedAndLeavesTheCounter) {
+  PrintRig rig("1", 70);
+  rig.secondsPerWrite = 0.01;  // a printer that takes time per line
+  rig.t.terminal.pressEnter();
+  rig.t.terminal.pause(0.3);
+  rig.t.terminal.pressExtended(68);
+  rig.t.terminal.typeText("x");  // a later key stays for whoever reads next
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+
+  const std::string prefix = kType1Setup;
+  ASSERT_GT(rig.out.size(), prefix.size() + kFormFeed.size());
+  ASSERT_EQ(rig.out.substr(rig.out.size() - kFormFeed.size()), kFormFeed);
+  // Count the lines that went out before the abort: whole sheets carry a form
+  // feed of their own.
+  std::string body = rig.out.substr(prefix.size(), rig.out.size() - prefix.size() - kFormFeed.size());
+  int sent = 0;
+  std::string expected;
+  while (expected.size() < body.size()) {
+    ++sent;
+    expected += lineText(sent) + "\r\n";
+    if (sent % 14 == 0 && expected.size() < body.size()) expected += kFormFeed;
+  }
+  EXPECT_EQ(body, expected);
+  EXPECT_GT(sent, 1);
+  EXPECT_LT(sent, 70);
+  EXPECT_EQ(rig.t.text(16, 12, 25 + static_cast<int>(std::to_string(sent - 1).size()) + 1),
+            "Printing Line " + std::to_string(sent - 1) + " ");
+  EXPECT_EQ(rig.t.console.readKey(), "x");
+}
+
+TEST(PrintJob, PrinterOffShowsOneMessagePerStringThenTheFileError) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  t.settings.tempFilePath = dir.write("TERSEFIL.TMP", printedLines(1, 7));
+  t.settings.linesPerPage = kLinesPerPage;
+  t.settings.printerType.type1Flag = "Y";
+  setBuiltInCodes(t.settings);
+  t.printed.failing = true;
+  for (int i = 0; i < 4 + 1 + 1; ++i) t.terminal.pressEnter();  // 4 strings, ready, file error
+  EXPECT_FALSE(printCrunchedFile(t.app));
+  EXPECT_EQ(t.terminal.beepCount(), 5);
+  EXPECT_EQ(t.text(16, 12, 24), "FILE ERROR...");
+  EXPECT_TRUE(t.printed.data.empty());
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST(PrintJob, PrinterFailingMidJobEndsInTheFileError) {
+  PrintRig rig("2", 21);
+  rig.failFromWrite = 4 + 6;  // four set-up strings, then five lines
+  rig.t.settings.autoMode = 1;
+  rig.t.terminal.pressEnter();
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kType2Setup + printedLines(1, 5));
+  EXPECT_EQ(rig.t.text(17, 12, 61), "Make sure you have crunched a file before printing");
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(PrintJob, F10DuringAPrinterMessageAbortsWithoutMoreMessages) {
+  PrintRig rig("1", 7);
+  rig.failFromWrite = 1;
+  rig.t.terminal.pause(0.05);
+  rig.t.terminal.pressExtended(68);
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+  EXPECT_TRUE(rig.out.empty());  // the form feed fails too, and is let go
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
+  PrintRig rig("3");
+  rig.failFromWrite = 1;
+  rig.t.terminal.pressEnter();
+  rig.t.terminal.pressEnter();
+  rig.t.terminal.pressEnter();
+  rig.t.terminal.pressEnter();
+  sendPrinterSetup(rig.app);
+  EXPECT_EQ(rig.t.terminal.beepCount(), 4);
+  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+
+  // Once the printer works again, the set-up goes out whole, with no message.
+  rig.failFromWrite = 0;
+  sendPrinterSetup(rig.app);
+  EXPECT_EQ(rig.out, kType3Setup);
+  EXPECT_EQ(rig.t.terminal.beepCount(), 4);
+  EXPECT_EQ(rig.device.printerWidth(), 138);
+}
+
+}  // namespace
+}  // namespace tf

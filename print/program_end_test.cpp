@@ -1,0 +1,172 @@
+#include "print/program_end.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "shell/settings/number_form.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+using testing::TestApp;
+
+TEST(LaserFont, BytesGoToThePrinterUnchangedWithoutAShellCommand) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  // A directory name a shell would take apart.
+  std::filesystem::create_directory(dir.path() / "a b;'$(x)");
+  t.settings.dataPath = dir.str() + "/a b;'$(x)/";
+  std::string font = "\x1b)s64W";
+  for (int b = 0; b < 256; ++b) font += static_cast<char>(b);
+  font += std::string(100000, '\x1a') + "\r\n\n\r";
+  testing::writeFile(t.settings.dataPath + "TINY3.SFP", font);
+  t.printer.setPrinterWidth(200);
+  downloadLaserFont(t.app);
+  EXPECT_EQ(t.printed.data, font);
+  EXPECT_TRUE(t.system.commands.empty());
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+}
+
+TEST(LaserFont, MissingFontSaysSoAndSendsNothing) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  t.settings.dataPath = dir.str() + "/";
+  t.terminal.pressEnter();
+  downloadLaserFont(t.app);
+  EXPECT_EQ(t.text(16, 12, 61), "FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!");
+  EXPECT_EQ(t.terminal.beepCount(), 1);
+  EXPECT_TRUE(t.printed.data.empty());
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST(LaserFont, PrinterFailureShowsThePrinterMessage) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  t.settings.dataPath = dir.str() + "/";
+  dir.write("TINY3.SFP", "font");
+  t.printed.failing = true;
+  t.terminal.pressEnter();
+  downloadLaserFont(t.app);
+  EXPECT_EQ(t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_EQ(t.terminal.beepCount(), 1);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+// Runs exitProgram and returns the status it ended with.
+int endProgram(TestApp& t, int status = 0) {
+  try {
+    exitProgram(t.app, status);
+  } catch (const ProgramExit& e) {
+    return e.status;
+  }
+  ADD_FAILURE() << "exitProgram returned";
+  return -1;
+}
+
+TEST(ProgramEnd, LaserResetQuestionAndWhatEachAnswerSends) {
+  struct Case {
+    const char* name;
+    std::string flags;  // "4" laser, "1" type 1
+    int16_t autoMode;
+    int16_t fontLoaded;
+    std::string keys;  // the answer typed to the question, if one is asked
+    bool asked;
+    std::string sent;
+  } cases[] = {
+      {"laser, yes", "4", 0, 1, "y", true, "\x1b" "E\r\n"},
+      {"laser, no", "4", 0, 1, "n", true, ""},
+      {"laser, other key", "4", 0, 1, "q", true, ""},
+      {"laser, automatic", "4", 1, 1, "", false, "\x1b" "E\r\n"},
+      {"laser without its codes, stale yes", "4", 0, 0, "", false, ""},
+      {"type 1", "1", 0, 1, "", false, ""},
+      {"type 1, automatic", "1", 1, 0, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    t.startLikeProgram();
+    t.settings.answer = "Y";  // left over from the quit question
+    t.settings.autoMode = c.autoMode;
+    t.settings.laserFontLoaded = c.fontLoaded;
+    if (c.flags == "4") t.settings.printerType.laserFlag = "Y";
+    if (c.flags == "1") t.settings.printerType.type1Flag = "Y";
+    t.terminal.typeText(c.keys);
+    t.terminal.setIdleLimit(5);
+    // A question that should not come waits for keys the script lacks and
+    // fails the test; one that should come takes its key.
+    EXPECT_EQ(endProgram(t, 3), 3);
+    if (c.asked) {
+      EXPECT_EQ(t.settings.answer, upperCase(c.keys));
+    }
+    EXPECT_EQ(t.printed.data, c.sent);
+    EXPECT_TRUE(t.terminal.scriptEmpty());
+  }
+}
+
+TEST(ProgramEnd, QuestionTextsAtRows16And18) {
+  TestApp t;
+  t.startLikeProgram();
+  t.settings.printerType.laserFlag = "Y";
+  t.settings.laserFontLoaded = 1;
+  t.terminal.setIdleLimit(5);
+  EXPECT_THROW(exitProgram(t.app), platform::ScriptExhausted);
+  EXPECT_EQ(t.text(16, 12, 56), "Send Reset to LaserJet (to clear font) (Y/N)?");
+  EXPECT_EQ(t.text(18, 12, 43), "Removes TINY3 font from LaserJet");
+}
+
+TEST(ProgramEnd, ReturnsToTheStartDirectoryAndRestoresTheScreen) {
+  TestApp t;
+  TempDir start;
+  TempDir elsewhere;
+  t.startLikeProgram();
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.path());
+  t.settings.startDirectory = start.str();
+  t.settings.colors.foreColor = 14;
+  t.settings.colors.backColor = 1;
+  t.console.locate(3, 3);
+  t.console.printText("menu");
+  EXPECT_EQ(endProgram(t), 0);
+  const auto after = std::filesystem::current_path();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(after, std::filesystem::canonical(start.path()));
+  EXPECT_EQ(t.row(3), std::string(80, ' '));
+  EXPECT_EQ(t.console.attribute(), TestApp::colors(14, 1));
+}
+
+TEST(ProgramEnd, FailingPrinterAtTheResetStillEnds) {
+  TestApp t;
+  t.startLikeProgram();
+  t.settings.printerType.laserFlag = "Y";
+  t.settings.autoMode = 1;
+  t.printed.failing = true;
+  EXPECT_EQ(endProgram(t, 1), 1);
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.printed.data.empty());
+}
+
+TEST(ProgramEnd, ClosesThePrinterDevice) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  const std::string path = dir.str() + "/out.prn";
+  platform::PrinterDevice device = platform::PrinterDevice::forTarget(path, "");
+  App app{t.settings, t.console, t.system, device};
+  t.settings.printerType.laserFlag = "Y";
+  t.settings.autoMode = 1;
+  EXPECT_THROW(exitProgram(app), ProgramExit);
+  EXPECT_EQ(testing::readFile(path), "\x1b" "E\r\n");
+  // Closed: removing the file and writing again creates it anew.
+  std::filesystem::remove(path);
+  device.printerWrite("x", false);
+  EXPECT_EQ(testing::readFile(path), "x");
+}
+
+}  // namespace
+}  // namespace tf
