@@ -1,0 +1,384 @@
+#include "crunch/engine/crunch_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crunch/engine/layout.h"
+
+namespace tf {
+namespace {
+
+using Column = std::vector<std::string>;
+
+struct Recorder : CrunchObserver {
+  std::string events;
+  std::vector<int64_t> attempts;
+  void blockStarted() override { events += 'B'; }
+  void readAttempt(int64_t linesRead) override {
+    events += 'r';
+    attempts.push_back(linesRead);
+  }
+  void beforeBlockWritten() override { events += 'W'; }
+};
+
+// Printer type 1 with the given W, L and columns.
+Settings layout(int wrapPoint, int linesPerPage, const char* columns = kOneColumn) {
+  Settings settings;
+  settings.printerType.printerSelection = "1";
+  settings.printerType.type1Flag = kYes;
+  settings.columnsFlag = columns;
+  settings.savedWrapPoint = static_cast<int16_t>(wrapPoint);
+  settings.savedLinesPerPage = static_cast<int16_t>(linesPerPage);
+  computeLayoutDefaults(settings);
+  return settings;
+}
+
+struct Filled {
+  std::vector<Column> left;
+  std::vector<Column> right;
+  Settings settings;
+  Recorder observer;
+  const CrunchStats& stats() const { return settings.crunchStats; }
+};
+
+// The block loop without page assembly: the columns of every block.
+Filled fill(Settings settings, std::string_view document, LineConverter* converter = nullptr) {
+  Filled result;
+  LineReader input = LineReader::fromMemory(document);
+  settings.crunchStats = CrunchStats{};
+  CrunchPass pass(settings, input, result.observer, converter);
+  do {
+    pass.startBlock();
+    pass.fillColumns();
+    result.observer.events += 'W';
+    const ColumnBuffers& columns = pass.columns();
+    const int lines = settings.linesPerPage;
+    result.left.emplace_back(columns.leftColumn.begin() + 1, columns.leftColumn.begin() + lines);
+    result.right.emplace_back(columns.rightColumn.begin() + 1, columns.rightColumn.begin() + lines);
+    // Slot 100 is the last slot and is never written, nor slot 0.
+    EXPECT_TRUE(columns.leftColumn[0].empty() && columns.rightColumn[0].empty());
+    EXPECT_TRUE(columns.leftColumn[100].empty() && columns.rightColumn[100].empty());
+  } while (pass.moreToCrunch());
+  result.settings = settings;
+  return result;
+}
+
+// ---------------------------------------------------------------- cleaning
+
+TEST(Cleaning, DropsControlsAndStarsHighCharactersWhenGraphicsAreOff) {
+  struct Case {
+    std::string line;
+    bool graphicsOff;
+    std::string cleaned;
+  };
+  const Case cases[] = {
+      {"a\tb", false, "ab"},  // tabs are dropped, not expanded
+      {"\x0c\x01x\x1f\x7f", false, "x\x7f"},
+      {"a\rb\r", false, "ab"},  // a lone CR is a control character
+      {std::string("n\0ul", 4), false, "nul"},
+      {"\x80\xe9\xff", false, "\x80\xe9\xff"},
+      {"\x80\xe9\xff", true, "***"},
+      {"caf\xe9\t!", true, "caf*!"},
+      {" ", true, " "},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    cleanLine(line, c.graphicsOff);
+    EXPECT_EQ(line, c.cleaned) << c.line;
+  }
+}
+
+TEST(Cleaning, GraphicsFlagDecidesPerCrunch) {
+  Settings settings = layout(20, 5);
+  settings.graphicsFlag = kFlagOff;
+  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf*");
+  settings.graphicsFlag = kFlagOn;
+  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
+  settings.graphicsFlag = "on]";  // only "OFF]" replaces
+  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
+}
+
+Settings laserLayout(int linesPerPage, const char* columns) {
+  Settings settings = layout(20, linesPerPage, columns);
+  settings.printerType = PrinterType{};
+  settings.printerType.printerSelection = "4";
+  settings.printerType.laserFlag = kYes;
+  settings.graphicsFlag = kFlagOn;
+  return settings;
+}
+
+TEST(Cleaning, LaserTurnsGraphicsOffAtTheFirstPrintableCharacterOfTheLeftColumn) {
+  // Control characters alone leave the flag alone.
+  Filled controls = fill(laserLayout(5, kOneColumn), "\x01\x02\n\t\n");
+  EXPECT_EQ(controls.settings.graphicsFlag, "ON]");
+
+  Filled text = fill(laserLayout(5, kOneColumn), "\x01\x02\n\xe9t\xe9\n");
+  EXPECT_EQ(text.left[0], (Column{"", "*t*", "", ""}));
+  EXPECT_EQ(text.settings.graphicsFlag, "OFF]");
+
+  // The right column has no laser step: a first block whose left column
+  // holds an empty line keeps graphics on for the right column; the next
+  // block's left column turns them off.
+  Filled twoColumns = fill(laserLayout(2, kTwoColumns), "\n\xe9\n");
+  EXPECT_EQ(twoColumns.right[0], (Column{"\xe9"}));
+  EXPECT_EQ(twoColumns.settings.graphicsFlag, "ON]");
+  Filled later = fill(laserLayout(2, kTwoColumns), "\n\xe9\nx\xe9\n");
+  EXPECT_EQ(later.right[0], (Column{"\xe9"}));
+  EXPECT_EQ(later.left[1], (Column{"x*"}));
+  EXPECT_EQ(later.settings.graphicsFlag, "OFF]");
+}
+
+TEST(Cleaning, ConverterRunsBeforeCleaning) {
+  struct TabsToT : LineConverter {
+    void convert(std::string& line) override {
+      for (char& ch : line) {
+        if (ch == '\t') ch = 'T';
+      }
+    }
+  } converter;
+  EXPECT_EQ(fill(layout(20, 5), "a\tb\n", &converter).left[0][0], "aTb");
+}
+
+// -------------------------------------------------------------------- wrap
+
+std::string words(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "abcd ";
+  return text;
+}
+
+TEST(Wrap, PiecesAndCounts) {
+  struct Case {
+    int wrapPoint;
+    std::string line;
+    Column pieces;
+    int64_t wraps;
+  };
+  const std::string piece50 = words(10);
+  const Case cases[] = {
+      {4, "aaaa", {"aaaa"}, 0},                 // exactly W: not wrapped
+      {4, "abc d", {"abc ", "d"}, 1},           // W + 1, space at W
+      {54, words(40), {piece50, piece50, piece50, piece50}, 5},  // 200 characters
+      {4, "xxxxxxxxxx", {"xxxx", "xxxx", "xx"}, 3},  // no space: hard break at W
+      {4, " xxxxx", {" ", "xxxx", "x"}, 3},     // the only space at position 1
+      {3, "ab  cd", {"ab ", " cd"}, 1},         // leading spaces of the rest stay
+      {5, "aaaa bbbb cccc", {"aaaa ", "bbbb ", "cccc"}, 3},
+      {1, "abc", {"a", "b", "c"}, 3},
+      {4, "ab\tcd", {"abcd"}, 0},               // cleaned before the length test
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Filled filled = fill(layout(c.wrapPoint, 12), c.line + "\n");
+    Column expected = c.pieces;
+    expected.resize(11);
+    ASSERT_EQ(filled.left.size(), 1u);
+    EXPECT_EQ(filled.left[0], expected);
+    EXPECT_EQ(filled.stats().wrapCount, c.wraps);
+    EXPECT_EQ(filled.stats().linesRead, 2);
+  }
+}
+
+TEST(Wrap, PiecesPastTheColumnAreCarriedToTheNextColumn) {
+  const std::string document = "aaaa bbbb cccc dddd eeee\nz\n";
+  // One column: the left column of the next block.
+  Filled one = fill(layout(5, 4), document);
+  ASSERT_EQ(one.left.size(), 2u);
+  EXPECT_EQ(one.left[0], (Column{"aaaa ", "bbbb ", "cccc "}));
+  EXPECT_EQ(one.left[1], (Column{"dddd ", "eeee", "z"}));
+  EXPECT_EQ(one.stats().linesRead, 2);  // carried pieces are no read attempts
+  EXPECT_EQ(one.stats().wrapCount, 7);  // five pieces
+
+  // Two columns: the right column of the same block.
+  Filled two = fill(layout(5, 4, kTwoColumns), document);
+  ASSERT_EQ(two.left.size(), 1u);
+  EXPECT_EQ(two.left[0], (Column{"aaaa ", "bbbb ", "cccc "}));
+  EXPECT_EQ(two.right[0], (Column{"dddd ", "eeee", "z"}));
+  EXPECT_EQ(two.stats().linesRead, 2);
+}
+
+TEST(Wrap, CarriedPiecesCrossBlocksInTwoColumns) {
+  Filled filled = fill(layout(3, 4, kTwoColumns), "a1 a2 a3 a4 a5 a6 a7 a8\nz\n");
+  ASSERT_EQ(filled.left.size(), 2u);
+  EXPECT_EQ(filled.left[0], (Column{"a1 ", "a2 ", "a3 "}));
+  EXPECT_EQ(filled.right[0], (Column{"a4 ", "a5 ", "a6 "}));
+  EXPECT_EQ(filled.left[1], (Column{"a7 ", "a8", "z"}));
+  EXPECT_EQ(filled.right[1], (Column{"", "", ""}));
+  EXPECT_EQ(filled.stats().wrapCount, 13);
+  EXPECT_EQ(filled.observer.attempts, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(filled.observer.events, "BrWBrrW");
+}
+
+TEST(Wrap, CarryEndingTheDocumentStillGetsItsBlock) {
+  // The document is at its end after the long line, but its pieces are
+  // carried, so another block follows; its read attempt meets the end.
+  Filled filled = fill(layout(2, 3), "aabbccdd");
+  ASSERT_EQ(filled.left.size(), 2u);
+  EXPECT_EQ(filled.left[0], (Column{"aa", "bb"}));
+  EXPECT_EQ(filled.left[1], (Column{"cc", "dd"}));
+  EXPECT_EQ(filled.stats().linesRead, 1);
+  Filled more = fill(layout(2, 3), "aabbcc");
+  ASSERT_EQ(more.left.size(), 2u);
+  EXPECT_EQ(more.left[1], (Column{"cc", ""}));
+  EXPECT_EQ(more.stats().linesRead, 2);
+}
+
+TEST(Wrap, HugeLineWithTheLargestColumnsNeverPassesSlotNinetyNine) {
+  Filled filled = fill(layout(1, 100, kTwoColumns), std::string(1000, 'x') + "\n");
+  // 99 slots a column, 198 a block: 1000 pieces take 6 blocks.
+  ASSERT_EQ(filled.left.size(), 6u);
+  size_t pieces = 0;
+  for (size_t b = 0; b < filled.left.size(); ++b) {
+    for (const Column* column : {&filled.left[b], &filled.right[b]}) {
+      ASSERT_EQ(column->size(), 99u);
+      for (const std::string& slot : *column) pieces += slot.size();
+    }
+  }
+  EXPECT_EQ(pieces, 1000u);
+  EXPECT_EQ(filled.stats().wrapCount, 2 * 1000 - 3);
+  EXPECT_EQ(filled.stats().linesRead, 2);
+}
+
+TEST(Wrap, SettingsOutsideTheBuffersAreGuarded) {
+  // Lines per mini-page of 500 or 1 would overrun the buffers or never
+  // read; a wrap point of 0 would never end a wrap.
+  for (int lines : {500, 1, -3}) {
+    Settings settings = layout(10, 49);
+    settings.savedLinesPerPage = static_cast<int16_t>(lines);
+    Filled filled = fill(settings, "one\ntwo\n");
+    EXPECT_EQ(filled.settings.linesPerPage, 49) << lines;
+    EXPECT_EQ(filled.left.size(), 1u);
+  }
+  Settings garbled = layout(0, 5);
+  garbled.columnsFlag = "junk";
+  garbled.wrapPoint = 0;
+  Filled filled = fill(garbled, std::string(100, 'x'));
+  EXPECT_EQ(filled.left[0][0], std::string(64, 'x'));
+}
+
+TEST(Wrap, WrapPointRecomputedPerBlockAfterAFailedSettingsLoad) {
+  Settings settings = layout(0, 5, kTwoColumns);  // type 1, margin OFF: 64
+  settings.wrapPoint = 20;
+  const std::string line(30, 'x');
+  Filled kept = fill(settings, line);
+  EXPECT_EQ(kept.left[0][0], std::string(20, 'x'));
+
+  settings.configLoadFailed = 1;
+  Filled recomputed = fill(settings, line);
+  EXPECT_EQ(recomputed.left[0][0], line);
+  EXPECT_EQ(recomputed.settings.wrapPoint, 64);
+}
+
+// -------------------------------------------------------- blank-line rule
+
+TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
+  struct Case {
+    const char* name;
+    Settings settings;
+    std::string document;
+    std::vector<Column> left;
+    std::vector<Column> right;
+    int64_t removed;
+  };
+  const Column none(4);
+  const Case cases[] = {
+      {"three empties", layout(10, 5), "a\n\n\n\nb\n", {{"a", "", "b", ""}}, {none}, 2},
+      {"one character keeps the run", layout(10, 5), "a\n\nx\n\nb\n", {{"a", "", "x", "b"}}, {none}, 1},
+      {"two characters end it", layout(10, 6), "a\n\nab\n\nb\n", {{"a", "", "ab", "", "b"}}, {Column(5)}, 0},
+      {"only empties", layout(10, 5), "\n\n\n", {{"", "", "", ""}}, {none}, 2},
+      {"one-character last piece", layout(4, 5), "\nabc x\n\nb\n", {{"", "abc ", "x", "b"}}, {none}, 1},
+      {"run reset per column", layout(10, 3, kTwoColumns), "a\n\n\nb\n", {{"a", ""}}, {{"", "b"}}, 0},
+      {"run reset per block", layout(10, 3), "a\n\n\nb\n", {{"a", ""}, {"", "b"}}, {Column(2), Column(2)}, 0},
+      {"carried piece, then empties", layout(3, 3), "\nab cd\n\n\n\n",
+       {{"", "ab "}, {"cd", ""}, {"", ""}}, {Column(2), Column(2), Column(2)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filled filled = fill(c.settings, c.document);
+    EXPECT_EQ(filled.left, c.left);
+    EXPECT_EQ(filled.right, c.right);
+    EXPECT_EQ(filled.stats().blanksRemoved, c.removed);
+  }
+}
+
+// ----------------------------------------------------------------- counts
+
+TEST(Counts, ReadAttemptsAndBlocks) {
+  std::string thousand;
+  for (int i = 0; i < 1000; ++i) thousand += "line " + std::to_string(i) + "\n";
+  Filled big = fill(layout(64, 49, kTwoColumns), thousand);
+  EXPECT_EQ(big.left.size(), 11u);
+  EXPECT_EQ(big.stats().linesRead, 1001);
+
+  // Exactly 2 (L - 1) lines: the next read would meet the end only in the
+  // next block, which is not started.
+  std::string full;
+  for (int i = 0; i < 96; ++i) full += "x\n";
+  Filled one = fill(layout(64, 49, kTwoColumns), full);
+  EXPECT_EQ(one.left.size(), 1u);
+  EXPECT_EQ(one.stats().linesRead, 96);
+
+  Filled empty = fill(layout(64, 49, kTwoColumns), "");
+  EXPECT_EQ(empty.left.size(), 1u);
+  EXPECT_EQ(empty.stats().linesRead, 1);
+  EXPECT_EQ(empty.observer.events, "BrW");
+
+  Filled three = fill(layout(64, 3), "a\nb\nc\n");
+  EXPECT_EQ(three.observer.events, "BrrWBrrW");
+  EXPECT_EQ(three.observer.attempts, (std::vector<int64_t>{1, 2, 3, 4}));
+}
+
+TEST(Counts, HundredThousandLines) {
+  std::string document;
+  for (int i = 0; i < 100000; ++i) document += (i % 10 == 0 ? "\n\n" : "text\n");
+  Filled filled = fill(layout(64, 49, kTwoColumns), document);
+  // 110,000 lines, of which the second empty of every pair is dropped.
+  EXPECT_EQ(filled.stats().linesRead, 110001);
+  EXPECT_EQ(filled.stats().blanksRemoved, 10000);
+  EXPECT_EQ(filled.left.size(), (100000 + 95) / 96);
+}
+
+// No text is lost whatever W, L and columns: every non-blank character of
+// the cleaned document comes out, in order, and no slot exceeds W.
+TEST(Wrap, NoTextIsLost) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const int wrapPoint = std::vector<int>{1, 2, 3, 7, 64, 255}[round % 6];
+    const int lines = std::vector<int>{2, 3, 5, 49, 100}[round % 5];
+    const char* columns = round % 2 ? kTwoColumns : kOneColumn;
+    std::string document;
+    std::string expected;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      const int length = random() % 4 == 0 ? static_cast<int>(random() % 700) : static_cast<int>(random() % 30);
+      for (int k = 0; k < length; ++k) {
+        const int pick = static_cast<int>(random() % 10);
+        const char ch = pick == 0 ? ' ' : pick == 1 ? '\t' : static_cast<char>('a' + random() % 26);
+        document += ch;
+        if (ch != ' ' && ch != '\t') expected += ch;
+      }
+      document += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    SCOPED_TRACE(::testing::Message() << "W " << wrapPoint << " L " << lines << " " << columns);
+    Filled filled = fill(layout(wrapPoint, lines, columns), document);
+    std::string got;
+    for (size_t b = 0; b < filled.left.size(); ++b) {
+      for (const Column* column : {&filled.left[b], &filled.right[b]}) {
+        for (const std::string& slot : *column) {
+          ASSERT_LE(slot.size(), static_cast<size_t>(wrapPoint));
+          for (char ch : slot) {
+            if (ch != ' ') got += ch;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+}  // namespace
+}  // namespace tf

@@ -1,0 +1,226 @@
+#include "crunch/engine/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tf {
+namespace {
+
+void selectPrinter(Settings& settings, int type) {
+  settings.printerType = PrinterType{};
+  settings.printerType.printerSelection = std::to_string(type);
+  switch (type) {
+    case 1: settings.printerType.type1Flag = kYes; break;
+    case 2: settings.printerType.type2Flag = settings.printerType.narrowFlag = kYes; break;
+    case 3: settings.printerType.type3Flag = settings.printerType.narrowFlag = kYes; break;
+    case 4: settings.printerType.laserFlag = kYes; break;
+    default: break;
+  }
+}
+
+struct LayoutCase {
+  int printer;
+  const char* margin;
+  const char* columns;
+  int wrapPoint;
+  int linesPerPage;
+};
+
+// Printer types 2 and 3 meet a not-laser row first and the narrow row
+// after it, which wins; types 1 and 5 meet only the not-laser rows.
+constexpr LayoutCase kLayoutTable[] = {
+    {1, "ON]", "2-COL]", 54, 49},   {1, "OFF]", "2-COL]", 64, 49},
+    {1, "ON]", "1-COL]", 126, 49},  {1, "OFF]", "1-COL]", 146, 49},
+    {5, "ON]", "2-COL]", 54, 49},   {5, "OFF]", "2-COL]", 64, 49},
+    {5, "ON]", "1-COL]", 126, 49},  {5, "OFF]", "1-COL]", 146, 49},
+    {4, "ON]", "2-COL]", 80, 55},   {4, "OFF]", "2-COL]", 90, 55},
+    {4, "ON]", "1-COL]", 160, 55},  {4, "OFF]", "1-COL]", 180, 55},
+    {2, "ON]", "2-COL]", 49, 49},   {2, "OFF]", "2-COL]", 59, 49},
+    {2, "ON]", "1-COL]", 104, 49},  {2, "OFF]", "1-COL]", 124, 49},
+    {3, "ON]", "2-COL]", 49, 49},   {3, "OFF]", "2-COL]", 59, 49},
+    {3, "ON]", "1-COL]", 104, 49},  {3, "OFF]", "1-COL]", 124, 49},
+};
+
+TEST(LayoutDefaults, TableByPrinterMarginAndColumns) {
+  for (const LayoutCase& c : kLayoutTable) {
+    SCOPED_TRACE(testing::Message() << "type " << c.printer << " " << c.margin << " " << c.columns);
+    Settings settings;
+    selectPrinter(settings, c.printer);
+    settings.leftMarginFlag = c.margin;
+    settings.columnsFlag = c.columns;
+    computeLayoutDefaults(settings);
+    EXPECT_EQ(settings.wrapPoint, c.wrapPoint);
+    EXPECT_EQ(settings.linesPerPage, c.linesPerPage);
+
+    // A saved wrap point wins for every combination, and so do saved lines.
+    settings.savedWrapPoint = 70;
+    settings.savedLinesPerPage = 60;
+    computeLayoutDefaults(settings);
+    EXPECT_EQ(settings.wrapPoint, 70);
+    EXPECT_EQ(settings.linesPerPage, 60);
+  }
+}
+
+TEST(LayoutDefaults, EmptyFlagsTakeTheirDefaults) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  computeLayoutDefaults(settings);
+  EXPECT_EQ(settings.graphicsFlag, "ON]");
+  EXPECT_EQ(settings.columnsFlag, "2-COL]");
+  EXPECT_EQ(settings.leftMarginFlag, "OFF]");
+  EXPECT_EQ(settings.wrapPoint, 64);
+  EXPECT_EQ(settings.linesPerPage, 49);
+}
+
+TEST(LayoutDefaults, FlagOfAnotherValueKeepsThePreviousWrapPoint) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  settings.wrapPoint = 77;
+  settings.columnsFlag = "3-COL]";
+  settings.leftMarginFlag = "OFF]";
+  computeLayoutDefaults(settings);
+  EXPECT_EQ(settings.wrapPoint, 77);
+  EXPECT_EQ(settings.columnsFlag, "3-COL]");
+}
+
+TEST(LayoutDefaults, SavedValuesOutOfRangeCountAsAutomatic) {
+  for (int saved : {-5, 0, 256, 1000}) {
+    Settings settings;
+    selectPrinter(settings, 4);
+    settings.savedWrapPoint = static_cast<int16_t>(saved);
+    settings.savedLinesPerPage = static_cast<int16_t>(saved == 256 ? 101 : saved == 1000 ? 1 : saved);
+    computeLayoutDefaults(settings);
+    EXPECT_EQ(settings.wrapPoint, 90) << saved;
+    EXPECT_EQ(settings.linesPerPage, 55) << saved;
+  }
+  Settings edges;
+  edges.savedWrapPoint = 255;
+  edges.savedLinesPerPage = 100;
+  computeLayoutDefaults(edges);
+  EXPECT_EQ(edges.wrapPoint, 255);
+  EXPECT_EQ(edges.linesPerPage, 100);
+  edges.savedWrapPoint = 1;
+  edges.savedLinesPerPage = 2;
+  computeLayoutDefaults(edges);
+  EXPECT_EQ(edges.wrapPoint, 1);
+  EXPECT_EQ(edges.linesPerPage, 2);
+}
+
+TEST(LayoutDefaults, CrunchValuesStayInsideTheBuffers) {
+  Settings settings;
+  settings.wrapPoint = 0;  // a garbled flag left it unset
+  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  settings.wrapPoint = 300;
+  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  settings.wrapPoint = 255;
+  EXPECT_EQ(crunchWrapPoint(settings), 255);
+  settings.savedLinesPerPage = 101;
+  EXPECT_EQ(crunchLinesPerPage(settings), 49);
+  settings.savedLinesPerPage = 1;
+  EXPECT_EQ(crunchLinesPerPage(settings), 49);
+}
+
+enum class Toggle { kColumns, kGraphics, kMargin };
+
+struct ToggleCase {
+  Toggle toggle;
+  const char* before;
+  int16_t switchBefore;
+  const char* after;
+  int16_t switchAfter;
+};
+
+constexpr ToggleCase kToggleTable[] = {
+    {Toggle::kColumns, "2-COL]", 1, "1-COL]", 0},
+    {Toggle::kColumns, "1-COL]", 0, "2-COL]", 1},
+    {Toggle::kColumns, "", 0, "1-COL]", 0},
+    {Toggle::kColumns, "junk", 1, "2-COL]", 1},
+    {Toggle::kGraphics, "ON]", 1, "OFF]", 0},
+    {Toggle::kGraphics, "OFF]", 0, "ON]", 1},
+    {Toggle::kGraphics, "on]", 0, "OFF]", 0},
+    {Toggle::kGraphics, "", 1, "ON]", 1},
+    {Toggle::kMargin, "ON]", 1, "OFF]", 0},
+    {Toggle::kMargin, "OFF]", 0, "ON]", 1},
+    {Toggle::kMargin, "x", 0, "OFF]", 0},
+    {Toggle::kMargin, "x", 1, "ON]", 1},
+};
+
+std::string& flagOf(Settings& settings, Toggle toggle) {
+  switch (toggle) {
+    case Toggle::kColumns: return settings.columnsFlag;
+    case Toggle::kGraphics: return settings.graphicsFlag;
+    case Toggle::kMargin: break;
+  }
+  return settings.leftMarginFlag;
+}
+
+void run(Settings& settings, Toggle toggle) {
+  switch (toggle) {
+    case Toggle::kColumns: toggleColumns(settings); break;
+    case Toggle::kGraphics: toggleGraphics(settings); break;
+    case Toggle::kMargin: toggleLeftMargin(settings); break;
+  }
+}
+
+TEST(LayoutToggles, FlipThroughTheSharedSwitch) {
+  for (const ToggleCase& c : kToggleTable) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.toggle) << " " << c.before << " sw "
+                                    << c.switchBefore);
+    Settings settings;
+    flagOf(settings, c.toggle) = c.before;
+    settings.layoutSwitch = c.switchBefore;
+    run(settings, c.toggle);
+    EXPECT_EQ(flagOf(settings, c.toggle), c.after);
+    EXPECT_EQ(settings.layoutSwitch, c.switchAfter);
+  }
+}
+
+TEST(LayoutToggles, OneToggleSetsTheSwitchForAnother) {
+  // Graphics OFF sets the switch to 1; a columns flag holding neither value
+  // then becomes the first value of its pair.
+  Settings settings;
+  settings.graphicsFlag = "OFF]";
+  settings.columnsFlag = "?";
+  toggleGraphics(settings);
+  toggleColumns(settings);
+  EXPECT_EQ(settings.graphicsFlag, "ON]");
+  EXPECT_EQ(settings.columnsFlag, "2-COL]");
+}
+
+TEST(LayoutToggles, OnlyTheColumnsToggleClearsTheSavedWrapPoint) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  settings.savedWrapPoint = 70;
+  computeLayoutDefaults(settings);
+  toggleLeftMargin(settings);
+  toggleGraphics(settings);
+  computeLayoutDefaults(settings);
+  EXPECT_EQ(settings.savedWrapPoint, 70);
+  EXPECT_EQ(settings.wrapPoint, 70);
+  toggleColumns(settings);
+  computeLayoutDefaults(settings);
+  EXPECT_EQ(settings.savedWrapPoint, 0);
+  EXPECT_EQ(settings.wrapPoint, 126);  // margin ON, one column, type 1
+}
+
+TEST(LayoutDefaults, TypeTwoWithMarginAndLaserOneColumn) {
+  Settings narrow;
+  selectPrinter(narrow, 2);
+  narrow.leftMarginFlag = "ON]";
+  narrow.columnsFlag = "2-COL]";
+  computeLayoutDefaults(narrow);
+  EXPECT_EQ(narrow.wrapPoint, 49);
+  EXPECT_EQ(narrow.linesPerPage, 49);
+
+  Settings laser;
+  selectPrinter(laser, 4);
+  laser.leftMarginFlag = "OFF]";
+  laser.columnsFlag = "1-COL]";
+  computeLayoutDefaults(laser);
+  EXPECT_EQ(laser.wrapPoint, 180);
+  EXPECT_EQ(laser.linesPerPage, 55);
+}
+
+}  // namespace
+}  // namespace tf

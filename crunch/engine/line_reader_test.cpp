@@ -1,0 +1,112 @@
+#include "crunch/engine/line_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+std::vector<std::string> readAll(LineReader& reader) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct LinesCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+const std::vector<LinesCase>& linesTable() {
+  static const std::vector<LinesCase> table = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\n", {"a\rb"}},  // a lone CR stays in the line
+      {"a\r", {"a\r"}},
+      {"a\r\r\n", {"a\r"}},
+      {"\n\n", {"", ""}},
+      {"\r\n\r\n\n", {"", "", ""}},
+      {std::string("x\0y\nz", 5), {std::string("x\0y", 3), "z"}},
+  };
+  return table;
+}
+
+TEST(LineReader, LinesEndAtLineFeedOrCarriageReturnLineFeed) {
+  testing::TempDir dir;
+  int n = 0;
+  for (const LinesCase& c : linesTable()) {
+    SCOPED_TRACE(n);
+    LineReader memory = LineReader::fromMemory(c.bytes);
+    EXPECT_EQ(readAll(memory), c.lines);
+
+    const std::string path = dir.write("doc" + std::to_string(n++), c.bytes);
+    LineReader file(path);
+    EXPECT_EQ(readAll(file), c.lines);
+
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    LineReader fromFile(stream);
+    EXPECT_EQ(readAll(fromFile), c.lines);
+    std::fclose(stream);
+  }
+}
+
+TEST(LineReader, LinesAcrossBufferRefills) {
+  // A CR LF split by a refill, and a line several buffers long.
+  const size_t buffer = LineReader::kBufferSize;
+  std::string first(buffer - 1, 'x');
+  std::string longLine(buffer * 3 + 17, 'y');
+  const std::string bytes = first + "\r\n" + longLine + "\r\nend";
+  testing::TempDir dir;
+  LineReader reader(dir.write("doc", bytes));
+  EXPECT_EQ(readAll(reader), (std::vector<std::string>{first, longLine, "end"}));
+}
+
+TEST(LineReader, ReadsAPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "one\r\ntwo\n", 9), 9);
+  ::close(fds[1]);
+  LineReader reader(fds[0]);
+  EXPECT_EQ(readAll(reader), (std::vector<std::string>{"one", "two"}));
+  ::close(fds[0]);
+}
+
+TEST(LineReader, FileErrors) {
+  testing::TempDir dir;
+  try {
+    LineReader missing(dir.str() + "/no such file");
+    FAIL() << "a missing file opened";
+  } catch (const CrunchFileError& e) {
+    EXPECT_EQ(e.code(), ENOENT);
+  }
+  try {
+    LineReader directory(dir.str());
+    FAIL() << "a directory opened";
+  } catch (const CrunchFileError& e) {
+    EXPECT_EQ(e.code(), EISDIR);
+  }
+  // A directory already open as a descriptor fails at the first read.
+  const int fd = ::open(dir.str().c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  LineReader reader(fd);
+  EXPECT_THROW(reader.atEnd(), CrunchFileError);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace tf
