@@ -1,0 +1,284 @@
+#include "crunch/engine/page_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "crunch/engine/layout.h"
+#include "crunch/engine/report_figures.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+void selectPrinter(Settings& settings, int type) {
+  settings.printerType = PrinterType{};
+  settings.printerType.printerSelection = std::to_string(type);
+  switch (type) {
+    case 1: settings.printerType.type1Flag = kYes; break;
+    case 2: settings.printerType.type2Flag = settings.printerType.narrowFlag = kYes; break;
+    case 3: settings.printerType.type3Flag = settings.printerType.narrowFlag = kYes; break;
+    case 4: settings.printerType.laserFlag = kYes; break;
+    default: break;
+  }
+}
+
+Settings automaticLayout(int printer, const char* columns, const char* margin) {
+  Settings settings;
+  selectPrinter(settings, printer);
+  settings.columnsFlag = columns;
+  settings.leftMarginFlag = margin;
+  settings.graphicsFlag = kFlagOn;
+  settings.inputFileName = "memo.txt";
+  computeLayoutDefaults(settings);
+  return settings;
+}
+
+struct Recorder : CrunchObserver {
+  std::string events;
+  void blockStarted() override { events += 'B'; }
+  void readAttempt(int64_t) override { events += 'r'; }
+  void beforeBlockWritten() override { events += 'W'; }
+};
+
+struct Crunched {
+  std::string bytes;
+  std::vector<std::string> lines;
+  Settings settings;
+  std::string events;
+};
+
+// Splits at CR LF; every line of the crunched file must end with one.
+std::vector<std::string> splitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF at the end";
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(lines.back().find('\n'), std::string::npos);
+    start = end + 2;
+  }
+  return lines;
+}
+
+Crunched crunch(Settings settings, std::string_view document) {
+  Crunched result;
+  LineReader input = LineReader::fromMemory(document);
+  {
+    CrunchWriter output(result.bytes);
+    Recorder observer;
+    runCrunch(settings, input, output, observer);
+    result.events = observer.events;
+  }
+  result.lines = splitLines(result.bytes);
+  result.settings = settings;
+  return result;
+}
+
+std::string spaces(size_t n) { return std::string(n, ' '); }
+
+TEST(PageAssembly, MemoExampleByteForByte) {
+  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  ASSERT_EQ(settings.wrapPoint, 64);
+  ASSERT_EQ(settings.linesPerPage, 49);
+  const Crunched crunched = crunch(settings, "Dear all,\r\n\r\nThe meeting moves to Friday.\r\n");
+
+  std::string expected = " Tersefile Page 1  -- MEMO.TXT" + spaces(42) + "Tersefile Page 2  -- MEMO.TXT\r\n";
+  expected += "\r\n";
+  const std::vector<std::string> left = {"Dear all,", "", "The meeting moves to Friday."};
+  for (int k = 0; k < 48; ++k) {
+    const std::string text = k < 3 ? left[k] : "";
+    expected += text + spaces(64 - text.size() + 4) + " | \r\n";
+  }
+  expected += std::string(136, '-') + "\r\n\r\n\r\n";
+  EXPECT_EQ(crunched.bytes, expected);
+  ASSERT_EQ(crunched.lines.size(), 53u);
+  for (int line = 3; line <= 50; ++line) {
+    EXPECT_EQ(crunched.lines[line - 1].substr(68, 3), " | ") << line;  // columns 69 to 71
+  }
+  EXPECT_EQ(crunched.events, "BrrrrW");
+}
+
+struct MarginCase {
+  int printer;
+  const char* margin;
+  size_t headerIndent;
+  size_t textIndent;
+  size_t separatorIndent;
+  size_t dashes;
+};
+
+TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
+  const MarginCase cases[] = {
+      {1, "OFF]", 0, 0, 0, 136},  {1, "ON]", 20, 10, 16, 120},
+      {5, "OFF]", 0, 0, 0, 136},  {5, "ON]", 20, 10, 16, 120},
+      {2, "OFF]", 0, 0, 0, 120},  {2, "ON]", 20, 10, 16, 100},
+      {3, "OFF]", 0, 0, 0, 120},  {3, "ON]", 20, 10, 16, 100},
+      {4, "OFF]", 0, 0, 0, 179},  {4, "ON]", 26, 16, 24, 160},
+  };
+  for (const MarginCase& c : cases) {
+    for (const char* columns : {kOneColumn, kTwoColumns}) {
+      SCOPED_TRACE(::testing::Message() << "type " << c.printer << " " << c.margin << " " << columns);
+      const Settings settings = automaticLayout(c.printer, columns, c.margin);
+      const Crunched crunched = crunch(settings, "text\n");
+      const size_t lines = static_cast<size_t>(settings.linesPerPage);
+      ASSERT_EQ(crunched.lines.size(), lines + 4);
+      EXPECT_EQ(crunched.lines[0].substr(0, c.headerIndent + 15), spaces(c.headerIndent) + " Tersefile Page");
+      EXPECT_EQ(crunched.lines[1], "");
+      const size_t wrapPoint = static_cast<size_t>(settings.wrapPoint);
+      const std::string textSlot = columns == kTwoColumns
+                                       ? spaces(c.textIndent) + "text" + spaces(wrapPoint) + " | "
+                                       : spaces(c.textIndent) + "text";
+      EXPECT_EQ(crunched.lines[2], textSlot);
+      EXPECT_EQ(crunched.lines[lines + 1], spaces(c.separatorIndent) + std::string(c.dashes, '-'));
+      EXPECT_EQ(crunched.lines[lines + 2], "");
+      EXPECT_EQ(crunched.lines[lines + 3], "");
+      const std::string emptySlot =
+          columns == kTwoColumns ? spaces(c.textIndent + wrapPoint + 4) + " | " : spaces(c.textIndent);
+      EXPECT_EQ(crunched.lines[3], emptySlot);
+    }
+  }
+}
+
+TEST(PageAssembly, MarginOffAfterACrunchWithTheMarginOn) {
+  Settings settings = automaticLayout(1, kOneColumn, kFlagOn);
+  EXPECT_EQ(crunch(settings, "x\n").lines[2], spaces(10) + "x");
+  toggleLeftMargin(settings);
+  computeLayoutDefaults(settings);
+  const Crunched off = crunch(settings, "x\n");
+  EXPECT_EQ(off.lines[0], " Tersefile Page 1  -- MEMO.TXT");
+  EXPECT_EQ(off.lines[2], "x");
+}
+
+TEST(PageAssembly, HeadersCountPagesPerBlock) {
+  Settings two = automaticLayout(1, kTwoColumns, kFlagOff);
+  two.savedLinesPerPage = 3;
+  two.inputFileName = "dir/notes.txt";
+  const Crunched twoColumns = crunch(two, "a\nb\nc\nd\ne\n");
+  // Blocks of 7 lines; the gap is 64 - 13 - 14 = 37.
+  ASSERT_EQ(twoColumns.lines.size(), 14u);
+  EXPECT_EQ(twoColumns.lines[0],
+            " Tersefile Page 1  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 2  -- DIR/NOTES.TXT");
+  EXPECT_EQ(twoColumns.lines[7],
+            " Tersefile Page 3  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 4  -- DIR/NOTES.TXT");
+  EXPECT_EQ(twoColumns.settings.crunchStats.leftPageNumber, 3);
+  EXPECT_EQ(twoColumns.settings.crunchStats.rightPageNumber, 4);
+  EXPECT_EQ(twoColumns.lines[9], "e" + spaces(67) + " | ");
+
+  Settings one = automaticLayout(1, kOneColumn, kFlagOff);
+  one.savedLinesPerPage = 3;
+  const Crunched oneColumn = crunch(one, "a\nb\nc\n");
+  ASSERT_EQ(oneColumn.lines.size(), 14u);
+  EXPECT_EQ(oneColumn.lines[0], " Tersefile Page 1  -- MEMO.TXT");
+  EXPECT_EQ(oneColumn.lines[7], " Tersefile Page 2  -- MEMO.TXT");
+  EXPECT_EQ(oneColumn.settings.crunchStats.rightPageNumber, 0);
+}
+
+TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
+  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  settings.inputFileName = std::string(60, 'n');
+  const std::string name(60, 'N');
+  EXPECT_EQ(crunch(settings, "").lines[0],
+            " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
+  settings.inputFileName = std::string(50, 'n');  // gap exactly 0
+  EXPECT_EQ(crunch(settings, "").lines[0], " Tersefile Page 1  -- " + std::string(50, 'N') +
+                                               "Tersefile Page 2  -- " + std::string(50, 'N'));
+}
+
+TEST(PageAssembly, EmptyDocumentGivesOneBlockOfPaddedLines) {
+  const Crunched two = crunch(automaticLayout(1, kTwoColumns, kFlagOff), "");
+  ASSERT_EQ(two.lines.size(), 53u);
+  for (int k = 2; k < 50; ++k) EXPECT_EQ(two.lines[k], spaces(68) + " | ");
+  EXPECT_EQ(two.settings.crunchStats.linesRead, 1);
+
+  const Crunched one = crunch(automaticLayout(1, kOneColumn, kFlagOff), "");
+  ASSERT_EQ(one.lines.size(), 53u);
+  for (int k = 2; k < 50; ++k) EXPECT_EQ(one.lines[k], "");
+}
+
+TEST(PageAssembly, ReportFiguresOfWholeCrunches) {
+  std::string thousand;
+  for (int i = 0; i < 1000; ++i) thousand += "Line number " + std::to_string(i) + ".\n";
+  const Crunched big = crunch(automaticLayout(1, kTwoColumns, kFlagOff), thousand);
+  EXPECT_EQ(big.lines.size(), 11u * 53);
+  ReportFigures f = reportFigures(big.settings.crunchStats);
+  EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
+                                  f.wraps, f.blankLinesOut, f.pagesSaved}),
+            (std::vector<int64_t>{1001, 16, 1050, 6, 0, 0, 10}));
+
+  std::string ten;
+  for (int i = 1; i <= 10; ++i) ten += "Line " + std::to_string(i) + "\n";
+  const Crunched small = crunch(automaticLayout(1, kOneColumn, kFlagOff), ten);
+  ASSERT_EQ(small.lines.size(), 53u);
+  EXPECT_EQ(small.lines[0], " Tersefile Page 1  -- MEMO.TXT");
+  EXPECT_EQ(small.lines[11], "Line 10");
+  for (int k = 12; k < 50; ++k) EXPECT_EQ(small.lines[k], "") << k;  // slots 11 to 48
+  f = reportFigures(small.settings.crunchStats);
+  EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
+                                  f.pagesSaved}),
+            (std::vector<int64_t>{11, 1, 50, 1, 0}));
+}
+
+TEST(PageAssembly, HundredThousandLinesCountPastSixteenBits) {
+  std::string document;
+  for (int i = 0; i < 100000; ++i) document += "A short line of prose.\n";
+  const Crunched crunched = crunch(automaticLayout(1, kTwoColumns, kFlagOff), document);
+  // 96 lines a block: 1,042 blocks, the last one meeting the end in its
+  // right column.
+  EXPECT_EQ(crunched.lines.size(), 1042u * 53);
+  const CrunchStats& stats = crunched.settings.crunchStats;
+  EXPECT_EQ(stats.linesRead, 100001);
+  EXPECT_EQ(stats.leftPageNumber, 2083);
+  EXPECT_EQ(stats.rightPageNumber, 2084);
+  EXPECT_EQ(reportFigures(stats).tersefileLines, 104150);
+  EXPECT_EQ(crunched.lines.back(), "");
+  EXPECT_EQ(crunched.lines[1041 * 53], " Tersefile Page 2083  -- MEMO.TXT" + spaces(42) +
+                                           "Tersefile Page 2084  -- MEMO.TXT");
+}
+
+TEST(PageAssembly, FileOutputMatchesMemoryAcrossFlushes) {
+  std::string document;
+  for (int i = 0; i < 150000; ++i) document += "word " + std::to_string(i * 7919) + (i % 5 ? " " : "\n");
+  const Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  const Crunched memory = crunch(settings, document);
+  ASSERT_GT(memory.bytes.size(), 2 * CrunchWriter::kFlushSize);
+
+  testing::TempDir dir;
+  const std::string path = dir.str() + "/TERSEFIL.TMP";
+  Settings fileSettings = settings;
+  LineReader input(dir.write("doc.txt", document));
+  CrunchWriter output(path);
+  CrunchObserver quiet;
+  runCrunch(fileSettings, input, output, quiet);
+  output.close();
+  EXPECT_EQ(testing::readFile(path), memory.bytes);
+}
+
+TEST(PageAssembly, WriteFailuresThrow) {
+  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  LineReader input = LineReader::fromMemory("one\ntwo\n");
+  CrunchObserver quiet;
+  {
+    CrunchWriter full("/dev/full");
+    try {
+      runCrunch(settings, input, full, quiet);
+      FAIL() << "writing to /dev/full succeeded";
+    } catch (const CrunchFileError& e) {
+      EXPECT_EQ(e.code(), ENOSPC);
+    }
+  }
+  testing::TempDir dir;
+  try {
+    CrunchWriter missing(dir.str() + "/no/such/dir/TERSEFIL.TMP");
+    FAIL() << "created a file in a missing directory";
+  } catch (const CrunchFileError& e) {
+    EXPECT_EQ(e.code(), ENOENT);
+  }
+}
+
+}  // namespace
+}  // namespace tf
