@@ -1,0 +1,132 @@
+// The real terminal: the program's 80 x 25 frame shown in the top-left of the
+// terminal through its terminfo control strings, keys and mouse reports read
+// from standard input.  No curses windows: the renderer keeps its own copy of
+// what the terminal shows and sends only the cells that changed, in one
+// write() per frame.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+namespace tf::platform {
+
+// The control strings of a terminal that the renderer uses, read from
+// terminfo once.  cup, setaf and setab are parameterised formats for tiparm.
+struct TerminalCaps {
+  std::string clear;
+  std::string cup;
+  std::string sgr0;
+  std::string setaf;
+  std::string setab;
+  std::string bold;
+  std::string blink;
+  std::string reverse;
+  std::string civis;
+  std::string cnorm;
+  int colors = 0;
+  // Writing the bottom-right cell scrolls a terminal with automatic margins
+  // unless it defers the wrap (xenl).
+  bool autoMargins = true;
+  bool deferredWrap = true;
+  // Whether the glyph of each code page 437 byte takes one column in this
+  // terminal; after one that does not, the cursor position is re-sent.
+  std::array<bool, 256> singleColumn = [] {
+    std::array<bool, 256> a{};
+    a.fill(true);
+    return a;
+  }();
+};
+
+// The control string that sets a PC attribute (bit 7 blink, bits 4-6
+// background, bits 0-3 foreground), starting from sgr0.  DOS colour order
+// (1 blue, 4 red, 3 cyan, 6 brown) is mapped to the terminal's ANSI order;
+// bright foregrounds use colours 8-15 where the terminal has 16, else bold.
+// Without colours a coloured background shows as reverse video.
+std::string attributeSgr(const TerminalCaps& caps, uint8_t attr);
+
+// What the terminal shows, and the bytes that turn it into a new frame.
+class FrameRenderer {
+ public:
+  explicit FrameRenderer(TerminalCaps caps);
+
+  // The terminal's size; a smaller terminal shows the top-left part of the
+  // frame.  The next render repaints everything.
+  void setSize(int rows, int cols);
+  // The next render clears the terminal and sends every cell.
+  void invalidate() { fullRepaint_ = true; }
+  // Another program used the terminal: its attribute, cursor position and
+  // cursor visibility are unknown.  The cells last sent are kept, so the next
+  // render sends only cells that differ from them and leaves the rest of
+  // what the other program printed in view.
+  void forgetModes();
+
+  // The bytes that show the frame, the mouse pointer (its cell with the
+  // attribute exclusive-ored with 0x77) and the cursor.
+  std::string render(const Frame& frame, const CursorState& cursor, const PointerState& pointer);
+
+ private:
+  TerminalCaps caps_;
+  std::array<std::string, 256> sgr_;
+  Frame shown_{};
+  bool fullRepaint_ = true;
+  int rows_ = kScreenRows;
+  int cols_ = kScreenCols;
+  int attr_ = -1;  // -1: unknown
+  int cursorRow_ = -1;
+  int cursorCol_ = -1;
+  int cursorVisible_ = -1;
+};
+
+class TerminfoTerminal : public Terminal {
+ public:
+  // Takes over the terminal of standard input and output, or, when it is not
+  // usable, returns nothing with a one-line reason in error and leaves the
+  // terminal as it was: standard input or output not a terminal, TERM unset,
+  // unknown or without cursor addressing, a locale that is not UTF-8, a
+  // terminal smaller than 80 x 25.  The mouse is reported when wanted and
+  // the terminal has a mouse (terminfo kmous).
+  static std::unique_ptr<TerminfoTerminal> open(bool mouseWanted, std::string& error);
+
+  // Gives the terminal back as it was found.
+  ~TerminfoTerminal() override;
+  TerminfoTerminal(const TerminfoTerminal&) = delete;
+  TerminfoTerminal& operator=(const TerminfoTerminal&) = delete;
+
+  void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
+  std::vector<InputEvent> readInput() override;
+  void waitForInput(double seconds) override;
+  bool hasMouse() const override { return mouse_; }
+  void beep() override;
+  // Normal modes for another program, which prints on the same (alternate)
+  // screen, as it did on the PC.
+  void suspend(int row, int col) override;
+  void resume() override;
+  void invalidate() override { renderer_.invalidate(); }
+
+ private:
+  TerminfoTerminal(TerminalCaps caps, bool mouse);
+  void enterModes();
+  void checkResize();
+
+  FrameRenderer renderer_;
+  KeyDecoder decoder_;
+  bool mouse_;
+  std::string enter_;    // smcup, keypad transmit, mouse reporting on
+  std::string resume_;   // keypad transmit, cursor hidden, mouse on
+  std::string suspend_;  // mouse off, sgr0, rmkx
+  std::string cup_;
+  std::string cnorm_;
+  std::string bell_;
+  double lastByte_ = 0;
+  bool havePresented_ = false;
+  bool suspended_ = false;
+  Frame lastFrame_{};
+  CursorState lastCursor_{};
+  PointerState lastPointer_{};
+};
+
+}  // namespace tf::platform
