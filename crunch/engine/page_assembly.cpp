@@ -37,7 +37,7 @@ CrunchWriter::CrunchWriter(const std::string& path) : name_(path) {
 
 CrunchWriter::CrunchWriter(int fd) : fd_(fd), name_("output") { buffer_.reserve(kFlushSize + 4096); }
 
-CrunchWriter::CrunchWriter(std::string& target) : memory_(&target), name_("memory") {}
+CrunchWriter::CrunchWriter(std::string* target) : memory_(target), name_("memory") {}
 
 CrunchWriter::~CrunchWriter() {
   try {

@@ -23,8 +23,9 @@ class CrunchWriter {
   explicit CrunchWriter(const std::string& path);
   // Writes to a descriptor the caller keeps open and closes.
   explicit CrunchWriter(int fd);
-  // Appends to a text in memory.
-  explicit CrunchWriter(std::string& target);
+  // Appends to a text in memory.  A pointer, so that a path held in a
+  // std::string can never be taken for the target text.
+  explicit CrunchWriter(std::string* target);
   CrunchWriter(const CrunchWriter&) = delete;
   CrunchWriter& operator=(const CrunchWriter&) = delete;
   // Writes what is left, without reporting errors; call close() to hear

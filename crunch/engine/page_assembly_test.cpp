@@ -69,7 +69,7 @@ Crunched crunch(Settings settings, std::string_view document) {
   Crunched result;
   LineReader input = LineReader::fromMemory(document);
   {
-    CrunchWriter output(result.bytes);
+    CrunchWriter output(&result.bytes);
     Recorder observer;
     runCrunch(settings, input, output, observer);
     result.events = observer.events;
