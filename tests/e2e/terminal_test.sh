@@ -1,0 +1,87 @@
+# The program and its terminal: refusals of an unusable terminal, --help and
+# --version, and the terminal given back on every way out.
+source "$(dirname "$0")/lib.sh"
+tf_init "$@"
+
+# --- without a terminal at all -------------------------------------------------
+"$TF_PROG" < /dev/null > "$TF_WORK/out" 2> "$TF_WORK/err"
+rc=$?
+[ $rc -eq 1 ] || tf_fail "no terminal: exit status $rc, expected 1"
+[ ! -s "$TF_WORK/out" ] || tf_fail "no terminal: something was written to standard output"
+[ "$(wc -l < "$TF_WORK/err")" -eq 1 ] || tf_fail "no terminal: not one line on stderr: $(cat "$TF_WORK/err")"
+grep -q '^tersefile: ' "$TF_WORK/err" || tf_fail "no terminal: message is \"$(cat "$TF_WORK/err")\""
+
+# --- help and version need no terminal -------------------------------------------
+out=$("$TF_PROG" --help < /dev/null)
+rc=$?
+[ $rc -eq 0 ] || tf_fail "--help: exit status $rc"
+[[ "$out" == "Usage: tersefile"* ]] || tf_fail "--help printed \"$out\""
+out=$("$TF_PROG" --version < /dev/null)
+rc=$?
+[ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
+[ "$out" = "tersefile 4.5.0" ] || tf_fail "--version printed \"$out\""
+
+# --- in a terminal, with standard output redirected ------------------------------
+tf_start_command 80 25 sh -c "TERM=xterm-256color '$TF_PROG' > out.txt 2> err.txt"
+tf_wait_exit
+tf_expect_status 1
+[ ! -s "$TF_WORK/out.txt" ] || tf_fail "redirected: escapes were written to the file"
+[ "$(wc -l < "$TF_WORK/err.txt")" -eq 1 ] || tf_fail "redirected: not one line on stderr"
+grep -q '^tersefile: .*terminal' "$TF_WORK/err.txt" || tf_fail "redirected: message is \"$(cat "$TF_WORK/err.txt")\""
+
+# --- a terminal the program cannot drive -----------------------------------------
+tf_start_command 80 25 env TERM=dumb LANG=C.UTF-8 "$TF_PROG"
+tf_wait_exit
+tf_expect_status 1
+tf_expect_output 'tersefile: the terminal type "dumb" cannot position the cursor'
+
+tf_start_command 80 25 env -u TERM LANG=C.UTF-8 "$TF_PROG"
+tf_wait_exit
+tf_expect_status 1
+tf_expect_output 'tersefile: TERM is not set'
+
+tf_start_command 80 25 env TERM=xterm-256color LANG=C LC_ALL=C "$TF_PROG"
+tf_wait_exit
+tf_expect_status 1
+tf_expect_output 'tersefile: the locale'"'"'s character set is'
+
+# --- too small, by one row and by one column ---------------------------------------
+tf_start -y 24
+tf_wait_exit
+tf_expect_status 1
+tf_expect_output 'tersefile: the terminal is 80 columns by 24 rows; it must be at least 80 by 25'
+tf_expect_modes '#{alternate_on}' 0
+
+tf_start -x 79
+tf_wait_exit
+tf_expect_status 1
+tf_expect_output 'tersefile: the terminal is 79 columns by 25 rows'
+
+# --- a usable terminal, left by a signal, is given back ------------------------------
+# The program runs under a shell that stays, so the pane keeps showing the
+# modes the program left behind; stty compares the saved terminal modes.
+modes='#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag} #{keypad_flag}'
+for signal in INT TERM HUP; do
+  rm -f "$TF_WORK/rc" "$TF_WORK/before" "$TF_WORK/after"
+  tf_start_command 80 25 bash -c "trap : INT TERM HUP; stty -g > before
+    env TERM=xterm-256color LANG=C.UTF-8 '$TF_PROG'; echo \$? > rc; stty -g > after; exec sleep 60"
+  tf_wait_for 'Make sure your printer'
+  tf_expect_modes "$modes" '1 1 1 0 1'
+  if [ $signal = INT ]; then
+    tf_keys C-c  # the terminal's interrupt key still raises SIGINT
+  else
+    tf_signal $signal
+  fi
+  tf_wait_file "$TF_WORK/after"
+  case $signal in
+    INT) expected=130 ;;
+    TERM) expected=143 ;;
+    HUP) expected=129 ;;
+  esac
+  [ "$(cat "$TF_WORK/rc")" = $expected ] || tf_fail "SIG$signal: exit status $(cat "$TF_WORK/rc"), expected $expected"
+  tf_expect_modes "$modes" '0 0 0 1 0'
+  cmp -s "$TF_WORK/before" "$TF_WORK/after" ||
+    tf_fail "SIG$signal: terminal modes differ after the program: $(cat "$TF_WORK/before") / $(cat "$TF_WORK/after")"
+done
+
+tf_pass
