@@ -45,6 +45,9 @@ class HeadlessTerminal : public Terminal {
 
   // --- what the program did.
   const Frame& presented() const { return presented_; }
+  // The frames presented so far, oldest first (the last few hundred), so a
+  // test can tell what a screen showed before the program drew over it.
+  const std::deque<Frame>& history() const { return history_; }
   const CursorState& cursor() const { return cursor_; }
   const PointerState& pointer() const { return pointer_; }
   int presentCount() const { return presentCount_; }
@@ -82,6 +85,7 @@ class HeadlessTerminal : public Terminal {
   double lastDelivery_ = 0;
   double idleLimit_ = 3600;
   Frame presented_{};
+  std::deque<Frame> history_;
   CursorState cursor_{};
   PointerState pointer_{};
   int presentCount_ = 0;

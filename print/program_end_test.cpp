@@ -125,6 +125,7 @@ TEST(ProgramEnd, ReturnsToTheStartDirectoryAndRestoresTheScreen) {
   TempDir start;
   TempDir elsewhere;
   t.startLikeProgram();
+  t.system.realDirectoryChanges = true;
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.path());
   t.settings.startDirectory = start.str();

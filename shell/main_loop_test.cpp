@@ -11,8 +11,9 @@ namespace {
 using testing::TempDir;
 using testing::TestApp;
 
-struct MainLoopTest : ::testing::Test {
-  MainLoopTest() {
+// A program at its menus: a data directory of its own, printer type 1.
+struct AtTheMenu {
+  AtTheMenu() {
     t.startLikeProgram();
     t.settings.dataPath = dir.str() + "/";
     t.settings.startDirectory = dir.str();
@@ -27,6 +28,8 @@ struct MainLoopTest : ::testing::Test {
   TempDir dir;
   TestApp t;
 };
+
+struct MainLoopTest : ::testing::Test, AtTheMenu {};
 
 TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
   t.settings.inputFileName = "/docs/letter.txt";
@@ -60,7 +63,7 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
       {99, "", 0, 7},
   };
   for (const auto& c : cases) {
-    MainLoopTest f;
+    AtTheMenu f;
     f.t.settings.nextMenu = 2;
     f.t.settings.nextItem = 7;
     f.t.terminal.typeText(c.keys);
@@ -72,9 +75,12 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
 }
 
 TEST_F(MainLoopTest, QuitEndsOnlyAfterY) {
+  t.terminal.typeText("\r");
+  dispatchChoice(t.app, 5);
+  EXPECT_EQ(t.text(16, 12, 48), "Are you sure you want to quit (Y/N)? ");
   t.terminal.typeText("y");
   EXPECT_THROW(dispatchChoice(t.app, 5), ProgramExit);
-  EXPECT_EQ(t.text(16, 12, 48), "Are you sure you want to quit (Y/N)? ");
+  EXPECT_EQ(t.system.directoryChanges, std::vector<std::string>{dir.str()});
 }
 
 TEST_F(MainLoopTest, WrapPointReplies) {
@@ -88,7 +94,7 @@ TEST_F(MainLoopTest, WrapPointReplies) {
       {"99999\r", 70, true},
   };
   for (const auto& c : cases) {
-    MainLoopTest f;
+    AtTheMenu f;
     f.t.settings.savedWrapPoint = 70;
     f.t.terminal.typeText(c.reply);
     if (c.message) f.t.terminal.typeText("\r");  // the OK of the message
@@ -106,7 +112,7 @@ TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   EXPECT_EQ(t.text(18, 12, 46), "Press <Enter> to use current value.");
   EXPECT_EQ(t.text(17, 12, 48), "Enter a new line width for wrapping: ");
 
-  MainLoopTest f;
+  AtTheMenu f;
   f.t.settings.wrapPoint = 64;
   f.t.settings.savedWrapPoint = 60;
   f.t.terminal.typeText("\r");
@@ -122,7 +128,7 @@ TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
   EXPECT_EQ(t.settings.savedLinesPerPage, 40);
   EXPECT_EQ(t.settings.linesPerPage, 40);
 
-  MainLoopTest f;
+  AtTheMenu f;
   f.t.settings.savedLinesPerPage = 40;
   f.t.terminal.typeText("101\r\r");
   dispatchChoice(f.t.app, 33);
@@ -135,7 +141,7 @@ TEST_F(MainLoopTest, DataPathReplies) {
     std::string path;
   } cases[] = {{"\r", ""}, {"/opt/tf\r", "/opt/tf/"}, {"/opt/tf/\r", "/opt/tf/"}, {"/\r", "/"}};
   for (const auto& c : cases) {
-    MainLoopTest f;
+    AtTheMenu f;
     std::string old = f.t.settings.tempFilePath;
     f.t.terminal.typeText(c.reply);
     dispatchChoice(f.t.app, 35);

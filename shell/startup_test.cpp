@@ -61,3 +61,95 @@ TEST(StartUp, AnOldSystemVersionShowsOnlyTheVersionMessage) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+
+// Runs the test in a directory of its own, as a user runs the program in the
+// directory of their documents.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+int runToEnd(TestApp& t, const std::string& tail) {
+  try {
+    startProgram(t.app, tail);
+  } catch (const ProgramExit& e) {
+    return e.status;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return -1;
+}
+
+struct AutomaticModeTest : ::testing::Test {
+  AutomaticModeTest() : here(dir.path()) {
+    dir.write("PRINTER.DAT", "1\r\n");
+    dir.write("memo.txt", "First line.\r\n\r\n\r\nSecond paragraph.\r\n");
+    t.system.env["TERSEFIL"] = dir.str();
+  }
+  TempDir dir;
+  InDirectory here;
+  TestApp t;
+};
+
+TEST_F(AutomaticModeTest, CrunchesPrintsAndEndsWithStatusZero) {
+  t.terminal.typeText("\r");  // the printer reminder
+  EXPECT_EQ(runToEnd(t, "   memo.txt"), 0);
+  std::string crunched = dir.read("tersefil.tmp");
+  EXPECT_EQ(crunched.substr(0, 40), " Tersefile Page 1  -- MEMO.TXT" + std::string(10, ' '));
+  EXPECT_NE(crunched.find("First line."), std::string::npos);
+  EXPECT_EQ(t.settings.crunchStats.blanksRemoved, 1);
+  // The set-up strings of the one block, then those of the print job, then
+  // the 53 lines of the block.
+  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
+  std::string expectedStart = setup + setup + " Tersefile Page 1  -- MEMO.TXT";
+  EXPECT_EQ(t.printed.data.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_EQ(t.printed.data.size(), setup.size() * 2 + crunched.size());
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP")) << "automatic mode uses tersefil.tmp";
+}
+
+TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {
+  dir.write("tersefil.tmp", "an earlier crunch\r\n");
+  t.terminal.typeText("\r\r");  // the reminder, then the error panel
+  EXPECT_EQ(runToEnd(t, "missing.txt"), 1);
+  EXPECT_TRUE(t.everShown(16, "Error in automatic execution!"));
+  EXPECT_TRUE(t.everShown(17, "Probable cause is invalid file specification."));
+  EXPECT_EQ(t.printed.data, "");
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
+  t.printed.failing = true;
+  // The reminder; four printer messages while crunching and four more as
+  // the job starts; then the job's own file error.
+  t.terminal.typeText("\r" "\r\r\r\r" "\r\r\r\r" "\r");
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {
+  std::filesystem::remove(dir.path() / "PRINTER.DAT");
+  // The reminder, the missing-file message, then type 1 made the default.
+  t.terminal.typeText("\r" "\r" "1\r" "y\r");
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
+  EXPECT_EQ(dir.read("PRINTER.DAT"), "1\r\n");
+}
+
+TEST_F(AutomaticModeTest, DataPathComesFromTheStartDirectoryWhenNothingElseSetsIt) {
+  t.system.env.clear();
+  t.terminal.typeText("\r");
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
+  EXPECT_EQ(t.settings.dataPath, std::filesystem::current_path().string() + "/");
+  EXPECT_EQ(t.settings.startDirectory, std::filesystem::current_path().string());
+}
+
+}  // namespace
+}  // namespace tf

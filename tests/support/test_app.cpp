@@ -29,6 +29,13 @@ int FakeSystem::runProgram(const std::string& path, const std::vector<std::strin
   return commandStatus;
 }
 
+bool FakeSystem::changeDirectory(const std::string& path) {
+  directoryChanges.push_back(path);
+  if (realDirectoryChanges) return System::changeDirectory(path);
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tersefile-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -94,6 +101,16 @@ std::string TestApp::text(int row, int fromCol, int toCol) const {
   std::string out;
   for (int c = fromCol; c <= toCol; ++c) platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
   return out;
+}
+
+bool TestApp::everShown(int row, const std::string& utf8Text) const {
+  for (const auto& frame : terminal.history()) {
+    std::string line;
+    for (int c = 0; c < Console::kCols; ++c)
+      platform::appendUtf8(line, platform::cp437ToUnicode(frame[(row - 1) * Console::kCols + c].ch));
+    if (line.find(utf8Text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 std::string TestApp::row(int r) const { return text(r, 1, Console::kCols); }

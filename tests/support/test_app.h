@@ -28,12 +28,18 @@ class FakeSystem : public platform::System {
   int getDosVersion() override { return dosVersion; }
   int runShellCommand(const std::string& line) override;
   int runProgram(const std::string& path, const std::vector<std::string>& args) override;
+  // Changing directory would move the whole test process (and leave it in a
+  // temporary directory that is removed): recorded, and done only when
+  // realDirectoryChanges is set.  Succeeds when the directory exists.
+  bool changeDirectory(const std::string& path) override;
 
   std::map<std::string, std::string> env;
   int dosVersion = 5;
   bool runCommands = false;
   int commandStatus = 0;
   std::vector<std::string> commands;
+  bool realDirectoryChanges = false;
+  std::vector<std::string> directoryChanges;
 };
 
 // A fresh temporary directory, removed with everything in it at the end.
@@ -76,6 +82,8 @@ struct TestApp {
   // the same for columns from..to.
   std::string row(int row) const;
   std::string text(int row, int fromCol, int toCol) const;
+  // Whether a presented frame ever showed the text on that row.
+  bool everShown(int row, const std::string& utf8Text) const;
   uint8_t attr(int row, int col) const { return console.cellAttribute(row, col); }
   // Attribute of fg on bg as setColor makes it.
   static uint8_t colors(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15)); }

@@ -1,0 +1,139 @@
+#include "crunch/crunch_document.h"
+
+#include <gtest/gtest.h>
+
+#include "print/printer_types.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using testing::TempDir;
+using testing::TestApp;
+
+// A crunch from the menus: printer type 1, two columns, W 64, L 49.
+struct Crunching {
+  Crunching() {
+    t.startLikeProgram();
+    t.settings.printerType.printerSelection = "1";
+    t.settings.printerType.type1Flag = "Y";
+    setBuiltInCodes(t.settings);
+    t.settings.columnsFlag = "2-COL]";
+    t.settings.graphicsFlag = "ON]";
+    t.settings.leftMarginFlag = "OFF]";
+    t.settings.wrapPoint = 64;
+    t.settings.linesPerPage = 49;
+    t.settings.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+  }
+  std::string document(const std::string& bytes) {
+    t.settings.inputFileName = dir.write("memo.txt", bytes);
+    return t.settings.inputFileName;
+  }
+  std::string crunched() { return dir.read("TERSEFIL.TMP"); }
+  TempDir dir;
+  TestApp t;
+};
+
+struct CrunchDocumentTest : ::testing::Test, Crunching {};
+
+TEST_F(CrunchDocumentTest, ShowsProgressThenTheReport) {
+  document("one\ntwo\n");
+  t.terminal.typeText("\r");  // the report's OK
+  EXPECT_TRUE(crunchDocument(t.app));
+  EXPECT_NE(t.row(12).find("Original file lines:"), std::string::npos);
+  EXPECT_EQ(t.text(12, 43, 45), " 3 ");
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_EQ(t.settings.crunchStats.linesRead, 0) << "the report clears the counters";
+}
+
+TEST_F(CrunchDocumentTest, TheProgressLineCountsReadAttemptsInThePanel) {
+  document("one\ntwo\n");
+  t.settings.autoMode = 1;
+  EXPECT_TRUE(crunchDocument(t.app));
+  // The panel then says the crunch is done; the last progress text is gone
+  // with it, so look at what the crunch left in the file and the counters.
+  EXPECT_EQ(t.text(16, 12, 35), "Crunching completed.....");
+  EXPECT_EQ(t.settings.crunchStats.linesRead, 3);
+  EXPECT_EQ(t.settings.crunchStats.leftPageNumber, 1);
+}
+
+TEST_F(CrunchDocumentTest, SendsThePrinterSetUpBeforeEveryBlock) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks
+  document(lines);
+  t.settings.autoMode = 1;
+  ASSERT_TRUE(crunchDocument(t.app));
+  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
+  std::string expected = setup + setup + setup;
+  EXPECT_EQ(t.printed.data, expected);
+}
+
+TEST_F(CrunchDocumentTest, APrinterThatIsOffIsReportedPerStringAndTheCrunchGoesOn) {
+  document("one\n");
+  t.settings.autoMode = 1;
+  t.printed.failing = true;
+  t.terminal.typeText("\r\r\r\r");  // one OK per control string
+  EXPECT_TRUE(crunchDocument(t.app));
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_EQ(crunched().substr(0, 15), " Tersefile Page");
+}
+
+TEST_F(CrunchDocumentTest, DocumentsThatCannotBeReadGiveTheFileErrorAndLeaveTheOldCrunch) {
+  struct Case {
+    const char* name;
+    std::string path;
+  } cases[] = {{"missing", "/nonexistent/doc.txt"}, {"directory", "/"}};
+  for (const auto& c : cases) {
+    Crunching f;
+    f.dir.write("TERSEFIL.TMP", "earlier crunch");
+    f.t.settings.inputFileName = c.path;
+    f.t.terminal.typeText("\r");
+    EXPECT_FALSE(crunchDocument(f.t.app)) << c.name;
+    EXPECT_EQ(f.t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....") << c.name;
+    EXPECT_EQ(f.t.terminal.beepCount(), 1) << c.name;
+    if (std::string(c.name) == "missing") EXPECT_EQ(f.crunched(), "earlier crunch");
+  }
+}
+
+TEST_F(CrunchDocumentTest, InAutomaticModeAFileErrorSaysNothing) {
+  t.settings.autoMode = 1;
+  t.settings.inputFileName = "/nonexistent/doc.txt";
+  EXPECT_FALSE(crunchDocument(t.app));
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+}
+
+TEST_F(CrunchDocumentTest, ACrunchedFileThatCannotBeWrittenIsAFileError) {
+  document("one\n");
+  t.settings.tempFilePath = "/dev/full";
+  t.terminal.typeText("\r");
+  EXPECT_FALSE(crunchDocument(t.app));
+  EXPECT_EQ(t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....");
+}
+
+TEST_F(CrunchDocumentTest, NoDocumentNoCrunch) {
+  t.settings.inputFileName.clear();
+  EXPECT_FALSE(crunchDocument(t.app));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
+}
+
+TEST_F(CrunchDocumentTest, BinaryAndEmptyDocumentsCrunchWithoutHanging) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int64_t blocks;
+  } cases[] = {
+      {"empty", "", 1},
+      {"NUL bytes", std::string("a\0b\0c\n", 6), 1},
+      {"no line end at all", std::string(10000, 'x'), 2},  // 157 pieces of 64
+  };
+  for (const auto& c : cases) {
+    Crunching f;
+    f.document(c.bytes);
+    f.t.settings.autoMode = 1;
+    EXPECT_TRUE(crunchDocument(f.t.app)) << c.name;
+    EXPECT_EQ(f.t.settings.crunchStats.rightPageNumber / 2, c.blocks) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tf
