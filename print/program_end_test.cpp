@@ -1,6 +1,7 @@
 #include "print/program_end.h"
 
 #include <filesystem>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "shell/settings/number_form.h"
@@ -123,21 +124,16 @@ TEST(ProgramEnd, QuestionTextsAtRows16And18) {
 TEST(ProgramEnd, ReturnsToTheStartDirectoryAndRestoresTheScreen) {
   TestApp t;
   TempDir start;
-  TempDir elsewhere;
   t.startLikeProgram();
-  t.system.realDirectoryChanges = true;
-  const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(elsewhere.path());
   t.settings.startDirectory = start.str();
   t.settings.colors.foreColor = 14;
   t.settings.colors.backColor = 1;
   t.console.locate(3, 3);
   t.console.printText("menu");
   EXPECT_EQ(endProgram(t), 0);
-  const auto after = std::filesystem::current_path();
-  std::filesystem::current_path(before);
-  EXPECT_EQ(after, std::filesystem::canonical(start.path()));
+  EXPECT_EQ(t.system.directoryChanges, std::vector<std::string>{start.str()});
   EXPECT_EQ(t.row(3), std::string(80, ' '));
+  EXPECT_EQ(t.row(16), std::string(80, ' '));  // the panel is gone too
   EXPECT_EQ(t.console.attribute(), TestApp::colors(14, 1));
 }
 
