@@ -54,7 +54,9 @@ std::string environment(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  // Only the character set: numbers in replies and files are always read
+  // with a decimal point, whatever the user's locale says.
+  std::setlocale(LC_CTYPE, "");
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::fputs(kUsage, stdout);
     return 0;

@@ -12,7 +12,7 @@
 #include "print/program_end.h"
 #include "shell/settings/number_form.h"
 #include "shell/settings/paths.h"
-#include "shell/settings_files.h"
+#include "shell/settings/settings_files.h"
 #include "ui/dialogs.h"
 
 #ifndef TERSEFILE_MANUAL_PATHS

@@ -12,7 +12,7 @@
 #include "shell/main_loop.h"
 #include "shell/settings/number_form.h"
 #include "shell/settings/paths.h"
-#include "shell/settings_files.h"
+#include "shell/settings/settings_files.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -37,6 +37,15 @@ void readEnvironment(App& app) {
   if (auto lines = environmentNumber(app, "TFLENGTH")) s.savedLinesPerPage = usableLinesPerPage(*lines);
   auto data = app.system.environment("TERSEFIL");
   s.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
+}
+
+void loadScreenColors(App& app) {
+  // The colour file is looked for where the environment says, or in the
+  // current directory: the settings file has not been read yet.
+  if (readScreenColors(app.settings)) {
+    app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+    app.console.clearScreen();
+  }
 }
 
 void showPrinterReminder(App& app) {
@@ -74,7 +83,7 @@ void startProgram(App& app, const std::string& commandTail) {
   loadScreenColors(app);
   s.mousePresent = con.mouseReset();
   showPrinterReminder(app);
-  loadConfiguration(app);
+  loadConfiguration(s);
   findStartDirectory(app);
   loadDefaultPrinter(app);
   con.clearScreen();

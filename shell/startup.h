@@ -14,6 +14,10 @@ namespace tf {
 // TFLINE, TFLENGTH and TERSEFIL into the saved layout values and dataPath.
 void readEnvironment(App& app);
 
+// The colour file into the screen colours; the screen is cleared in them
+// when the file was read whole.
+void loadScreenColors(App& app);
+
 void showPrinterReminder(App& app);
 
 // Crunches and prints the document named on the command line, then ends.

@@ -1,4 +1,4 @@
-#include "shell/settings_files.h"
+#include "shell/settings/settings_files.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -104,8 +104,7 @@ bool readInto(ValueReader& in, std::string& field) {
 
 }  // namespace
 
-void loadConfiguration(App& app) {
-  Settings& s = app.settings;
+void loadConfiguration(Settings& s) {
   ValueReader in(s.dataPath + "TERSEFIL.CFG");
   bool complete = readInto(in, s.savedWrapPoint, usableWrapPoint) &&
                   readInto(in, s.savedLinesPerPage, usableLinesPerPage) && readInto(in, s.dataPath) &&
@@ -118,16 +117,12 @@ void loadConfiguration(App& app) {
   s.linesPerPage = s.savedLinesPerPage;
 }
 
-void loadScreenColors(App& app) {
-  Settings& s = app.settings;
+bool readScreenColors(Settings& s) {
   s.colors.foreColor = 7;
   s.colors.backColor = 0;
   ValueReader in(s.dataPath + "MCOLOR.DAT");
-  bool complete = readInto(in, s.colors.foreColor) && readInto(in, s.colors.backColor) &&
-                  readInto(in, s.colors.backgroundChar);
-  if (!complete) return;
-  app.console.setColor(s.colors.foreColor, s.colors.backColor);
-  app.console.clearScreen();
+  return readInto(in, s.colors.foreColor) && readInto(in, s.colors.backColor) &&
+         readInto(in, s.colors.backgroundChar);
 }
 
 std::string configurationText(const Settings& s) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "shell/settings/settings.h"
-#include "ui/app.h"
 
 namespace tf {
 
@@ -35,11 +34,11 @@ class ValueReader {
 
 // Reads dataPath + "TERSEFIL.CFG" into the saved layout values, the data path
 // and the three layout flags; configLoadFailed := 1 when that fails part way.
-void loadConfiguration(App& app);
+void loadConfiguration(Settings& settings);
 
-// Reads dataPath + "MCOLOR.DAT" into the screen colours; on success the
-// screen is cleared in them.
-void loadScreenColors(App& app);
+// Reads dataPath + "MCOLOR.DAT" into the screen colours (7 on 0 first).
+// True when all three values were read.
+bool readScreenColors(Settings& settings);
 
 // The two files' contents, and writing them whole (atomically).
 std::string configurationText(const Settings& settings);

@@ -1,4 +1,5 @@
-#include "shell/settings_files.h"
+#include "shell/settings/settings_files.h"
+#include "shell/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(SettingsFile, RoundTripsThroughTheDataDirectory) {
 
   TestApp u;
   u.settings.dataPath = s.dataPath;
-  loadConfiguration(u.app);
+  loadConfiguration(u.settings);
   EXPECT_EQ(u.settings.configLoadFailed, 0);
   EXPECT_EQ(u.settings.savedWrapPoint, 70);
   EXPECT_EQ(u.settings.wrapPoint, 70);
@@ -86,7 +87,7 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatCannotBeRead) {
     TestApp t;
     t.settings.dataPath = dir.str() + "/";
     t.settings.graphicsFlag = "keep";
-    loadConfiguration(t.app);
+    loadConfiguration(t.settings);
     EXPECT_EQ(t.settings.savedWrapPoint, c.wrap) << c.name;
     EXPECT_EQ(t.settings.savedLinesPerPage, c.lines) << c.name;
     EXPECT_EQ(t.settings.dataPath, c.path ? std::string(c.path) : dir.str() + "/") << c.name;
@@ -100,7 +101,7 @@ TEST(SettingsFile, MissingFileSetsTheFailureFlagOnly) {
   TempDir dir;
   TestApp t;
   t.settings.dataPath = dir.str() + "/";
-  loadConfiguration(t.app);
+  loadConfiguration(t.settings);
   EXPECT_EQ(t.settings.configLoadFailed, 1);
   EXPECT_EQ(t.settings.dataPath, dir.str() + "/");
 }
