@@ -1,13 +1,10 @@
 #include "print/printer_types.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/program_end.h"
 #include "shell/settings/number_form.h"
@@ -70,32 +67,6 @@ bool setSelectionFlags(PrinterType& type) {
   return false;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Replaces the file in one step: the new contents go to a temporary file in
-// the same directory, which is then renamed over the old one, so a full disk
-// never leaves a half-written default behind.
-bool replaceFile(const std::string& path, std::string_view contents) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 void showWriteFailure(App& app) {
   Console& con = app.console;
   showMessagePanel(app);
@@ -152,7 +123,10 @@ void choosePrinter(App& app) {
     downloadLaserFont(app);
   }
   if (reply == "Y") {
-    if (!replaceFile(s.dataPath + "PRINTER.DAT", s.printerType.printerSelection + "\r\n")) showWriteFailure(app);
+    // Replaced in one step, so a full disk never leaves a half-written default.
+    std::string error;
+    if (!platform::writeFileAtomically(s.dataPath + "PRINTER.DAT", s.printerType.printerSelection + "\r\n", error))
+      showWriteFailure(app);
   }
   setBuiltInCodes(s);
 }
