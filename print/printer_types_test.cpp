@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/support/test_app.h"
 
@@ -212,19 +211,18 @@ TEST(PrinterSelection, FailedWriteSaysSoAndKeepsTheChoice) {
   expectCodes(sel.t.settings.printerCodes, kType3);
 }
 
-TEST(PrinterSelection, WriteProtectedDirectoryLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+TEST(PrinterSelection, ReplaceThatFailsLeavesNoTemporaryFile) {
+  // A directory in the way makes the final rename fail, for any user.
   Selection sel;
-  sel.dir.write("PRINTER.DAT", "1\r\n");
-  chmod(sel.dir.str().c_str(), 0555);
+  std::filesystem::create_directory(sel.dir.path() / "PRINTER.DAT");
+  sel.dir.write("PRINTER.DAT/keep", "");
   sel.t.terminal.typeText("2\rY\r");
   sel.t.terminal.pressEnter();
   choosePrinter(sel.t.app);
-  chmod(sel.dir.str().c_str(), 0755);
-  EXPECT_EQ(sel.dir.read("PRINTER.DAT"), "1\r\n");
   EXPECT_EQ(sel.files(), 1u);
   EXPECT_EQ(sel.t.text(17, 12, 54), "The printer choice holds for this run only.");
   EXPECT_EQ(flagsOf(sel.t.settings.printerType), "2N");
+  EXPECT_TRUE(sel.t.terminal.scriptEmpty());
 }
 
 TEST(DefaultPrinter, ReadsTheFirstFieldOfTheFirstLine) {
