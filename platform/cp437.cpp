@@ -128,4 +128,24 @@ std::string cp437(std::string_view utf8) {
   return out;
 }
 
+void utf8LineToCp437(std::string& line) {
+  // Most lines are ASCII: leave them at the cost of one scan.
+  size_t first = 0;
+  while (first < line.size() && static_cast<unsigned char>(line[first]) < 0x80) ++first;
+  if (first == line.size()) return;
+  // Check the whole rest first, so a line that is not UTF-8 stays untouched.
+  for (size_t pos = first; pos < line.size();) {
+    if (!decodeUtf8(line, pos)) return;
+  }
+  // Each character takes one byte here and at least one in the UTF-8 form,
+  // so the line can be rewritten in place from the front.
+  size_t out = first;
+  for (size_t pos = first; pos < line.size();) {
+    char32_t ch = *decodeUtf8(line, pos);
+    auto byte = unicodeToCp437(ch);
+    line[out++] = byte ? static_cast<char>(*byte) : '?';
+  }
+  line.resize(out);
+}
+
 }  // namespace tf::platform

@@ -29,4 +29,11 @@ void appendUtf8(std::string& out, char32_t ch);
 // unchanged) when the bytes there are not a complete, valid UTF-8 sequence.
 std::optional<char32_t> decodeUtf8(std::string_view text, size_t& pos);
 
+// A line of a document as code page 437 text.  A line that is valid UTF-8 and
+// holds characters beyond ASCII is taken as those characters: each becomes
+// its code page 437 byte, or "?" where the code page has none.  Any other
+// line (plain ASCII, or bytes that are not UTF-8, as in a code page 437
+// document) is kept byte for byte.  Works in place; memory stays the line's.
+void utf8LineToCp437(std::string& line);
+
 }  // namespace tf::platform
