@@ -23,28 +23,52 @@ constexpr std::array<char, 256> makeCleanTable(bool replaceHigh) {
 constexpr std::array<char, 256> kKeepHigh = makeCleanTable(false);
 constexpr std::array<char, 256> kStarHigh = makeCleanTable(true);
 
-bool hasPrintable(const std::string& line) {
-  for (const char ch : line) {
+bool hasPrintable(std::string_view text) {
+  for (const char ch : text) {
     if (static_cast<unsigned char>(ch) >= 32) return true;
   }
   return false;
 }
 
+// Cleans size bytes from text into out, which may be text itself; returns
+// how many stay.  Eight bytes at a time are copied as they are when none of
+// them is below 32 (nor 128 or above, when those become "*"); only a word
+// holding such a byte goes through the table byte by byte.
+size_t cleanBytes(char* out, const char* text, size_t size, bool replaceHigh) {
+  const std::array<char, 256>& table = replaceHigh ? kStarHigh : kKeepHigh;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  const uint64_t highMask = replaceHigh ? kHighBits : 0;
+  size_t kept = 0;
+  size_t i = 0;
+  // Every byte is stored and the write position moves on only for bytes
+  // that stay, which keeps the byte loop free of branches.
+  auto oneByte = [&](size_t at) {
+    const auto ch = static_cast<unsigned char>(text[at]);
+    out[kept] = table[ch];
+    kept += ch >= 32;
+  };
+  while (i + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    // A byte below 32 leaves its high bit set in (word - 32 per byte) & ~word.
+    const uint64_t special = ((word - kOnes * 32) & ~word & kHighBits) | (word & highMask);
+    if (special == 0) {
+      std::memcpy(out + kept, &word, 8);
+      kept += 8;
+      i += 8;
+      continue;
+    }
+    for (const size_t end = i + 8; i < end; ++i) oneByte(i);
+  }
+  for (; i < size; ++i) oneByte(i);
+  return kept;
+}
+
 }  // namespace
 
 void cleanLine(std::string& line, bool replaceHigh) {
-  const std::array<char, 256>& table = replaceHigh ? kStarHigh : kKeepHigh;
-  char* text = line.data();
-  const size_t size = line.size();
-  // Every byte is stored and the write position moves on only for bytes
-  // that stay, which keeps the loop free of branches.
-  size_t kept = 0;
-  for (size_t i = 0; i < size; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    text[kept] = table[ch];
-    kept += ch >= 32;
-  }
-  line.resize(kept);
+  line.resize(cleanBytes(line.data(), line.data(), line.size(), replaceHigh));
 }
 
 CrunchPass::CrunchPass(Settings& settings, LineReader& input, CrunchObserver& observer,
@@ -67,6 +91,8 @@ void CrunchPass::fillColumns() {
   // startBlock may not have run (a caller driving the pass itself); L must
   // still stay inside the buffers.
   linesPerPage_ = crunchLinesPerPage(settings_);
+  laser_ = settings_.printerType.laserFlag == kYes;
+  replaceHigh_ = settings_.graphicsFlag == kFlagOff;
   blankRun_ = 0;
   if (!fillColumn(columns_.leftColumn, true)) return;
   blankRun_ = 0;
@@ -74,24 +100,44 @@ void CrunchPass::fillColumns() {
   fillColumn(columns_.rightColumn, false);
 }
 
-void CrunchPass::clean(std::string& line, bool leftColumn) {
+void CrunchPass::applyLaserRule(std::string_view text) {
   // The laser printer has no graphic characters: from the first printable
   // character the left column meets, graphics are off for good.  Bytes
   // before it are control characters, which cleaning drops anyway, so the
   // whole line is cleaned with graphics off.
-  if (leftColumn && settings_.printerType.laserFlag == kYes &&
-      settings_.graphicsFlag != kFlagOff && hasPrintable(line)) {
+  if (laser_ && !replaceHigh_ && hasPrintable(text)) {
     settings_.graphicsFlag = kFlagOff;
+    replaceHigh_ = true;
   }
-  cleanLine(line, settings_.graphicsFlag == kFlagOff);
+}
+
+bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
+  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
+  std::string_view text = input_.nextLine();
+  if (converter_ != nullptr) {
+    converted_.assign(text.data(), text.size());
+    converter_->convert(converted_);
+    text = converted_;
+  }
+  if (leftColumn) applyLaserRule(text);
+  // Cleaning never lengthens a line: one not longer than W goes straight
+  // into its slot.
+  if (text.size() <= wrapPoint) {
+    slot.setSize(cleanBytes(slot.buffer(), text.data(), text.size(), replaceHigh_));
+    return false;
+  }
+  if (line_.size() < text.size()) line_.resize(text.size());
+  lineSize_ = cleanBytes(line_.data(), text.data(), text.size(), replaceHigh_);
+  if (lineSize_ > wrapPoint) return true;
+  slot.assign(line_.data(), lineSize_);
+  return false;
 }
 
 bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
   CrunchStats& stats = settings_.crunchStats;
-  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   int s = 1;
   while (s < linesPerPage_) {
-    std::string& slot = column[s];
+    ColumnSlot& slot = column[s];
     // The blank-line rule and the end of an empty run look at the slot a
     // line ends in: a short line, the last piece of a wrapped one, or any
     // piece carried over from an earlier column.
@@ -104,18 +150,13 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
       ++stats.linesRead;
       observer_.readAttempt(stats.linesRead);
       if (input_.atEnd()) return false;
-      input_.readLine(line_);
-      if (converter_ != nullptr) converter_->convert(line_);
-      clean(line_, leftColumn);
-      if (line_.size() > wrapPoint) {
+      if (readInto(slot, leftColumn)) {
         cutting_ = true;
         firstCut_ = true;
         carried_ = false;
         restPos_ = 0;
         nextPiece(slot);
         lineEnds = false;  // a line longer than W always leaves a rest
-      } else {
-        slot.assign(line_);
       }
     }
     if (lineEnds) {
@@ -137,9 +178,9 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
   return true;
 }
 
-void CrunchPass::nextPiece(std::string& slot) {
+void CrunchPass::nextPiece(ColumnSlot& slot) {
   const char* rest = line_.data() + restPos_;
-  const size_t restSize = line_.size() - restPos_;
+  const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   if (restSize <= wrapPoint) {
     slot.assign(rest, restSize);

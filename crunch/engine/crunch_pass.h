@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "crunch/engine/layout.h"
 #include "crunch/engine/line_reader.h"
 #include "shell/settings/settings.h"
 
@@ -15,10 +18,37 @@ namespace tf {
 
 class CrunchWriter;
 
+// One line of a column, held in place: no slot holds more than W (at most
+// 255) characters, so filling a column never allocates.
+class ColumnSlot {
+ public:
+  static constexpr size_t kCapacity = kMaxWrapPoint;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return text_; }
+  std::string_view view() const { return {text_, size_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+
+  void clear() { size_ = 0; }
+  // size is at most kCapacity.
+  void assign(const char* text, size_t size) {
+    std::memcpy(text_, text, size);
+    size_ = static_cast<uint16_t>(size);
+  }
+  char* buffer() { return text_; }
+  void setSize(size_t size) { size_ = static_cast<uint16_t>(size); }
+
+ private:
+  uint16_t size_ = 0;
+  char text_[kCapacity];
+};
+
 // Slots 1 to 100 of a column; slot 0 is never used.  A column fills slots 1
-// to L - 1 and no slot holds more than W characters.
+// to L - 1.
 inline constexpr int kColumnSlots = 101;
-using ColumnBuffer = std::array<std::string, kColumnSlots>;
+using ColumnBuffer = std::array<ColumnSlot, kColumnSlots>;
 
 struct ColumnBuffers {
   ColumnBuffer leftColumn;
@@ -79,8 +109,11 @@ class CrunchPass {
   bool fillColumn(ColumnBuffer& column, bool leftColumn);
   // The next piece of the line being cut, into slot.  The last piece clears
   // cutting_.
-  void nextPiece(std::string& slot);
-  void clean(std::string& line, bool leftColumn);
+  void nextPiece(ColumnSlot& slot);
+  // Reads, converts and cleans the next line into slot; true when it is
+  // longer than W and waits in line_ to be cut.
+  bool readInto(ColumnSlot& slot, bool leftColumn);
+  void applyLaserRule(std::string_view text);
 
   Settings& settings_;
   LineReader& input_;
@@ -91,12 +124,17 @@ class CrunchPass {
   int wrapPoint_ = 64;  // W of the block being filled
   int linesPerPage_ = 49;  // L of the block being filled
   int blankRun_ = 0;
+  bool laser_ = false;        // laser printer: graphics go off at the first text
+  bool replaceHigh_ = false;  // graphicsFlag is "OFF]"
 
-  // The line being read, and while it is cut into pieces, the place of its
-  // rest.  Pieces that do not fit in the column are carried by leaving the
-  // rest here, so a line of any length is cut in one pass without copies of
-  // its rest.
+  // The cleaned line longer than W being cut into pieces (its first
+  // lineSize_ bytes; the text only grows), and the place of its rest.
+  // Pieces that do not fit in the column are carried by leaving the rest
+  // here, so a line of any length is cut in one pass without copies of its
+  // rest.
   std::string line_;
+  size_t lineSize_ = 0;
+  std::string converted_;  // a line after the converter, when there is one
   size_t restPos_ = 0;
   bool cutting_ = false;
   bool firstCut_ = false;

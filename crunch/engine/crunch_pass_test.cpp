@@ -57,8 +57,13 @@ Filled fill(Settings settings, std::string_view document, LineConverter* convert
     result.observer.events += 'W';
     const ColumnBuffers& columns = pass.columns();
     const int lines = settings.linesPerPage;
-    result.left.emplace_back(columns.leftColumn.begin() + 1, columns.leftColumn.begin() + lines);
-    result.right.emplace_back(columns.rightColumn.begin() + 1, columns.rightColumn.begin() + lines);
+    Column left, right;
+    for (int k = 1; k < lines; ++k) {
+      left.push_back(columns.leftColumn[k].str());
+      right.push_back(columns.rightColumn[k].str());
+    }
+    result.left.push_back(left);
+    result.right.push_back(right);
     // Slot 100 is the last slot and is never written, nor slot 0.
     EXPECT_TRUE(columns.leftColumn[0].empty() && columns.rightColumn[0].empty());
     EXPECT_TRUE(columns.leftColumn[100].empty() && columns.rightColumn[100].empty());

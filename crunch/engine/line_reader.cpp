@@ -59,6 +59,7 @@ LineReader::LineReader(LineReader&& other) noexcept
       file_(std::exchange(other.file_, nullptr)),
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
+      spill_(std::move(other.spill_)),
       pos_(other.pos_),
       end_(other.end_),
       eof_(other.eof_) {}
@@ -67,48 +68,96 @@ LineReader::~LineReader() {
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
-void LineReader::refill() {
-  if (eof_) return;
+size_t LineReader::readSome(char* into, size_t room) {
+  if (eof_ || room == 0) return 0;
   size_t got = 0;
   if (source_ == Source::kDescriptor) {
     ssize_t n;
     do {
-      n = ::read(fd_, buffer_.data(), buffer_.size());
+      n = ::read(fd_, into, room);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw CrunchFileError(describe("cannot read", name_, errno), errno);
     got = static_cast<size_t>(n);
   } else if (source_ == Source::kFile) {
-    got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    got = std::fread(into, 1, room, file_);
     if (got == 0 && std::ferror(file_)) {
       const int code = errno != 0 ? errno : EIO;
       throw CrunchFileError(describe("cannot read", name_, code), code);
     }
   }
   if (got == 0) eof_ = true;
+  return got;
+}
+
+void LineReader::refill() {
+  if (eof_) return;
+  const size_t got = readSome(buffer_.data(), buffer_.size());
   pos_ = buffer_.data();
   end_ = pos_ + got;
 }
 
-void LineReader::readLine(std::string& line) {
-  line.clear();
+namespace {
+
+// A line ended by LF loses a CR before it; a lone CR stays.
+std::string_view withoutCarriageReturn(const char* begin, const char* lf) {
+  std::string_view line(begin, static_cast<size_t>(lf - begin));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+std::string_view LineReader::nextLine() {
+  const char* searchFrom = pos_;
   for (;;) {
-    if (pos_ >= end_) {
-      refill();
-      if (pos_ >= end_) return;  // a last line without a line end
+    const char* lf = searchFrom < end_ ? static_cast<const char*>(std::memchr(
+                                             searchFrom, '\n', static_cast<size_t>(end_ - searchFrom)))
+                                       : nullptr;
+    if (lf != nullptr) {
+      const char* begin = pos_;
+      pos_ = lf + 1;
+      return withoutCarriageReturn(begin, lf);
     }
+    if (eof_) {
+      // A last line without a line end (or nothing at all at the end).
+      std::string_view line(pos_, static_cast<size_t>(end_ - pos_));
+      pos_ = end_;
+      return line;
+    }
+    const size_t partial = static_cast<size_t>(end_ - pos_);
+    if (partial >= buffer_.size() / 2) return longLine();
+    // Move the start of the line to the front and read behind it.
+    std::memmove(buffer_.data(), pos_, partial);
+    pos_ = buffer_.data();
+    const size_t got = readSome(buffer_.data() + partial, buffer_.size() - partial);
+    searchFrom = pos_ + partial;
+    end_ = searchFrom + got;
+  }
+}
+
+std::string_view LineReader::longLine() {
+  spill_.assign(pos_, static_cast<size_t>(end_ - pos_));
+  pos_ = end_;
+  for (;;) {
+    refill();
+    if (pos_ >= end_) return spill_;  // the input ends inside the line
     const size_t available = static_cast<size_t>(end_ - pos_);
     const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', available));
     if (lf == nullptr) {
-      // The line goes on in the next part of the input.
-      line.append(pos_, available);
+      spill_.append(pos_, available);
       pos_ = end_;
       continue;
     }
-    line.append(pos_, static_cast<size_t>(lf - pos_));
+    spill_.append(pos_, static_cast<size_t>(lf - pos_));
     pos_ = lf + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return;
+    if (!spill_.empty() && spill_.back() == '\r') spill_.pop_back();
+    return spill_;
   }
+}
+
+void LineReader::readLine(std::string& line) {
+  const std::string_view view = nextLine();
+  line.assign(view.data(), view.size());
 }
 
 }  // namespace tf

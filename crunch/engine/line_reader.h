@@ -51,10 +51,18 @@ class LineReader {
   // the input the line is empty.
   void readLine(std::string& line);
 
+  // The same line as a view, valid until the next read: into the buffer when
+  // the line lies in it (a short rest at the buffer's end is moved to its
+  // start before the next read, so only lines of half a buffer or more are
+  // copied, into a spill text).
+  std::string_view nextLine();
+
  private:
   enum class Source { kDescriptor, kFile, kMemory };
   LineReader() = default;
   void refill();
+  size_t readSome(char* into, size_t room);
+  std::string_view longLine();
 
   Source source_ = Source::kMemory;
   int fd_ = -1;
@@ -62,6 +70,7 @@ class LineReader {
   std::FILE* file_ = nullptr;
   std::string name_;
   std::vector<char> buffer_;
+  std::string spill_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool eof_ = false;

@@ -32,12 +32,12 @@ CrunchWriter::CrunchWriter(const std::string& path) : name_(path) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) throw CrunchFileError(describe("cannot create", path, errno), errno);
   ownsFd_ = true;
-  buffer_.reserve(kFlushSize + 4096);
+  allocate();
 }
 
-CrunchWriter::CrunchWriter(int fd) : fd_(fd), name_("output") { buffer_.reserve(kFlushSize + 4096); }
+CrunchWriter::CrunchWriter(int fd) : fd_(fd), name_("output") { allocate(); }
 
-CrunchWriter::CrunchWriter(std::string* target) : memory_(target), name_("memory") {}
+CrunchWriter::CrunchWriter(std::string* target) : memory_(target), name_("memory") { allocate(); }
 
 CrunchWriter::~CrunchWriter() {
   try {
@@ -47,30 +47,42 @@ CrunchWriter::~CrunchWriter() {
   }
 }
 
+void CrunchWriter::allocate() {
+  capacity_ = kFlushSize + kMaxRoom;
+  buffer_ = std::make_unique<char[]>(capacity_);
+}
+
+void CrunchWriter::append(std::string_view text) {
+  if (text.size() > capacity_ - used_) flush();
+  if (text.size() > capacity_) {
+    writeOut(text.data(), text.size());
+    return;
+  }
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
 void CrunchWriter::flush() {
+  const size_t size = used_;
+  used_ = 0;
+  writeOut(buffer_.get(), size);
+}
+
+void CrunchWriter::writeOut(const char* data, size_t size) {
   if (memory_ != nullptr) {
-    memory_->append(buffer_);
-    buffer_.clear();
+    memory_->append(data, size);
     return;
   }
-  if (fd_ < 0) {
-    buffer_.clear();
-    return;
-  }
-  const char* data = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, left);
+  if (fd_ < 0) return;
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int code = errno;
-      buffer_.clear();
-      throw CrunchFileError(describe("cannot write", name_, code), code);
+      throw CrunchFileError(describe("cannot write", name_, errno), errno);
     }
     data += n;
-    left -= static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
   }
-  buffer_.clear();
 }
 
 void CrunchWriter::close() {
@@ -104,17 +116,29 @@ std::string separatorLine(const Settings& settings) {
   return line;
 }
 
-void appendJoinedLine(std::string& out, const Settings& settings, int wrapPoint,
-                      std::string_view left, std::string_view right) {
-  if (marginOn(settings)) out.append(static_cast<size_t>(textMargin(settings)), ' ');
-  out.append(left);
-  if (!twoColumns(settings)) return;
+JoinLayout joinLayout(const Settings& settings, int wrapPoint) {
+  JoinLayout layout;
+  layout.margin = marginOn(settings) ? static_cast<size_t>(textMargin(settings)) : 0;
+  layout.twoColumns = twoColumns(settings);
+  layout.padAndRule.assign(static_cast<size_t>(std::max(wrapPoint, 0)) + 4, ' ');
+  layout.padAndRule += " | ";
+  return layout;
+}
+
+char* joinLine(char* out, const JoinLayout& layout, std::string_view left, std::string_view right) {
+  std::memset(out, ' ', layout.margin);
+  out += layout.margin;
+  std::memcpy(out, left.data(), left.size());
+  out += left.size();
+  if (!layout.twoColumns) return out;
   // Left text and pad fill columns 1 to W + 4, so " | " stands in W + 5 to
   // W + 7 on every line of the block, also where both halves are empty.
-  const long pad = static_cast<long>(wrapPoint) - static_cast<long>(left.size()) + 4;
-  out.append(static_cast<size_t>(std::max(pad, 0L)), ' ');
-  out.append(" | ");
-  out.append(right);
+  const size_t padded = layout.padAndRule.size() - 3;
+  const size_t skip = std::min(left.size(), padded);
+  std::memcpy(out, layout.padAndRule.data() + skip, layout.padAndRule.size() - skip);
+  out += layout.padAndRule.size() - skip;
+  std::memcpy(out, right.data(), right.size());
+  return out + right.size();
 }
 
 std::string nextHeaderLine(Settings& settings, int wrapPoint) {
@@ -158,11 +182,16 @@ void writeBlock(Settings& settings, const ColumnBuffers& columns, CrunchWriter& 
   output.endLine();
 
   // Joined straight into the output buffer: no copy of the block is kept.
+  const JoinLayout layout = joinLayout(settings, wrapPoint);
+  const size_t longest = layout.margin + layout.padAndRule.size() + ColumnSlot::kCapacity + 2;
   for (int k = 1; k < linesPerPage; ++k) {
-    appendJoinedLine(output.pending(), settings, wrapPoint, columns.leftColumn[k],
-                     columns.rightColumn[k]);
-    output.endLine();
+    char* out = output.room(longest);
+    out = joinLine(out, layout, columns.leftColumn[k], columns.rightColumn[k]);
+    *out++ = '\r';
+    *out++ = '\n';
+    output.commit(out);
   }
+  if (output.pending() >= CrunchWriter::kFlushSize) output.flush();
   output.append(separatorLine(settings));
   output.endLine();
   output.endLine();

@@ -3,6 +3,7 @@
 // through a buffered writer that ends every line with CR LF.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ namespace tf {
 class CrunchWriter {
  public:
   static constexpr size_t kFlushSize = 1 << 20;
+  // Room that room() can always give at once.
+  static constexpr size_t kMaxRoom = 64 * 1024;
 
   // Creates or empties the file.
   explicit CrunchWriter(const std::string& path);
@@ -32,25 +35,38 @@ class CrunchWriter {
   // about them.
   ~CrunchWriter();
 
-  void append(std::string_view text) { buffer_.append(text); }
-  void appendRepeated(char ch, size_t count) { buffer_.append(count, ch); }
-  // The text of the line being built, for appending to it in place.
-  std::string& pending() { return buffer_; }
+  void append(std::string_view text);
+  // Space for size (at most kMaxRoom) more bytes; commit(end) keeps what was
+  // written up to end.
+  char* room(size_t size) {
+    if (size > capacity_ - used_) flush();
+    return buffer_.get() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+  size_t pending() const { return used_; }
   // Ends the line with CR LF; flushes when the buffer is full.
   void endLine() {
-    buffer_.append("\r\n", 2);
-    if (buffer_.size() >= kFlushSize) flush();
+    char* out = room(2);
+    out[0] = '\r';
+    out[1] = '\n';
+    used_ += 2;
+    if (used_ >= kFlushSize) flush();
   }
   void flush();
   // Flushes and closes a file this writer opened.
   void close();
 
  private:
+  void allocate();
+  void writeOut(const char* data, size_t size);
+
   int fd_ = -1;
   bool ownsFd_ = false;
   std::string* memory_ = nullptr;
   std::string name_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t used_ = 0;
 };
 
 // The separator line under every block, by printer type and margin: 136
@@ -58,10 +74,18 @@ class CrunchWriter {
 // 100) for the narrow types 2 and 3, 179 (24 + 160) for the laser printer.
 std::string separatorLine(const Settings& settings);
 
-// Appends slot k's finished line: the margin, the left text, and in
-// two-column mode the pad up to W + 4, " | " and the right text.
-void appendJoinedLine(std::string& out, const Settings& settings, int wrapPoint,
-                      std::string_view left, std::string_view right);
+// How the lines of a block are joined, worked out once per block.
+struct JoinLayout {
+  size_t margin = 0;  // textMargin with the left margin on, else 0
+  bool twoColumns = false;
+  std::string padAndRule;  // W + 4 spaces and " | "
+};
+JoinLayout joinLayout(const Settings& settings, int wrapPoint);
+
+// Writes slot k's finished line at out and returns its end: the margin, the
+// left text, and in two-column mode the pad up to W + 4, " | " and the right
+// text.  out has room for layout.margin + 2 W + 7 bytes.
+char* joinLine(char* out, const JoinLayout& layout, std::string_view left, std::string_view right);
 
 // The header line of the next block; advances leftPageNumber (and
 // rightPageNumber in two-column mode).

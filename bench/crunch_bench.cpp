@@ -1,0 +1,320 @@
+// Crunch throughput and memory against cp, fold and pr on generated prose.
+//
+//   crunch_bench [MB ...]        default: 10 100
+//   crunch_bench --crunch DOC OUT [--progress]   one crunch, for a profiler
+//
+// Each document is generated (fixed seed) into a temporary directory, then
+// crunched as automatic mode does it (two columns, printer type 1: W 64,
+// L 49), once alone and once drawing the progress line on a headless console
+// for every read attempt.  Every run is a forked child, timed from fork to
+// exit, with its peak memory from wait4, so the generator does not count.
+// The best of three runs is shown.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/layout.h"
+#include "crunch/engine/line_reader.h"
+#include "crunch/engine/page_assembly.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "shell/settings/number_form.h"
+#include "ui/console.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// splitmix64: small, fast and the same everywhere.
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+};
+
+const char* const kWords[] = {
+    "the", "of", "and", "to", "a", "in", "that", "is", "was", "he", "for", "it", "with", "as",
+    "his", "on", "be", "at", "by", "had", "not", "are", "but", "from", "or", "have", "an",
+    "they", "which", "one", "you", "were", "her", "all", "she", "there", "would", "their",
+    "we", "him", "been", "has", "when", "who", "will", "more", "no", "if", "out", "so",
+    "said", "what", "up", "its", "about", "into", "than", "them", "can", "only", "other",
+    "new", "some", "could", "time", "these", "two", "may", "then", "do", "first", "any",
+    "my", "now", "such", "like", "our", "over", "man", "me", "even", "most", "made",
+    "after", "also", "did", "many", "before", "must", "through", "back", "years", "where",
+    "much", "your", "way", "well", "down", "should", "because", "each", "just", "those",
+    "people", "how", "too", "little", "state", "good", "very", "make", "world", "still",
+    "own", "see", "men", "work", "long", "get", "here", "between", "both", "life", "being",
+    "under", "never", "day", "same", "another", "know", "while", "last", "might", "us",
+    "great", "old", "year", "off", "come", "since", "against", "go", "came", "right",
+    "used", "take", "three", "circumstances", "nevertheless", "understanding", "government",
+};
+constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+
+// Prose: lines of 20 to 120 characters, runs of empty lines, tabs, and a few
+// lines of 300 or more characters.
+void generateDocument(const std::string& path, uint64_t bytes, uint64_t seed) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  Random random{seed};
+  std::string buffer;
+  buffer.reserve(1 << 20);
+  uint64_t written = 0;
+  while (written < bytes) {
+    const int pick = random.below(1000);
+    if (pick < 30) {
+      const int run = 1 + random.below(4);
+      for (int i = 0; i < run; ++i) buffer += '\n';
+    } else {
+      const size_t length = pick < 34 ? 300 + static_cast<size_t>(random.below(500))
+                                      : 20 + static_cast<size_t>(random.below(101));
+      const size_t start = buffer.size();
+      if (random.below(10) == 0) buffer += '\t';
+      while (buffer.size() - start < length) {
+        buffer += kWords[random.below(kWordCount)];
+        const int gap = random.below(50);
+        buffer += gap == 0 ? '\t' : gap == 1 ? ',' : ' ';
+        if (gap == 1) buffer += ' ';
+      }
+      buffer.resize(start + length);
+      buffer += '\n';
+    }
+    if (buffer.size() >= (1 << 20) - 2048) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      written += buffer.size();
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+}
+
+// One line of words, or of letters without a single space.
+void generateSingleLine(const std::string& path, uint64_t bytes, bool spaces) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  Random random{42};
+  std::string chunk;
+  for (uint64_t written = 0; written < bytes; written += chunk.size()) {
+    chunk.clear();
+    while (chunk.size() < (1 << 20)) {
+      if (spaces) {
+        chunk += kWords[random.below(kWordCount)];
+        chunk += ' ';
+      } else {
+        chunk += static_cast<char>('a' + random.below(26));
+      }
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), out);
+  }
+  std::fclose(out);
+}
+
+struct RunResult {
+  double seconds = 0;
+  long maxRssKb = 0;
+  bool ok = false;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+RunResult waitFor(pid_t pid, std::chrono::steady_clock::time_point start) {
+  RunResult result;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) < 0) return result;
+  result.seconds = secondsSince(start);
+  result.maxRssKb = usage.ru_maxrss;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+// The progress line of the crunch, as the screen around it draws it.
+struct ConsoleProgress : tf::CrunchObserver {
+  explicit ConsoleProgress(tf::Console& console) : console(console) {}
+  void readAttempt(int64_t linesRead) override {
+    console.locate(16, 12);
+    console.printText("Crunching line");
+    console.printText(tf::numberForm(linesRead));
+    console.printText(" of document.");
+    console.setColor(7, 0);
+  }
+  tf::Console& console;
+};
+
+int crunchInChild(const std::string& document, const std::string& output, bool progress) {
+  try {
+    tf::Settings settings;
+    settings.printerType.printerSelection = "1";
+    settings.printerType.type1Flag = tf::kYes;
+    settings.autoMode = 1;
+    settings.inputFileName = document;
+    settings.tempFilePath = output;
+    tf::computeLayoutDefaults(settings);
+    tf::LineReader input(document);
+    tf::CrunchWriter writer(output);
+    if (progress) {
+      tf::platform::VirtualClock clock;
+      tf::platform::HeadlessTerminal terminal(clock, false);
+      tf::Console console(terminal, clock);
+      ConsoleProgress observer(console);
+      tf::runCrunch(settings, input, writer, observer);
+    } else {
+      tf::CrunchObserver observer;
+      tf::runCrunch(settings, input, writer, observer);
+    }
+    writer.close();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "crunch failed: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+RunResult runCrunch(const std::string& document, const std::string& output, bool progress) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(crunchInChild(document, output, progress));
+  return waitFor(pid, start);
+}
+
+RunResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stdoutPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return RunResult{};
+  return waitFor(pid, start);
+}
+
+RunResult bestOf(int runs, const std::function<RunResult()>& run) {
+  RunResult best;
+  for (int i = 0; i < runs; ++i) {
+    const RunResult result = run();
+    if (!result.ok) return result;
+    if (!best.ok || result.seconds < best.seconds) {
+      const long rss = std::max(best.maxRssKb, result.maxRssKb);
+      best = result;
+      best.maxRssKb = rss;
+    } else {
+      best.maxRssKb = std::max(best.maxRssKb, result.maxRssKb);
+    }
+  }
+  return best;
+}
+
+void printRow(const char* name, const RunResult& r, double megabytes, uint64_t outBytes) {
+  if (!r.ok) {
+    std::printf("  %-34s failed\n", name);
+    return;
+  }
+  std::printf("  %-34s %8.3f s %9.1f MB/s %8.1f MB peak %10.1f MB out\n", name, r.seconds,
+              megabytes / r.seconds, r.maxRssKb / 1024.0, outBytes / 1e6);
+}
+
+uint64_t sizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--crunch") == 0) {
+    return crunchInChild(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--progress") == 0);
+  }
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10, 100};
+
+  char pattern[] = "/tmp/crunch_bench.XXXXXX";
+  const char* dirName = ::mkdtemp(pattern);
+  if (dirName == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string dir = dirName;
+  const int runs = 3;
+
+  for (const int megabytes : sizes) {
+    const std::string doc = dir + "/doc" + std::to_string(megabytes) + ".txt";
+    const std::string out = dir + "/out";
+    generateDocument(doc, static_cast<uint64_t>(megabytes) * 1000000, 20261220 + megabytes);
+    const double mb = sizeOf(doc) / 1e6;
+    std::printf("\n%.1f MB of prose (%s)\n", mb, doc.c_str());
+
+    // Warm the page cache so the first timed run is no different.
+    runTool({"cat", doc}, "/dev/null");
+
+    const RunResult crunch = bestOf(runs, [&] { return runCrunch(doc, dir + "/TERSEFIL.TMP", false); });
+    printRow("crunch (engine)", crunch, mb, sizeOf(dir + "/TERSEFIL.TMP"));
+    const RunResult progress = bestOf(runs, [&] { return runCrunch(doc, dir + "/TERSEFIL.TMP", true); });
+    printRow("crunch + progress line (headless)", progress, mb, sizeOf(dir + "/TERSEFIL.TMP"));
+    const RunResult cp = bestOf(runs, [&] { return runTool({"cp", doc, dir + "/copy"}, ""); });
+    printRow("cp doc copy", cp, mb, sizeOf(dir + "/copy"));
+    const RunResult fold = bestOf(runs, [&] { return runTool({"fold", "-s", "-w", "64", doc}, out); });
+    printRow("fold -s -w 64", fold, mb, sizeOf(out));
+    const RunResult pr = bestOf(runs, [&] {
+      return runTool({"pr", "-2", "-t", "-W", "136", "-l", "53", doc}, out);
+    });
+    printRow("pr -2 -t -W 136 -l 53", pr, mb, sizeOf(out));
+
+    if (crunch.ok && pr.ok && cp.ok) {
+      std::printf("  throughput vs pr:  engine %.1fx, with progress %.1fx   (goal >= 5x)\n",
+                  pr.seconds / crunch.seconds, pr.seconds / progress.seconds);
+      std::printf("  time vs cp:        engine %.2fx, with progress %.2fx   (goal <= 4x)\n",
+                  crunch.seconds / cp.seconds, progress.seconds / cp.seconds);
+      std::printf("  peak memory:       engine %.1f MB, with progress %.1f MB  (goal < 20 MB)\n",
+                  crunch.maxRssKb / 1024.0, progress.maxRssKb / 1024.0);
+    }
+    fs::remove(doc);
+    fs::remove(dir + "/copy");
+    fs::remove(out);
+  }
+
+  // A single long line: the carry cuts it without copying its rest.
+  for (const bool spaces : {true, false}) {
+    const std::string doc = dir + "/oneline.txt";
+    generateSingleLine(doc, 50 * 1000000, spaces);
+    const double mb = sizeOf(doc) / 1e6;
+    std::printf("\none line of %.1f MB, %s\n", mb, spaces ? "words" : "no space at all");
+    const RunResult crunch = bestOf(1, [&] { return runCrunch(doc, dir + "/TERSEFIL.TMP", false); });
+    printRow("crunch (engine)", crunch, mb, sizeOf(dir + "/TERSEFIL.TMP"));
+    fs::remove(doc);
+  }
+
+  fs::remove_all(dir);
+  return 0;
+}
