@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "crunch/engine/layout.h"
 #include "crunch/engine/page_assembly.h"
 
@@ -31,37 +35,78 @@ bool hasPrintable(std::string_view text) {
 }
 
 // Cleans size bytes from text into out, which may be text itself; returns
-// how many stay.  Eight bytes at a time are copied as they are when none of
-// them is below 32 (nor 128 or above, when those become "*"); only a word
-// holding such a byte goes through the table byte by byte.
+// how many stay.  Sixteen bytes at a time (eight without SSE2) are copied as
+// they are when none of them is below 32 (nor 128 or above, when those
+// become "*"); only a block holding such a byte goes byte by byte.  Prose
+// has a tab now and then and nothing else to clean, so nearly every block
+// takes the fast way.
 size_t cleanBytes(char* out, const char* text, size_t size, bool replaceHigh) {
   const std::array<char, 256>& table = replaceHigh ? kStarHigh : kKeepHigh;
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  const uint64_t highMask = replaceHigh ? kHighBits : 0;
   size_t kept = 0;
   size_t i = 0;
   // Every byte is stored and the write position moves on only for bytes
   // that stay, which keeps the byte loop free of branches.
-  auto oneByte = [&](size_t at) {
-    const auto ch = static_cast<unsigned char>(text[at]);
-    out[kept] = table[ch];
-    kept += ch >= 32;
+  auto bytes = [&](size_t end) {
+    for (; i < end; ++i) {
+      const auto ch = static_cast<unsigned char>(text[i]);
+      out[kept] = table[ch];
+      kept += ch >= 32;
+    }
   };
-  while (i + 8 <= size) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
+#if defined(__SSE2__)
+  const __m128i below32 = _mm_set1_epi8(31);
+  while (i + 16 <= size) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    // Signed, bytes of 128 and above are negative and so below 32 as well;
+    // unsigned, min(byte, 31) == byte holds for bytes below 32 only.
+    const __m128i special = replaceHigh ? _mm_cmplt_epi8(block, _mm_set1_epi8(32))
+                                        : _mm_cmpeq_epi8(_mm_min_epu8(block, below32), block);
+    const int mask = _mm_movemask_epi8(special);
+    // The bytes before the first one to clean go out with the whole block
+    // (out has room for it: kept + 16 <= i + 16 <= size).
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+    if (mask == 0) {
+      kept += 16;
+      i += 16;
+    } else {
+      const size_t end = i + 16;
+      const auto first = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      kept += first;
+      i += first;
+      bytes(end);
+    }
+  }
+  // The last bytes of a line of 16 or more: when nothing was dropped so far,
+  // the last 16 bytes are one more block, overlapping bytes already done.
+  if (i < size && size >= 16 && kept == i) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
+    const __m128i special = replaceHigh ? _mm_cmplt_epi8(block, _mm_set1_epi8(32))
+                                        : _mm_cmpeq_epi8(_mm_min_epu8(block, below32), block);
+    if (_mm_movemask_epi8(special) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), block);
+      return size;
+    }
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  const uint64_t highMask = replaceHigh ? kHighBits : 0;
+  while (i < size) {
+    // The last bytes of a line fill a word padded with spaces, which need
+    // no cleaning.
+    const size_t count = size - i < 8 ? size - i : 8;
+    uint64_t word = kOnes * ' ';
+    std::memcpy(&word, text + i, count);
     // A byte below 32 leaves its high bit set in (word - 32 per byte) & ~word.
     const uint64_t special = ((word - kOnes * 32) & ~word & kHighBits) | (word & highMask);
     if (special == 0) {
-      std::memcpy(out + kept, &word, 8);
-      kept += 8;
-      i += 8;
-      continue;
+      std::memmove(out + kept, text + i, count);
+      kept += count;
+      i += count;
+    } else {
+      bytes(i + count);
     }
-    for (const size_t end = i + 8; i < end; ++i) oneByte(i);
   }
-  for (; i < size; ++i) oneByte(i);
   return kept;
 }
 
@@ -126,10 +171,12 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
     slot.setSize(cleanBytes(slot.buffer(), text.data(), text.size(), replaceHigh_));
     return false;
   }
-  if (line_.size() < text.size()) line_.resize(text.size());
+  // line_ keeps kCopySlack bytes after the longest line it held, for the
+  // copies of its pieces.
+  if (line_.size() < text.size() + kCopySlack) line_.resize(text.size() + kCopySlack);
   lineSize_ = cleanBytes(line_.data(), text.data(), text.size(), replaceHigh_);
   if (lineSize_ > wrapPoint) return true;
-  slot.assign(line_.data(), lineSize_);
+  slot.assignFromPadded(line_.data(), lineSize_);
   return false;
 }
 
@@ -183,7 +230,7 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   if (restSize <= wrapPoint) {
-    slot.assign(rest, restSize);
+    slot.assignFromPadded(rest, restSize);
     cutting_ = false;
     restPos_ = 0;
     return;
@@ -199,7 +246,7 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   const void* space = ::memrchr(rest, ' ', wrapPoint);
   const size_t cut = space != nullptr ? static_cast<size_t>(static_cast<const char*>(space) - rest) + 1
                                       : wrapPoint;
-  slot.assign(rest, cut);
+  slot.assignFromPadded(rest, cut);
   restPos_ += cut;
 }
 

@@ -18,6 +18,13 @@ namespace tf {
 
 class CrunchWriter;
 
+// Copies size bytes in blocks of 16, so short copies need no call: reads
+// and writes up to kCopySlack bytes past the end, which both sides must have.
+inline constexpr size_t kCopySlack = 15;
+inline void copyWithSlack(char* out, const char* in, size_t size) {
+  for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
+}
+
 // One line of a column, held in place: no slot holds more than W (at most
 // 255) characters, so filling a column never allocates.
 class ColumnSlot {
@@ -37,12 +44,17 @@ class ColumnSlot {
     std::memcpy(text_, text, size);
     size_ = static_cast<uint16_t>(size);
   }
+  // The same from a text with kCopySlack readable bytes after its end.
+  void assignFromPadded(const char* text, size_t size) {
+    copyWithSlack(text_, text, size);
+    size_ = static_cast<uint16_t>(size);
+  }
   char* buffer() { return text_; }
   void setSize(size_t size) { size_ = static_cast<uint16_t>(size); }
 
  private:
   uint16_t size_ = 0;
-  char text_[kCapacity];
+  char text_[kCapacity + kCopySlack]{};  // the slack for copyWithSlack
 };
 
 // Slots 1 to 100 of a column; slot 0 is never used.  A column fills slots 1

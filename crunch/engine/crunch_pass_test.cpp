@@ -98,6 +98,32 @@ TEST(Cleaning, DropsControlsAndStarsHighCharactersWhenGraphicsAreOff) {
   }
 }
 
+// Long lines take the block-wise paths; they must agree with the rule byte
+// by byte, wherever in a block the bytes to clean fall.
+TEST(Cleaning, BlockWisePathsAgreeWithTheByteRule) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 4000; ++round) {
+    const bool graphicsOff = round % 2 == 1;
+    const size_t length = static_cast<size_t>(random() % 90);
+    const int mix = static_cast<int>(random() % 4);  // how often a byte needs cleaning
+    std::string line;
+    for (size_t i = 0; i < length; ++i) {
+      const bool special = mix > 0 && random() % (mix == 1 ? 40 : mix == 2 ? 8 : 2) == 0;
+      line += static_cast<char>(special ? (random() % 2 ? random() % 32 : 128 + random() % 128)
+                                        : 32 + random() % 96);
+    }
+    std::string expected;
+    for (const char ch : line) {
+      const auto code = static_cast<unsigned char>(ch);
+      if (code < 32) continue;
+      expected += graphicsOff && code >= 128 ? '*' : ch;
+    }
+    std::string cleaned = line;
+    cleanLine(cleaned, graphicsOff);
+    ASSERT_EQ(cleaned, expected) << "round " << round;
+  }
+}
+
 TEST(Cleaning, GraphicsFlagDecidesPerCrunch) {
   Settings settings = layout(20, 5);
   settings.graphicsFlag = kFlagOff;

@@ -122,24 +122,35 @@ JoinLayout joinLayout(const Settings& settings, int wrapPoint) {
   layout.twoColumns = twoColumns(settings);
   layout.padAndRule.assign(static_cast<size_t>(std::max(wrapPoint, 0)) + 4, ' ');
   layout.padAndRule += " | ";
+  layout.padAndRuleSize = layout.padAndRule.size();
+  layout.padAndRule.append(kCopySlack, ' ');
   return layout;
 }
 
-char* joinLine(char* out, const JoinLayout& layout, std::string_view left, std::string_view right) {
-  std::memset(out, ' ', layout.margin);
-  out += layout.margin;
-  std::memcpy(out, left.data(), left.size());
+namespace {
+
+// Writes slot k's finished line at out and returns its end: the margin, the
+// left text, and in two-column mode the pad up to W + 4, " | " and the right
+// text.  Slots and pad have slack for copies in blocks of 16, and so has
+// the output's room.
+char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, const ColumnSlot& right) {
+  if (layout.margin > 0) {
+    std::memset(out, ' ', layout.margin);
+    out += layout.margin;
+  }
+  copyWithSlack(out, left.data(), left.size());
   out += left.size();
   if (!layout.twoColumns) return out;
   // Left text and pad fill columns 1 to W + 4, so " | " stands in W + 5 to
   // W + 7 on every line of the block, also where both halves are empty.
-  const size_t padded = layout.padAndRule.size() - 3;
-  const size_t skip = std::min(left.size(), padded);
-  std::memcpy(out, layout.padAndRule.data() + skip, layout.padAndRule.size() - skip);
-  out += layout.padAndRule.size() - skip;
-  std::memcpy(out, right.data(), right.size());
+  const size_t skip = std::min(left.size(), layout.padAndRuleSize - 3);
+  copyWithSlack(out, layout.padAndRule.data() + skip, layout.padAndRuleSize - skip);
+  out += layout.padAndRuleSize - skip;
+  copyWithSlack(out, right.data(), right.size());
   return out + right.size();
 }
+
+}  // namespace
 
 std::string nextHeaderLine(Settings& settings, int wrapPoint) {
   CrunchStats& stats = settings.crunchStats;
@@ -183,10 +194,11 @@ void writeBlock(Settings& settings, const ColumnBuffers& columns, CrunchWriter& 
 
   // Joined straight into the output buffer: no copy of the block is kept.
   const JoinLayout layout = joinLayout(settings, wrapPoint);
-  const size_t longest = layout.margin + layout.padAndRule.size() + ColumnSlot::kCapacity + 2;
+  const size_t longest =
+      layout.margin + layout.padAndRuleSize + ColumnSlot::kCapacity + 2 + kCopySlack;
   for (int k = 1; k < linesPerPage; ++k) {
     char* out = output.room(longest);
-    out = joinLine(out, layout, columns.leftColumn[k], columns.rightColumn[k]);
+    out = joinSlots(out, layout, columns.leftColumn[k], columns.rightColumn[k]);
     *out++ = '\r';
     *out++ = '\n';
     output.commit(out);

@@ -78,14 +78,10 @@ std::string separatorLine(const Settings& settings);
 struct JoinLayout {
   size_t margin = 0;  // textMargin with the left margin on, else 0
   bool twoColumns = false;
-  std::string padAndRule;  // W + 4 spaces and " | "
+  std::string padAndRule;  // W + 4 spaces and " | ", then kCopySlack spaces
+  size_t padAndRuleSize = 0;
 };
 JoinLayout joinLayout(const Settings& settings, int wrapPoint);
-
-// Writes slot k's finished line at out and returns its end: the margin, the
-// left text, and in two-column mode the pad up to W + 4, " | " and the right
-// text.  out has room for layout.margin + 2 W + 7 bytes.
-char* joinLine(char* out, const JoinLayout& layout, std::string_view left, std::string_view right);
 
 // The header line of the next block; advances leftPageNumber (and
 // rightPageNumber in two-column mode).
