@@ -63,17 +63,29 @@ size_t cleanBytes(char* out, const char* text, size_t size, bool replaceHigh) {
                                         : _mm_cmpeq_epi8(_mm_min_epu8(block, below32), block);
     const int mask = _mm_movemask_epi8(special);
     // The bytes before the first one to clean go out with the whole block
-    // (out has room for it: kept + 16 <= i + 16 <= size).
+    // (out has room for it: kept + 16 <= i + 16 <= size).  Cleaning in place,
+    // that store may overwrite the rest of the block in text, so the rest is
+    // taken from a copy.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
     if (mask == 0) {
       kept += 16;
       i += 16;
-    } else {
+    } else if (out != text) {
       const size_t end = i + 16;
       const auto first = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
       kept += first;
       i += first;
       bytes(end);
+    } else {
+      alignas(16) unsigned char copy[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
+      const auto first = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      kept += first;
+      for (size_t j = first; j < 16; ++j) {
+        out[kept] = table[copy[j]];
+        kept += copy[j] >= 32;
+      }
+      i += 16;
     }
   }
   // The last bytes of a line of 16 or more: when nothing was dropped so far,
