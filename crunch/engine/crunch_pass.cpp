@@ -185,8 +185,17 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
   }
   // line_ keeps kCopySlack bytes after the longest line it held, for the
   // copies of its pieces.
-  if (line_.size() < text.size() + kCopySlack) line_.resize(text.size() + kCopySlack);
-  lineSize_ = cleanBytes(line_.data(), text.data(), text.size(), replaceHigh_);
+  if (converter_ == nullptr && input_.lastLineSpilled()) {
+    // A line longer than half the read buffer: take the reader's copy and
+    // clean it in place.
+    const size_t size = text.size();
+    input_.swapSpill(line_);
+    line_.resize(size + kCopySlack);
+    lineSize_ = cleanBytes(line_.data(), line_.data(), size, replaceHigh_);
+  } else {
+    if (line_.size() < text.size() + kCopySlack) line_.resize(text.size() + kCopySlack);
+    lineSize_ = cleanBytes(line_.data(), text.data(), text.size(), replaceHigh_);
+  }
   if (lineSize_ > wrapPoint) return true;
   slot.assignFromPadded(line_.data(), lineSize_);
   return false;

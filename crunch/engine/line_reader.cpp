@@ -60,6 +60,7 @@ LineReader::LineReader(LineReader&& other) noexcept
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
       spill_(std::move(other.spill_)),
+      spilled_(other.spilled_),
       pos_(other.pos_),
       end_(other.end_),
       eof_(other.eof_) {}
@@ -108,6 +109,7 @@ std::string_view withoutCarriageReturn(const char* begin, const char* lf) {
 }  // namespace
 
 std::string_view LineReader::nextLine() {
+  spilled_ = false;
   const char* searchFrom = pos_;
   for (;;) {
     const char* lf = searchFrom < end_ ? static_cast<const char*>(std::memchr(
@@ -136,6 +138,7 @@ std::string_view LineReader::nextLine() {
 }
 
 std::string_view LineReader::longLine() {
+  spilled_ = true;
   spill_.assign(pos_, static_cast<size_t>(end_ - pos_));
   pos_ = end_;
   for (;;) {

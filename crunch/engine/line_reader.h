@@ -57,6 +57,12 @@ class LineReader {
   // copied, into a spill text).
   std::string_view nextLine();
 
+  // When the last line came from the spill text, hands that text (the line,
+  // and perhaps spare bytes after it) to the caller in exchange for a
+  // buffer the reader reuses, so a huge line is never held twice.
+  bool lastLineSpilled() const { return spilled_; }
+  void swapSpill(std::string& other) { spill_.swap(other); }
+
  private:
   enum class Source { kDescriptor, kFile, kMemory };
   LineReader() = default;
@@ -71,6 +77,7 @@ class LineReader {
   std::string name_;
   std::vector<char> buffer_;
   std::string spill_;
+  bool spilled_ = false;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool eof_ = false;

@@ -258,6 +258,28 @@ TEST(PageAssembly, FileOutputMatchesMemoryAcrossFlushes) {
   EXPECT_EQ(testing::readFile(path), memory.bytes);
 }
 
+TEST(PageAssembly, HugeLinesFromAFileMatchTheSameDocumentInMemory) {
+  // Lines longer than half the read buffer are spilled and cut in place.
+  std::string document = "first\n";
+  for (int i = 0; i < 300000; ++i) document += "w" + std::to_string(i % 977) + (i % 13 ? " " : "\t");
+  document += "\r\nmiddle\n";
+  document += std::string(3 * LineReader::kBufferSize, 'x') + "\nlast";
+  const Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  const Crunched memory = crunch(settings, document);
+
+  testing::TempDir dir;
+  Settings fileSettings = settings;
+  LineReader input(dir.write("doc.txt", document));
+  std::string bytes;
+  CrunchWriter output(&bytes);
+  CrunchObserver quiet;
+  runCrunch(fileSettings, input, output, quiet);
+  output.close();
+  EXPECT_TRUE(bytes == memory.bytes);
+  EXPECT_EQ(fileSettings.crunchStats.wrapCount, memory.settings.crunchStats.wrapCount);
+  EXPECT_EQ(fileSettings.crunchStats.linesRead, 6);
+}
+
 TEST(PageAssembly, WriteFailuresThrow) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
   LineReader input = LineReader::fromMemory("one\ntwo\n");
