@@ -1,0 +1,31 @@
+// The Setup menu's colour command: text colour, background colour and the
+// menu screen's fill character, chosen with the keyboard or by clicking
+// swatches, shown as a sample and saved to MCOLOR.DAT on request.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/app.h"
+
+namespace tf {
+
+// The colour a click on the colour screen selects, from the attribute of the
+// clicked cell as drawn (background x 16 + text colour): a swatch drawn in
+// colour i on black (1-15) gives i, the "BLACK" label (0 on 7, attribute 112)
+// gives 0, and every other attribute gives 0, so an empty cell (7 on 0)
+// gives 7.
+//
+// The cell buffer is read back as drawn, never through the pointer.  A
+// pointer that shows its cell with the attribute exclusive-ored with 119
+// would read back 118 for colour 1 ... 120 for colour 15, 112 for an empty
+// cell and 7 for "BLACK"; undoing that exclusive-or before the call gives the
+// same colours.
+uint8_t colourFromAttribute(uint8_t attribute);
+
+// Lets the user choose foreColor, backColor and backgroundChar (the mouse
+// way when mousePresent is "YES", else the keyboard way), shows a sample,
+// and writes the colour file when the user says Y.  The caller redraws its
+// screen afterwards.
+void setScreenColors(App& app);
+
+}  // namespace tf

@@ -1,0 +1,228 @@
+#include "ui/color_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless_terminal.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using platform::ScriptExhausted;
+using testing::TempDir;
+using testing::TestApp;
+
+void prepare(TestApp& t, int fore = 7, int back = 0, int fill = 177) {
+  t.startLikeProgram();
+  t.settings.colors = {static_cast<int16_t>(fore), static_cast<int16_t>(back), static_cast<int16_t>(fill)};
+  t.terminal.setIdleLimit(5);
+}
+
+// Runs the command until it ends or waits for input the script does not
+// give; true when it ended.  A stop leaves the screen and the settings as
+// they are at that wait.
+bool runColours(TestApp& t) {
+  try {
+    setScreenColors(t.app);
+    return true;
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The step a run stopped at, told by the question on screen.
+std::string waitingAt(const TestApp& t) {
+  const std::string row16 = trimmed(t.text(16, 11, 68)), row18 = trimmed(t.text(18, 11, 68));
+  if (row18.find("This is your choice") != std::string::npos) return "sample";
+  if (row16.find("foreground color") != std::string::npos) return "foreground";
+  if (row16.find("background color") != std::string::npos) return "background";
+  if (row16.find("background character") != std::string::npos) return "character";
+  if (row16.find("Save this color set") != std::string::npos) return "save";
+  return "?" + row16;
+}
+
+// --- the colour screen ------------------------------------------------------------
+
+TEST(ColourScreen, SwatchesInTheirOwnColoursOnBlack) {
+  TestApp t(false);
+  prepare(t);
+  EXPECT_FALSE(runColours(t));
+  struct Segment {
+    int from, to;  // columns
+    uint8_t attr;
+  };
+  struct Row {
+    int row;
+    std::string text;
+    std::vector<Segment> segments;  // cells not listed are 7 on 0
+  };
+  const std::vector<Row> rows = {
+      {3, "    [ 0 ] BLACK                  Foreground Colors", {{11, 15, 112}}},
+      {5, "    [ 1 ] █████    [ 2 ] █████    [ 3 ] █████    [ 4 ] █████    [ 5 ] █████",
+       {{1, 15, 1}, {16, 30, 2}, {31, 45, 3}, {46, 60, 4}, {61, 75, 5}}},
+      {7, "    [ 6 ] █████    [ 7 ] █████    [ 8 ] █████    [ 9 ] █████    [10 ] █████",
+       {{1, 15, 6}, {16, 30, 7}, {31, 45, 8}, {46, 60, 9}, {61, 75, 10}}},
+      {9, "   [ 11 ] █████   [ 12 ] █████   [ 13 ] █████   [ 14 ] █████   [ 15 ] █████",
+       {{1, 15, 11}, {16, 30, 12}, {31, 45, 13}, {46, 60, 14}, {61, 75, 15}}},
+      {11, " [ 0 ]BLACK                Background Colors", {{7, 11, 112}}},
+      {13, " [ 1 ]█████ [ 2 ]█████ [ 3 ]█████ [ 4 ]█████ [ 5 ]█████ [ 6 ]█████ [ 7 ]█████",
+       {{1, 11, 1}, {12, 22, 2}, {23, 33, 3}, {34, 44, 4}, {45, 55, 5}, {56, 66, 6}, {67, 77, 7}}},
+  };
+  for (int r = 1; r <= 14; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const Row* want = nullptr;
+    for (const auto& w : rows)
+      if (w.row == r) want = &w;
+    EXPECT_EQ(trimmed(t.row(r)), want ? want->text : "");
+    for (int c = 1; c <= Console::kCols; ++c) {
+      uint8_t attr = 7;
+      if (want)
+        for (const auto& s : want->segments)
+          if (c >= s.from && c <= s.to) attr = s.attr;
+      ASSERT_EQ(t.attr(r, c), attr) << "column " << c;
+    }
+  }
+  EXPECT_EQ(t.text(16, 12, 60), "Enter the number for the foreground color (0-15):");
+}
+
+TEST(ColourScreen, ColourFromAttributeAsDrawn) {
+  for (int i = 1; i <= 15; ++i) EXPECT_EQ(colourFromAttribute(static_cast<uint8_t>(i)), i);
+  for (int a : {0, 112, 16, 23, 30, 113, 127, 128, 135, 255}) EXPECT_EQ(colourFromAttribute(a), 0) << a;
+  // A pointer that shows its cell exclusive-ored with 119 reads these back;
+  // undone, they are the colours of the cells under it.
+  const int underPointer[16] = {7, 118, 117, 116, 115, 114, 113, 112, 127, 126, 125, 124, 123, 122, 121, 120};
+  for (int colour = 0; colour < 16; ++colour)
+    EXPECT_EQ(colourFromAttribute(static_cast<uint8_t>(underPointer[colour] ^ 119)), colour);
+}
+
+// --- the keyboard way -------------------------------------------------------------
+
+struct KeyCase {
+  const char* name;
+  std::string keys;
+  std::string stopsAt;  // "" when the command ends
+  int fore, back, fill;
+};
+
+TEST(ColourKeyboard, ReplyRules) {
+  const std::vector<KeyCase> cases = {
+      {"a whole run", "14\r1\ry\r2\rn", "", 14, 1, 177},
+      {"equal colours restart at 7 on 0", "3\r3\r", "foreground", 7, 0, 177},
+      {"black text gets white at once", "0\r", "background", 0, 7, 177},
+      {"the background typed then replaces it", "0\r3\r", "sample", 0, 3, 177},
+      {"black on black restarts", "0\r0\r", "foreground", 7, 0, 177},
+      {"text colour 16 is refused", "16\r", "foreground", 7, 0, 177},
+      {"a negative colour is refused", "-1\r", "foreground", 7, 0, 177},
+      {"asked again after a refusal", "16\r15\r", "background", 15, 0, 177},
+      {"background 8 is refused", "5\r8\r", "background", 5, 0, 177},
+      {"asked again after 8", "5\r8\r2\r", "sample", 5, 2, 177},
+      {"n restarts", "14\r1\rn\r", "foreground", 7, 0, 177},
+      {"N restarts", "14\r1\rN\r", "foreground", 7, 0, 177},
+      {"no goes on", "14\r1\rno\r", "character", 14, 1, 177},
+      {"an empty reply goes on", "14\r1\r\r", "character", 14, 1, 177},
+      {"Y goes on", "14\r1\rY\r", "character", 14, 1, 177},
+      {"0 is no pattern", "14\r1\ry\r0\r", "save", 14, 1, 32},
+      {"1 light shade", "14\r1\ry\r1\r", "save", 14, 1, 176},
+      {"3 dark shade", "14\r1\ry\r3\r", "save", 14, 1, 178},
+      {"4 keeps the fill", "14\r1\ry\r4\r", "save", 14, 1, 177},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t(false);
+    prepare(t);
+    t.terminal.typeText(c.keys);
+    bool ended = runColours(t);
+    EXPECT_EQ(ended, c.stopsAt.empty());
+    if (!ended) {
+      EXPECT_EQ(waitingAt(t), c.stopsAt);
+    }
+    EXPECT_EQ(t.settings.colors.foreColor, c.fore);
+    EXPECT_EQ(t.settings.colors.backColor, c.back);
+    EXPECT_EQ(t.settings.colors.backgroundChar, c.fill);
+  }
+}
+
+TEST(ColourKeyboard, ARefusedColourIsWipedAndAskedAgainInPlace) {
+  TestApp t(false);
+  prepare(t);
+  t.terminal.typeText("5\r12\r");
+  EXPECT_FALSE(runColours(t));
+  EXPECT_EQ(trimmed(t.text(16, 11, 68)), " Enter the number for the background color (0-7):");
+  EXPECT_EQ(trimmed(t.text(17, 11, 68)), " Redo from start");
+  EXPECT_EQ(trimmed(t.text(18, 11, 68)), " MONOCHROME -- Choose 7 or 0 only");
+  EXPECT_EQ(t.text(16, 10, 10) + t.text(16, 69, 69), "║║");
+}
+
+TEST(ColourKeyboard, SampleShowsThePairBothWaysRound) {
+  TestApp t(false);
+  prepare(t);
+  t.terminal.typeText("14\r1\r");
+  EXPECT_FALSE(runColours(t));
+  const uint8_t normal = TestApp::colors(14, 1), reversed = TestApp::colors(1, 14);
+  EXPECT_EQ(t.text(16, 30, 47), "NORMAL    REVERSED");
+  for (int c = 30; c <= 39; ++c) EXPECT_EQ(t.attr(16, c), normal) << c;
+  for (int c = 40; c <= 47; ++c) EXPECT_EQ(t.attr(16, c), reversed) << c;
+  EXPECT_EQ(t.text(18, 24, 55), "This is your choice. OK? (Y/N): ");
+  EXPECT_EQ(t.attr(18, 24), normal);
+}
+
+TEST(ColourKeyboard, CharacterScreenInTheChosenColours) {
+  TestApp t(false);
+  prepare(t);
+  t.terminal.typeText("14\r1\ry\r");
+  EXPECT_FALSE(runColours(t));
+  const std::string shades = "                           ░░░░░░░      ▒▒▒▒▒▒▒      ▓▓▓▓▓▓▓";
+  const std::vector<std::string> want = {
+      "", "", "", "                    BACKGROUND CHARACTERS FOR MENU SCREEN", "", "",
+      "                0             1            2            3", "", shades, shades, shades, shades, shades, ""};
+  for (int r = 1; r <= 14; ++r) {
+    EXPECT_EQ(trimmed(t.row(r)), want[r - 1]) << "row " << r;
+    for (int c = 1; c <= Console::kCols; ++c) ASSERT_EQ(t.attr(r, c), TestApp::colors(14, 1)) << r << "," << c;
+  }
+  EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Enter the number for the background character (0-3):");
+  EXPECT_EQ(trimmed(t.text(18, 12, 68)), "Enter 0 for no background");
+}
+
+// --- saving -------------------------------------------------------------------------
+
+TEST(ColourSave, TheFileIsWrittenOnYOnly) {
+  for (const std::string reply : {"y", "n", "\r", "x"}) {
+    SCOPED_TRACE(reply);
+    TempDir dir;
+    TestApp t(false);
+    prepare(t);
+    t.settings.dataPath = dir.str() + "/";
+    dir.write("MCOLOR.DAT", " 7 \r\n 0 \r\n 0 \r\n");
+    t.terminal.typeText("14\r1\ry\r2\r" + reply);
+    EXPECT_TRUE(runColours(t));
+    EXPECT_EQ(dir.read("MCOLOR.DAT"), reply == "y" ? " 14 \r\n 1 \r\n 177 \r\n" : " 7 \r\n 0 \r\n 0 \r\n");
+    // The choice holds for the run either way.
+    EXPECT_EQ(t.settings.colors.foreColor, 14);
+  }
+}
+
+TEST(ColourSave, AFailedWriteNamesTheFileAndWaitsForOk) {
+  TempDir dir;
+  TestApp t(false);
+  prepare(t);
+  t.settings.dataPath = dir.str() + "/no/";
+  // The last key answers the OK; the panel stays on screen after it.
+  t.terminal.typeText("14\r1\ry\r2\ry\r");
+  EXPECT_TRUE(runColours(t));
+  EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Cannot write " + dir.str() + "/no/MCOLOR.DAT");
+  EXPECT_EQ(t.text(17, 70, 73), " OK ");
+  EXPECT_EQ(t.terminal.beepCount(), 1);
+  EXPECT_EQ(t.settings.colors.foreColor, 14);
+}
+
+}  // namespace
+}  // namespace tf
