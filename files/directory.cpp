@@ -1,8 +1,37 @@
 #include "files/directory.h"
 
+#include <filesystem>
+
+#include "files/names.h"
+#include "shell/settings/number_form.h"
 #include "shell/settings/paths.h"
+#include "ui/dialogs.h"
 
 namespace tf {
+namespace {
+
+// Cells of the message panel from column 12 to its right border.
+constexpr size_t kPanelTextWidth = 57;
+
+void normalColors(App& app) { app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor); }
+
+void panelLine(App& app, int row, const std::string& text) {
+  app.console.locate(row, 12);
+  app.console.printLine(text);
+}
+
+// The directory that was entered, ready for the picker: an absolute entry as
+// typed, a relative one resolved against the directory it was relative to,
+// so the picker lists the directory the user changed into and not one of
+// the same name below it.
+std::string enteredDirectory(const std::string& entry, const std::string& before) {
+  if (entry.front() == '/' || before.empty()) return entry;
+  std::string joined = std::filesystem::path(directoryPrefix(before) + entry).lexically_normal().string();
+  if (joined.size() > 1 && joined.back() == '/') joined.pop_back();
+  return joined;
+}
+
+}  // namespace
 
 void findStartDirectory(App& app) {
   Settings& s = app.settings;
@@ -17,6 +46,72 @@ void findStartDirectory(App& app) {
   s.startDirectory = directory;
   s.currentDirectory = directory;
   if (s.dataPath.empty()) s.dataPath = directoryPrefix(directory);
+}
+
+void selectFileMask(App& app) {
+  Settings& s = app.settings;
+  showMessagePanel(app);
+  normalColors(app);
+  panelLine(app, 18, "Use normal DOS wildcards (? and *)...");
+  panelLine(app, 17, "Press <Enter> for *.* default.");
+  app.console.locate(16, 12);
+  s.maskEntry = app.console.readLine("Enter new file mask: ");
+  s.fileMask = s.maskEntry.empty() ? "*.*" : s.maskEntry;
+}
+
+void changeWorkingDirectory(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  const std::string pressEnter = "Press <Enter> for ";
+  for (;;) {
+    // The old value is always replaced: an empty entry means the start
+    // directory, not the previous one.
+    s.currentDirectory = "";
+    showMessagePanel(app);
+    normalColors(app);
+    panelLine(app, 18, "Include drive information if needed...");
+    con.locate(17, 12);
+    con.printText(pressEnter);
+    con.printLine(shortenedFromLeft(screenText(s.startDirectory), kPanelTextWidth - pressEnter.size()));
+    con.locate(16, 12);
+    std::string entry = diskText(con.readLine("Enter new directory: "));
+    if (entry.empty()) {
+      // Only the picker goes back; the working directory stays.
+      s.currentDirectory = s.startDirectory;
+      return;
+    }
+    if (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    const std::string before = app.system.workingDirectory();
+    if (app.system.changeDirectory(entry)) {
+      s.currentDirectory = enteredDirectory(entry, before);
+      return;
+    }
+    // Written over the row's text from column 12 on; the rest of the row
+    // keeps what it showed.
+    con.locate(17, 12);
+    con.beep();
+    con.printText("Invalid directory...");
+    waitOk(app);
+  }
+}
+
+void shellToDos(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  normalColors(app);
+  showMessagePanel(app);
+  panelLine(app, 17, "Enter a DOS command or press Enter for DOS prompt.");
+  panelLine(app, 18, "Enter EXIT to return to program.");
+  con.locate(16, 12);
+  std::string command = con.readLine("Command to Execute: ");
+  if (upperCase(command) == "EXIT") return;
+  con.clearScreen();
+  con.locate(1, 1);
+  con.printLine("Enter Exit to return to Tersefile");
+  runShellCommand(app, diskText(command));
+  s.okRow = 21;
+  s.okCol = 75;
+  okBoxAt(app);
 }
 
 }  // namespace tf

@@ -103,6 +103,10 @@ struct Settings {
   // File picker state.
   std::string offerChoice;
   std::string selectedFile;
+  // Where the last clicked name starts on the screen (row 0: none yet), so
+  // a declined choice can take its highlight away; kept from run to run.
+  int16_t chosenRow = 0;
+  int16_t chosenCol = 0;
 };
 
 }  // namespace tf

@@ -1,0 +1,95 @@
+#include "files/file_viewer.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/names.h"
+#include "platform/cp437.h"
+#include "shell/settings/number_form.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+constexpr int kLinesPerScreen = 23;
+const std::string kStatusEnd = ".  Any key for more or <Esc> for menu.";
+
+struct ReadFailure {};
+
+// Reads the document line by line: LF or CR LF ends a line, and a last line
+// without one is still a line.
+class DocumentLines {
+ public:
+  explicit DocumentLines(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw ReadFailure{};
+    in_.open(path, std::ios::binary);
+    if (!in_) throw ReadFailure{};
+  }
+  bool atEnd() {
+    bool end = in_.peek() == std::ifstream::traits_type::eof();
+    if (in_.bad()) throw ReadFailure{};
+    return end;
+  }
+  std::string next() {
+    std::string line;
+    std::getline(in_, line);
+    if (in_.bad()) throw ReadFailure{};
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+
+ private:
+  std::ifstream in_;
+};
+
+}  // namespace
+
+void viewInputFile(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  if (s.inputFileName.empty()) return;
+  const int fore = s.colors.foreColor, back = s.colors.backColor;
+  con.setColor(fore, back);
+  con.clearScreen();
+  try {
+    DocumentLines document(s.inputFileName);
+    // The whole name, shortened from the left only where the status line
+    // would otherwise run off row 25 and scroll the screen.
+    const size_t room = Console::kCols - std::string("Viewing ").size() - kStatusEnd.size();
+    const std::string name = shortenedFromLeft(upperCase(screenText(s.inputFileName)), room);
+    for (;;) {
+      for (int count = 1; count <= kLinesPerScreen; ++count) {
+        if (document.atEnd()) {
+          showMessagePanel(app);
+          con.locate(17, 22);
+          con.printLine("END OF FILE!  Press <Esc>...");
+          break;
+        }
+        std::string line = document.next();
+        platform::utf8LineToCp437(line);
+        con.printLine(line);
+      }
+      con.locate(25, 1);
+      con.setColor(back, fore);
+      con.printText(std::string(Console::kCols, ' '));
+      con.locate(25, 1);
+      con.printText("Viewing " + name + kStatusEnd);
+      const std::string key = con.waitKey();
+      con.setColor(fore, back);
+      con.clearScreen();
+      if (key == std::string(1, key::kEscape)) return;
+    }
+  } catch (const ReadFailure&) {
+    con.locate(25, 1);
+    con.setColor(back, fore);
+    con.beep();
+    con.printText(std::string(Console::kCols, ' '));
+    con.locate(25, 20);
+    con.printText("Invalid file name --- Press a key");
+    con.setColor(fore, back);
+    con.waitKey();
+  }
+}
+
+}  // namespace tf
