@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless_terminal.h"
+#include "shell/settings/number_form.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -43,9 +44,10 @@ std::string trimmed(std::string s) {
 std::string waitingAt(const TestApp& t) {
   const std::string row16 = trimmed(t.text(16, 11, 68)), row18 = trimmed(t.text(18, 11, 68));
   if (row18.find("This is your choice") != std::string::npos) return "sample";
+  // Keyboard prompts and mouse prompts alike.
   if (row16.find("foreground color") != std::string::npos) return "foreground";
-  if (row16.find("background color") != std::string::npos) return "background";
   if (row16.find("background character") != std::string::npos) return "character";
+  if (row16.find("background color") != std::string::npos) return "background";
   if (row16.find("Save this color set") != std::string::npos) return "save";
   return "?" + row16;
 }
@@ -190,6 +192,122 @@ TEST(ColourKeyboard, CharacterScreenInTheChosenColours) {
   }
   EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Enter the number for the background character (0-3):");
   EXPECT_EQ(trimmed(t.text(18, 12, 68)), "Enter 0 for no background");
+}
+
+// --- the mouse way -------------------------------------------------------------------
+
+struct Click {
+  int row, col;
+};
+
+void clickAll(TestApp& t, const std::vector<Click>& clicks) {
+  for (const auto& c : clicks) {
+    t.terminal.pause(0.3);
+    t.terminal.click(c.row, c.col);
+  }
+}
+
+TEST(ColourMouse, AClickSelectsTheColourOfTheCell) {
+  struct Case {
+    const char* name;
+    int fore, back;  // the colours before the command: those of the panel
+    Click click;
+    int colour;
+  };
+  const std::vector<Case> cases = {
+      {"swatch 1, its first blank", 7, 0, {5, 1}, 1},
+      {"swatch 5, its block", 7, 0, {5, 72}, 5},
+      {"swatch 10", 7, 0, {7, 66}, 10},
+      {"swatch 15", 7, 0, {9, 75}, 15},
+      {"a background swatch", 7, 0, {13, 3}, 1},
+      {"BLACK", 7, 0, {3, 13}, 0},
+      {"the lower BLACK", 7, 0, {11, 7}, 0},
+      {"an empty cell", 7, 0, {1, 40}, 7},
+      {"blanks beside the title", 7, 0, {3, 20}, 7},
+      {"the panel in 14 on 1", 14, 1, {17, 40}, 0},
+      {"the panel in 12 on 0", 12, 0, {15, 10}, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    prepare(t, c.fore, c.back);
+    clickAll(t, {c.click});
+    EXPECT_FALSE(runColours(t));
+    EXPECT_EQ(waitingAt(t), "background");
+    EXPECT_EQ(t.settings.colors.foreColor, c.colour);
+    EXPECT_EQ(t.settings.colors.backColor, c.colour == 0 ? 7 : c.back);
+  }
+}
+
+TEST(ColourMouse, TheBackgroundMayBeAForegroundSwatch) {
+  TestApp t;
+  prepare(t);
+  clickAll(t, {{5, 3}, {9, 50}});
+  EXPECT_FALSE(runColours(t));
+  EXPECT_EQ(t.settings.colors.foreColor, 1);
+  EXPECT_EQ(t.settings.colors.backColor, 14);
+  EXPECT_EQ(t.text(18, 28, 51), "This is your choice. OK?");
+  EXPECT_EQ(t.text(16, 70, 72), "YES");
+}
+
+TEST(ColourMouse, SampleAnswers) {
+  // NO restarts at 7 on 0; a key n too; YES goes on to the characters.
+  struct Case {
+    const char* name;
+    std::string key;
+    std::vector<Click> clicks;
+    std::string stopsAt;
+    int fore, back;
+  };
+  const std::vector<Case> cases = {
+      {"YES", "", {{5, 3}, {13, 40}, {16, 71}}, "character", 1, 4},
+      {"NO", "", {{5, 3}, {13, 40}, {18, 71}}, "foreground", 7, 0},
+      {"the key n", "n", {{5, 3}, {13, 40}}, "foreground", 7, 0},
+      {"equal colours", "", {{5, 3}, {13, 3}}, "foreground", 7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    prepare(t);
+    clickAll(t, c.clicks);
+    if (!c.key.empty()) {
+      t.terminal.pause(0.5);
+      t.terminal.typeText(c.key);
+    }
+    EXPECT_FALSE(runColours(t));
+    EXPECT_EQ(waitingAt(t), c.stopsAt);
+    EXPECT_EQ(t.settings.colors.foreColor, c.fore);
+    EXPECT_EQ(t.settings.colors.backColor, c.back);
+  }
+}
+
+TEST(ColourMouse, TheClickedCellGivesTheBackgroundCharacter) {
+  struct Case {
+    const char* name;
+    Click click;
+    int fill;
+  };
+  const std::vector<Case> cases = {
+      {"light shade", {9, 28}, 176},
+      {"dark shade", {13, 60}, 178},
+      {"under 0", {10, 17}, 32},
+      {"the label 2", {7, 44}, '2'},
+      {"a letter of the title", {4, 21}, 'B'},
+      {"the panel's corner", {15, 10}, 201},
+      {"the panel's side", {17, 69}, 186},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TestApp t;
+    prepare(t);
+    t.settings.dataPath = dir.str() + "/";
+    clickAll(t, {{7, 20}, {13, 20}, {16, 71}, c.click, {16, 70}});
+    EXPECT_TRUE(runColours(t));
+    EXPECT_EQ(t.settings.colors.backgroundChar, c.fill);
+    EXPECT_EQ(dir.read("MCOLOR.DAT"), " 7 \r\n 2 \r\n" + numberForm(c.fill) + "\r\n");
+    EXPECT_FALSE(t.console.pointerShown());
+  }
 }
 
 // --- saving -------------------------------------------------------------------------
