@@ -37,6 +37,15 @@ void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor,
   cursor_ = cursor;
   pointer_ = pointer;
   ++presentCount_;
+  showingGraphics_ = false;
+}
+
+bool HeadlessTerminal::presentGraphics(const GraphicsScreen& screen) {
+  if (!graphicsAvailable_) return false;
+  presentedGraphics_ = screen;
+  showingGraphics_ = true;
+  ++graphicsPresents_;
+  return true;
 }
 
 void HeadlessTerminal::checkIdle() {

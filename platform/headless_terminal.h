@@ -54,6 +54,13 @@ class HeadlessTerminal : public Terminal {
   int beepCount() const { return beeps_; }
   int suspendCount() const { return suspends_; }
   bool suspended() const { return suspended_; }
+  // The graphics screen last presented, and whether it is what the terminal
+  // shows now (no frame presented since).
+  const GraphicsScreen& presentedGraphics() const { return presentedGraphics_; }
+  bool showingGraphics() const { return showingGraphics_; }
+  int graphicsPresentCount() const { return graphicsPresents_; }
+  // A terminal that cannot show the graphics screen refuses it.
+  void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
 
   // Virtual seconds the program may wait with an empty script before
   // ScriptExhausted is thrown.
@@ -68,6 +75,7 @@ class HeadlessTerminal : public Terminal {
   void suspend(int row, int col) override;
   void resume() override;
   void invalidate() override {}
+  bool presentGraphics(const GraphicsScreen& screen) override;
 
  private:
   struct Scripted {
@@ -92,6 +100,10 @@ class HeadlessTerminal : public Terminal {
   int beeps_ = 0;
   int suspends_ = 0;
   bool suspended_ = false;
+  bool graphicsAvailable_ = true;
+  bool showingGraphics_ = false;
+  int graphicsPresents_ = 0;
+  GraphicsScreen presentedGraphics_;
 };
 
 }  // namespace tf::platform

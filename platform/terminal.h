@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics_screen.h"
+
 namespace tf::platform {
 
 inline constexpr int kScreenRows = 25;
@@ -86,6 +88,11 @@ class Terminal {
 
   // Makes the next present send every cell, whatever the terminal shows.
   virtual void invalidate() = 0;
+
+  // Shows the graphics screen in place of the frame, until the next present.
+  // False, showing nothing, when this terminal cannot show the whole
+  // graphics screen (no glyphs for it, or too small).
+  virtual bool presentGraphics(const GraphicsScreen&) { return false; }
 };
 
 }  // namespace tf::platform

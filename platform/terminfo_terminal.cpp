@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -140,6 +141,25 @@ void installHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+// The graphics glyphs this locale shows one column wide.  TFGRAPHICS=NO
+// turns the graphics screen off, and TFGRAPHICS=BLOCKS asks for block
+// characters, for a terminal font without braille patterns.
+GraphicsGlyphs availableGlyphs(const char* wanted) {
+  std::string w = wanted ? wanted : "";
+  for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (w == "NO") return GraphicsGlyphs::None;
+  auto singleColumn = [](char32_t from, char32_t to) {
+    for (char32_t ch = from; ch <= to; ++ch)
+      if (wcwidth(static_cast<wchar_t>(ch)) != 1) return false;
+    return true;
+  };
+  if (w != "BLOCKS" && singleColumn(0x2800, 0x28FF)) return GraphicsGlyphs::Braille;
+  if (singleColumn(0x2580, 0x259F)) return GraphicsGlyphs::Quadrants;
+  if (singleColumn(0x2580, 0x2580) && singleColumn(0x2584, 0x2584) && singleColumn(0x2588, 0x2588))
+    return GraphicsGlyphs::HalfBlocks;
+  return GraphicsGlyphs::None;
+}
+
 void removeHandlers() {
   for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
   sigaction(SIGWINCH, &gOldWinch, nullptr);
@@ -199,7 +219,8 @@ void FrameRenderer::forgetModes() {
 
 std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
   std::string out;
-  const bool full = fullRepaint_;
+  const bool full = fullRepaint_ || graphicsShown_;
+  graphicsShown_ = false;
   if (full) {
     // sgr0 first, so the cleared area outside the frame has the terminal's
     // own colours.
@@ -245,6 +266,151 @@ std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor,
     if (cursorVisible_ != 0) out += caps_.civis;
     cursorVisible_ = 0;
   }
+  return out;
+}
+
+// --- the graphics screen -----------------------------------------------------------
+
+namespace {
+
+// Lit pixels show light, dark ones dark; text as on the PC's graphics
+// screen, light on dark.
+constexpr uint8_t kDarkAttr = 0x07;
+constexpr uint8_t kLitAttr = 0x70;
+
+struct GlyphShape {
+  int dotsAcross, dotsDown;
+};
+
+GlyphShape shapeOf(GraphicsGlyphs glyphs) {
+  switch (glyphs) {
+    case GraphicsGlyphs::Braille: return {2, 4};
+    case GraphicsGlyphs::Quadrants: return {2, 2};
+    case GraphicsGlyphs::HalfBlocks: return {1, 2};
+    case GraphicsGlyphs::None: break;
+  }
+  return {1, 1};
+}
+
+// The bit of dot (i across, j down) in a cell's pattern.
+int dotBit(GraphicsGlyphs glyphs, int i, int j) {
+  switch (glyphs) {
+    case GraphicsGlyphs::Braille: return j < 3 ? 1 << (i * 3 + j) : (i == 0 ? 0x40 : 0x80);
+    case GraphicsGlyphs::Quadrants: return 1 << (j * 2 + i);
+    default: return 1 << j;
+  }
+}
+
+// The character that raises the dots of a pattern.
+char32_t patternGlyph(GraphicsGlyphs glyphs, int pattern) {
+  static constexpr char32_t kQuadrants[16] = {U' ',     U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                              U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                              U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  static constexpr char32_t kHalves[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+  if (pattern == 0) return U' ';
+  switch (glyphs) {
+    case GraphicsGlyphs::Braille: return static_cast<char32_t>(0x2800 + pattern);
+    case GraphicsGlyphs::Quadrants: return kQuadrants[pattern & 15];
+    default: return kHalves[pattern & 3];
+  }
+}
+
+// The smallest block of pixels a dot can stand for, given the dots of a cell
+// and the cells there are; a text cell of 8 pixels must cover whole terminal
+// cells, so a dot is 1, 2, 4 or 8 pixels and a cell at most 8.
+int pixelsPerDot(int screenPixels, int dotsPerCell, int cells, bool& fits) {
+  int coarsest = 8 / dotsPerCell;
+  for (int p = 1; p <= coarsest; p *= 2)
+    if (screenPixels / (dotsPerCell * p) <= cells) return p;
+  fits = false;
+  return coarsest;
+}
+
+}  // namespace
+
+GraphicsLayout graphicsLayout(GraphicsGlyphs glyphs, int rows, int cols) {
+  GraphicsLayout layout;
+  if (glyphs == GraphicsGlyphs::None) return layout;
+  GlyphShape shape = shapeOf(glyphs);
+  layout.glyphs = glyphs;
+  layout.dotsAcross = shape.dotsAcross;
+  layout.dotsDown = shape.dotsDown;
+  layout.fits = true;
+  layout.pixelsAcross = pixelsPerDot(kGraphicsWidth, shape.dotsAcross, cols, layout.fits);
+  layout.pixelsDown = pixelsPerDot(kGraphicsHeight, shape.dotsDown, rows, layout.fits);
+  return layout;
+}
+
+bool FrameRenderer::canShowGraphics() const { return graphicsLayout(caps_.graphicsGlyphs, rows_, cols_).fits; }
+
+FrameRenderer::GraphicsCell FrameRenderer::graphicsCell(const GraphicsScreen& screen, const GraphicsLayout& layout,
+                                                        int row0, int col0) const {
+  const int x0 = col0 * layout.cellWidth(), y0 = row0 * layout.cellHeight();
+  const int text = screen.textAt(y0 / kGraphicsCellSize + 1, x0 / kGraphicsCellSize + 1);
+  if (text >= 0) {
+    // A text cell larger than a terminal cell shows its character in its
+    // top-left terminal cell.
+    bool corner = x0 % kGraphicsCellSize == 0 && y0 % kGraphicsCellSize == 0;
+    char32_t ch = corner ? cp437ToUnicode(static_cast<uint8_t>(text)) : U' ';
+    if (!caps_.singleColumn[static_cast<uint8_t>(text)]) ch = U'?';
+    return {ch, kDarkAttr};
+  }
+  // A dot is lit only when every pixel it stands for is lit, so a single
+  // dark pixel on a lit area (a character of the preview) is never lost.
+  int litMask = 0, lit = 0;
+  const int dots = layout.dotsAcross * layout.dotsDown;
+  for (int j = 0; j < layout.dotsDown; ++j) {
+    for (int i = 0; i < layout.dotsAcross; ++i) {
+      bool allLit = true;
+      const int px = x0 + i * layout.pixelsAcross, py = y0 + j * layout.pixelsDown;
+      for (int y = py; y < py + layout.pixelsDown && allLit; ++y)
+        for (int x = px; x < px + layout.pixelsAcross && allLit; ++x) allLit = screen.pixel(x, y);
+      if (allLit) litMask |= dotBit(layout.glyphs, i, j), ++lit;
+    }
+  }
+  // A cell shows its majority colour as background and raises the other
+  // colour's dots: dark dots on a lit sheet, lit dots on the dark screen.
+  const bool mostlyLit = lit * 2 > dots;
+  const int allDots = (1 << dots) - 1;
+  const int raised = mostlyLit ? (~litMask & allDots) : litMask;
+  return {patternGlyph(layout.glyphs, raised), mostlyLit ? kLitAttr : kDarkAttr};
+}
+
+std::string FrameRenderer::renderGraphics(const GraphicsScreen& screen) {
+  const GraphicsLayout layout = graphicsLayout(caps_.graphicsGlyphs, rows_, cols_);
+  if (layout.glyphs == GraphicsGlyphs::None) return {};
+  const int rows = std::min(layout.rows(), rows_), cols = std::min(layout.cols(), cols_);
+  std::string out;
+  const bool full = fullRepaint_ || !graphicsShown_ || shownGraphics_.size() != static_cast<size_t>(rows * cols);
+  if (full) {
+    out += caps_.sgr0;
+    out += caps_.clear;
+    attr_ = -1;
+    cursorRow_ = cursorCol_ = 0;
+    fullRepaint_ = false;
+    shownGraphics_.assign(static_cast<size_t>(rows * cols), GraphicsCell{});
+  }
+  graphicsShown_ = true;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      GraphicsCell cell = graphicsCell(screen, layout, r, c);
+      GraphicsCell& shown = shownGraphics_[static_cast<size_t>(r * cols + c)];
+      if (!full && shown == cell) continue;
+      if (r == rows_ - 1 && c == cols_ - 1 && caps_.autoMargins && !caps_.deferredWrap) continue;
+      if (cursorRow_ != r || cursorCol_ != c) out += param(caps_.cup, r, c);
+      if (attr_ != cell.attr) {
+        out += sgr_[cell.attr];
+        attr_ = cell.attr;
+      }
+      appendUtf8(out, cell.ch);
+      shown = cell;
+      cursorRow_ = r;
+      cursorCol_ = c + 1;
+      if (cursorCol_ >= cols_) cursorRow_ = cursorCol_ = -1;
+    }
+  }
+  if (cursorVisible_ != 0) out += caps_.civis;
+  cursorVisible_ = 0;
   return out;
 }
 
@@ -306,6 +472,7 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
   caps.deferredWrap = tigetflag("xenl") > 0;
   for (int b = 0; b < 256; ++b)
     caps.singleColumn[b] = wcwidth(static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(b)))) == 1;
+  caps.graphicsGlyphs = availableGlyphs(std::getenv("TFGRAPHICS"));
   const bool mouse = mouseWanted && !capability("kmous").empty();
   const std::string smcup = capability("smcup"), rmcup = capability("rmcup");
   const std::string smkx = capability("smkx"), rmkx = capability("rmkx");
@@ -359,14 +526,26 @@ void TerminfoTerminal::present(const Frame& frame, const CursorState& cursor, co
   lastCursor_ = cursor;
   lastPointer_ = pointer;
   havePresented_ = true;
+  showingGraphics_ = false;
   writeAll(renderer_.render(frame, cursor, pointer));
+}
+
+bool TerminfoTerminal::presentGraphics(const GraphicsScreen& screen) {
+  checkResize();
+  if (!renderer_.canShowGraphics()) return false;
+  lastGraphics_ = screen;
+  showingGraphics_ = true;
+  havePresented_ = true;
+  writeAll(renderer_.renderGraphics(screen));
+  return true;
 }
 
 std::vector<InputEvent> TerminfoTerminal::readInput() {
   if (gResized && havePresented_ && !suspended_) {
     // A resize redraws at once, even while the program only waits for a key.
     checkResize();
-    writeAll(renderer_.render(lastFrame_, lastCursor_, lastPointer_));
+    writeAll(showingGraphics_ ? renderer_.renderGraphics(lastGraphics_)
+                              : renderer_.render(lastFrame_, lastCursor_, lastPointer_));
   }
   std::vector<InputEvent> events;
   char buffer[4096];

@@ -8,11 +8,36 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/graphics_screen.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 
 namespace tf::platform {
+
+// The characters that can show the graphics screen in a terminal, coarsest
+// first: half blocks (1 x 2 dots a cell), quadrant blocks (2 x 2), braille
+// patterns (2 x 4).
+enum class GraphicsGlyphs { None, HalfBlocks, Quadrants, Braille };
+
+// How the graphics screen maps onto terminal cells: a cell shows
+// dotsAcross x dotsDown dots, a dot stands for pixelsAcross x pixelsDown
+// pixels.  A text cell of 8 x 8 pixels covers whole terminal cells.
+struct GraphicsLayout {
+  GraphicsGlyphs glyphs = GraphicsGlyphs::None;
+  int dotsAcross = 1, dotsDown = 1;
+  int pixelsAcross = 8, pixelsDown = 8;
+  bool fits = false;  // the whole screen fits the terminal
+  int cellWidth() const { return dotsAcross * pixelsAcross; }
+  int cellHeight() const { return dotsDown * pixelsDown; }
+  int cols() const { return kGraphicsWidth / cellWidth(); }
+  int rows() const { return kGraphicsHeight / cellHeight(); }
+};
+
+// The finest layout of the glyphs that shows the whole graphics screen in a
+// terminal of rows x cols; when none fits, the coarsest, with fits false.
+GraphicsLayout graphicsLayout(GraphicsGlyphs glyphs, int rows, int cols);
 
 // The control strings of a terminal that the renderer uses, read from
 // terminfo once.  cup, setaf and setab are parameterised formats for tiparm.
@@ -39,6 +64,7 @@ struct TerminalCaps {
     a.fill(true);
     return a;
   }();
+  GraphicsGlyphs graphicsGlyphs = GraphicsGlyphs::None;
 };
 
 // The control string that sets a PC attribute (bit 7 blink, bits 4-6
@@ -68,7 +94,22 @@ class FrameRenderer {
   // attribute exclusive-ored with 0x77) and the cursor.
   std::string render(const Frame& frame, const CursorState& cursor, const PointerState& pointer);
 
+  // Whether the whole graphics screen fits this terminal.
+  bool canShowGraphics() const;
+  // The bytes that show the graphics screen instead of the frame, in the
+  // finest layout that the terminal's size allows: lit pixels light, dark
+  // ones dark, text cells as text.  The next render of a frame repaints
+  // everything.
+  std::string renderGraphics(const GraphicsScreen& screen);
+
  private:
+  struct GraphicsCell {
+    char32_t ch = 0;
+    uint8_t attr = 0;
+    bool operator==(const GraphicsCell&) const = default;
+  };
+  GraphicsCell graphicsCell(const GraphicsScreen& screen, const GraphicsLayout& layout, int row0, int col0) const;
+
   TerminalCaps caps_;
   std::array<std::string, 256> sgr_;
   Frame shown_{};
@@ -79,6 +120,8 @@ class FrameRenderer {
   int cursorRow_ = -1;
   int cursorCol_ = -1;
   int cursorVisible_ = -1;
+  bool graphicsShown_ = false;
+  std::vector<GraphicsCell> shownGraphics_;
 };
 
 class TerminfoTerminal : public Terminal {
@@ -88,7 +131,9 @@ class TerminfoTerminal : public Terminal {
   // terminal as it was: standard input or output not a terminal, TERM unset,
   // unknown or without cursor addressing, a locale that is not UTF-8, a
   // terminal smaller than 80 x 25.  The mouse is reported when wanted and
-  // the terminal has a mouse (terminfo kmous).
+  // the terminal has a mouse (terminfo kmous).  The graphics screen is
+  // shown in braille patterns, or in block characters where the locale
+  // lacks them or TFGRAPHICS is BLOCKS; TFGRAPHICS=NO turns it off.
   static std::unique_ptr<TerminfoTerminal> open(bool mouseWanted, std::string& error);
 
   // Gives the terminal back as it was found.
@@ -106,6 +151,7 @@ class TerminfoTerminal : public Terminal {
   void suspend(int row, int col) override;
   void resume() override;
   void invalidate() override { renderer_.invalidate(); }
+  bool presentGraphics(const GraphicsScreen& screen) override;
 
  private:
   TerminfoTerminal(TerminalCaps caps, bool mouse);
@@ -127,6 +173,8 @@ class TerminfoTerminal : public Terminal {
   Frame lastFrame_{};
   CursorState lastCursor_{};
   PointerState lastPointer_{};
+  bool showingGraphics_ = false;
+  GraphicsScreen lastGraphics_;
 };
 
 }  // namespace tf::platform

@@ -82,6 +82,7 @@ Console::Console(platform::Terminal& terminal, platform::Clock& clock)
 // --- screen -----------------------------------------------------------------
 
 void Console::setTextMode() {
+  graphicsMode_ = false;
   windowTop_ = 1;
   windowBottom_ = kRows;
   clearScreen();
@@ -90,6 +91,12 @@ void Console::setTextMode() {
 void Console::setColor(int fg, int bg) { attr_ = makeAttribute(fg, bg); }
 
 void Console::clearScreen() {
+  if (graphicsMode_) {
+    graphics_.clear();
+    row_ = col_ = 1;
+    markWritten();
+    return;
+  }
   for (int r = windowTop_; r <= windowBottom_; ++r)
     for (int c = 1; c <= kCols; ++c) cell(r, c) = {' ', attr_};
   if (windowTop_ == 1 && windowBottom_ == kRows && contentUnknown_) {
@@ -110,7 +117,10 @@ void Console::locate(int row, int col) {
 
 void Console::putChar(uint8_t ch) {
   if (col_ > kCols) lineBreak();
-  cell(row_, col_) = {ch, attr_};
+  if (graphicsMode_)
+    graphics_.putText(row_, col_, ch);
+  else
+    cell(row_, col_) = {ch, attr_};
   ++col_;
 }
 
@@ -123,6 +133,10 @@ void Console::lineBreak() {
 }
 
 void Console::scrollWindow() {
+  if (graphicsMode_) {
+    graphics_.scrollUp();
+    return;
+  }
   for (int r = windowTop_; r < windowBottom_; ++r)
     for (int c = 1; c <= kCols; ++c) cell(r, c) = cell(r + 1, c);
   for (int c = 1; c <= kCols; ++c) cell(windowBottom_, c) = {' ', attr_};
@@ -163,6 +177,32 @@ void Console::setTextWindow(int top, int bottom) {
   col_ = 1;
 }
 
+// --- graphics ----------------------------------------------------------------
+
+bool Console::setGraphicsMode() {
+  graphics_.clear();
+  if (!terminal_.presentGraphics(graphics_)) return false;
+  graphicsMode_ = true;
+  windowTop_ = 1;
+  windowBottom_ = kRows;
+  row_ = col_ = 1;
+  dirty_ = false;
+  lastFlush_ = clock_.now();
+  return true;
+}
+
+void Console::fillRectangle(int x1, int y1, int x2, int y2, int colour) {
+  if (!graphicsMode_) return;
+  graphics_.fillRectangle(x1, y1, x2, y2, colour != 0);
+  markWritten();
+}
+
+void Console::clearPixel(int x, int y) {
+  if (!graphicsMode_) return;
+  graphics_.setPixel(x, y, false);
+  markWritten();
+}
+
 // --- flushing ------------------------------------------------------------------
 
 void Console::markWritten() {
@@ -181,6 +221,12 @@ void Console::flushIfDue() {
 
 void Console::flush() {
   if (!dirty_) return;
+  if (graphicsMode_) {
+    terminal_.presentGraphics(graphics_);
+    dirty_ = false;
+    lastFlush_ = clock_.now();
+    return;
+  }
   platform::CursorState cursor{cursorShown_, row_, std::min(col_, kCols)};
   platform::PointerState pointer{pointerShown() && pointerKnown_, mouse_.y / 8, mouse_.x / 8};
   terminal_.present(cells_, cursor, pointer);

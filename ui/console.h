@@ -57,6 +57,20 @@ class Console {
   uint8_t attribute() const { return attr_; }
   const platform::Frame& frame() const { return cells_; }
 
+  // --- the 640 x 200 two-colour graphics screen
+  // Switches to it, cleared, with the cursor at the top left; false, still in
+  // text mode, when the terminal cannot show it.  In graphics mode
+  // clearScreen clears it and printText and printLine write into its 8 x 8
+  // text cells; setTextMode goes back to the text screen.
+  bool setGraphicsMode();
+  bool graphicsMode() const { return graphicsMode_; }
+  // Colour 0 is dark, any other colour lit.
+  void fillRectangle(int x1, int y1, int x2, int y2, int colour);
+  // The pixel becomes dark; a point outside the screen is ignored.
+  void clearPixel(int x, int y);
+  // What graphics mode drew last; kept after setTextMode.
+  const platform::GraphicsScreen& graphics() const { return graphics_; }
+
   // --- keyboard
   // "" when no key is waiting, else one character or NUL + scan code.
   std::string readKey();
@@ -119,6 +133,8 @@ class Console {
   int windowTop_ = 1;
   int windowBottom_ = kRows;
   bool cursorShown_ = false;
+  bool graphicsMode_ = false;
+  platform::GraphicsScreen graphics_;
   bool abortWatch_ = false;
   bool abortSeen_ = false;
 

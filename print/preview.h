@@ -1,0 +1,16 @@
+// The first-page preview: the first printed sheet of the crunched file on the
+// 640 x 200 two-colour graphics screen, the sheet lit and every character a
+// dark dot, so line lengths and the column layout show before printing.
+#pragma once
+
+#include "ui/app.h"
+
+namespace tf {
+
+// Draws the first 2 x linesPerPage lines of tempFilePath on the sheet of the
+// selected printer type, waits for a key and goes back to the text screen.
+// Without a graphics screen or a crunched file it says so in the message
+// panel.  Does nothing when tempFilePath is empty.
+void previewFirstPage(App& app);
+
+}  // namespace tf

@@ -1,0 +1,222 @@
+#include "print/printer_driver.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "files/file_picker.h"
+#include "platform/atomic_file.h"
+#include "platform/cp437.h"
+#include "print/printer_types.h"
+#include "shell/settings/number_form.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+using platform::cp437;
+
+const std::string kBlankPrompt(78, ' ');
+
+// Help screen rows 5 to 23.
+const char* const kHelp[] = {
+    "╓──────────────────────────────────────────────────────────────────────────────╖",
+    "║                              Printer Code Setup                              ║",
+    "║                                                                              ║",
+    "║      If your printer is not completely compatible with a built-in printer    ║",
+    "║ option, you must enter commands to adjust Tersefile to your printer.         ║",
+    "║ You'll need your printer manual at hand to look up codes.  When prompted,    ║",
+    "║ Enter the ASCII code number for each character used as a code for a function.║",
+    "║ Enter just a single code at each prompt.  Let's look at an example:          ║",
+    "║     The first request is for the codes needed to set ELITE type.  For an     ║",
+    "║ Epson printer, that code is [Esc M].  The ASCII code for the [E]sc character ║",
+    "║ is 27.  The ASCII code for the letter [M] is 77. So, at the first prompt,    ║",
+    "║ you would type 27, then press enter.  At the next prompt, enter 77. That's   ║",
+    "║ it, so at the next prompt, just enter an 'X'.  Next you'll be asked for the  ║",
+    "║ codes for another function.  Follow the same process, until all codes are.   ║",
+    "║ entered.  Next, Tersefile will ask if you want to save your codes in a file. ║",
+    "║ Say yes, and enter a valid DOS filename.  You can modify this file at any    ║",
+    "║ time.  To use the codes you've created, use give 'Load Custom Printer Driver'║",
+    "║ command in the Printer menu.                                                 ║",
+    "╙──────────────────────────────────────────────────────────────────────────────╜",
+};
+
+struct CodePrompts {
+  const char* first;
+  const char* next;
+};
+const CodePrompts kPrompts[] = {
+    {"Enter the first ASCII code for elite type. (E.G.:27) 'X' aborts: ",
+     "Enter the next code for elite type. Enter 'X' when done: "},
+    {"Enter the first ASCII code for setting condensed type. (E.G.:27): ",
+     "Enter the next code for condensed type. Enter 'X' when done): "},
+    {"Enter the first ASCII code for setting superscript type. (E.G.:27): ",
+     "Enter the next code for superscript type Enter 'X' when done): "},
+    {"Enter the first ASCII code for setting 7/72-in. spacing. (E.G.:27): ",
+     "Enter the next code for 7/72-in. spacing. Enter 'X' when done): "},
+    {"Enter the first ASCII code for re-setting your printer. (E.G.:27): ",
+     "Enter the next code for resetting printer. Enter 'X' when done): "},
+};
+
+std::array<std::string*, 5> codesOf(Settings& s) {
+  PrinterCodes& c = s.printerCodes;
+  return {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode, &c.resetCode};
+}
+
+class PromptLine {
+ public:
+  explicit PromptLine(Console& con) : con_(con) {}
+
+  void clear() {
+    con_.locate(25, 1);
+    con_.printText(kBlankPrompt);
+    con_.locate(25, 1);
+  }
+  // A prompt on the cleared line, followed by "? ".
+  std::string ask(const std::string& prompt) {
+    clear();
+    return con_.readLine(prompt + "? ");
+  }
+  // A one-line message with a beep, until a key is pressed.
+  void tell(const std::string& message) {
+    clear();
+    con_.beep();
+    con_.printText(message);
+    con_.waitKey();
+  }
+
+ private:
+  Console& con_;
+};
+
+bool isX(const std::string& entry) { return upperCase(entry) == "X"; }
+
+// An entry as a code: the whole number nearest its leading number (0 for a
+// text without one); nothing when that is not a byte value.
+std::optional<uint8_t> codeOf(const std::string& entry) {
+  auto value = roundToInt16(leadingNumber(entry));
+  if (!value || *value < 0 || *value > 255) return std::nullopt;
+  return static_cast<uint8_t>(*value);
+}
+
+// Asks for the entries of one code until X.  Each code is in force as soon as
+// it is typed.  False when X came at the first prompt.
+bool askCode(PromptLine& line, const CodePrompts& prompts, std::string& code) {
+  code.clear();
+  const char* prompt = prompts.first;
+  for (;;) {
+    std::string entry = line.ask(prompt);
+    if (isX(entry)) return prompt != prompts.first;
+    auto value = codeOf(entry);
+    if (!value) {
+      line.tell("A code is a number from 0 to 255....press a key to try again....");
+      continue;
+    }
+    code += static_cast<char>(*value);
+    prompt = prompts.next;
+  }
+}
+
+// The five codes as a driver file, or nothing when one of them holds a
+// carriage return or line feed, which the five-line form cannot keep apart
+// from its line ends.
+std::optional<std::string> driverFileBytes(Settings& s) {
+  std::string bytes;
+  for (const std::string* code : codesOf(s)) {
+    if (code->find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    bytes += *code + "\r\n";
+  }
+  return bytes;
+}
+
+// The save question, asked again after a file error.  False when the codes
+// cannot be stored at all.
+bool offerSave(App& app, PromptLine& line) {
+  for (;;) {
+    if (upperCase(line.ask("Save these codes in a file (Y/N): ")) != "Y") return true;
+    auto bytes = driverFileBytes(app.settings);
+    if (!bytes) {
+      line.tell("Codes with 13 or 10 cannot be saved; in force for this run....press a key....");
+      return false;
+    }
+    std::string name = line.ask("Enter a filename for your codes (No Extension!): ");
+    if (name.find('.') == std::string::npos) name += ".TFP";
+    std::string error;
+    if (platform::writeFileAtomically(name, *bytes, error)) return true;
+    line.tell("ERROR....File error....press a key to try again....");
+  }
+}
+
+}  // namespace
+
+void createPrinterDriver(App& app) {
+  Settings& s = app.settings;
+  Console& con = app.console;
+  con.setColor(s.colors.foreColor, s.colors.backColor);
+  con.locate(5, 1);
+  for (size_t i = 0; i + 1 < std::size(kHelp); ++i) con.printLine(cp437(kHelp[i]));
+  con.printText(cp437(kHelp[std::size(kHelp) - 1]));
+  con.locate(25, 1);
+  con.printText(kBlankPrompt);
+
+  PromptLine line(con);
+  con.locate(25, 1);
+  con.setColor(15, s.colors.foreColor);
+  line.clear();
+
+  auto codes = codesOf(s);
+  bool goOn = askCode(line, kPrompts[0], *codes[0]);
+  for (size_t i = 1; goOn && i < codes.size(); ++i) askCode(line, kPrompts[i], *codes[i]);
+  if (goOn && offerSave(app, line)) {
+    if (upperCase(line.ask("Do you want to use these new codes now (Y/N) ")) == "N") setBuiltInCodes(s);
+  }
+
+  con.setColor(s.colors.foreColor, s.colors.backColor);
+  con.locate(25, 1);
+  con.printText(kBlankPrompt);
+}
+
+bool loadDriverFile(App& app, const std::string& path) {
+  Console& con = app.console;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  int read = 0;
+  if (in) {
+    for (std::string* code : codesOf(app.settings)) {
+      if (in.peek() == std::ifstream::traits_type::eof() || !std::getline(in, line)) break;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      *code = line;
+      ++read;
+    }
+  }
+  if (read < 5) {
+    con.beep();
+    showMessagePanel(app);
+    con.locate(16, 12);
+    con.printLine("ERROR....Filename error...try again...");
+    waitOk(app);
+    return false;
+  }
+  showMessagePanel(app);
+  con.locate(16, 12);
+  con.printText("Printer configuration loaded...");
+  waitOk(app);
+  return true;
+}
+
+void loadPrinterDriver(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    s.fileMask = "*.TFP";
+    s.offerChoice = "Y";
+    pickFile(app);
+    if (s.selectedFile.empty()) {
+      setBuiltInCodes(s);
+      return;
+    }
+    if (loadDriverFile(app, s.selectedFile)) return;
+  }
+}
+
+}  // namespace tf
