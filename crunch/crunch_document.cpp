@@ -2,6 +2,7 @@
 
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/document_encoding.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "print/print_job.h"
@@ -55,7 +56,8 @@ bool crunchDocument(App& app) {
     LineReader input(s.inputFileName);
     CrunchWriter output(s.tempFilePath);
     ScreenObserver observer(app);
-    runCrunch(s, input, output, observer);
+    runCrunch(s, input, output, observer,
+              documentLineConverter(app.system.environment("TFENCODING")));
     output.close();
   } catch (const CrunchFileError&) {
     // In automatic mode the caller reports the failure.

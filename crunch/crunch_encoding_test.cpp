@@ -1,0 +1,47 @@
+// The crunch from the menus reads TFENCODING when it starts.
+#include <gtest/gtest.h>
+
+#include "crunch/crunch_document.h"
+#include "print/printer_types.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
+  struct Case {
+    const char* tfencoding;  // nullptr: unset
+    std::string firstLine;
+  } cases[] = {
+      {nullptr, "gr\x81\xe1" "e \xc4\xc4 ?"},
+      {"cp437", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tfencoding ? c.tfencoding : "(unset)");
+    testing::TempDir dir;
+    testing::TestApp t;
+    t.startLikeProgram();
+    Settings& s = t.settings;
+    s.printerType.printerSelection = "1";
+    s.printerType.type1Flag = "Y";
+    setBuiltInCodes(s);
+    s.columnsFlag = "1-COL]";
+    s.graphicsFlag = "ON]";
+    s.leftMarginFlag = "OFF]";
+    s.autoMode = 1;
+    s.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    // grüße ── 漢
+    s.inputFileName = dir.write("memo.txt", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2\n");
+    if (c.tfencoding) t.system.env["TFENCODING"] = c.tfencoding;
+    ASSERT_TRUE(crunchDocument(t.app));
+    const std::string crunched = dir.read("TERSEFIL.TMP");
+    // Header, empty line, then the first text line.
+    size_t start = crunched.find("\r\n\r\n");
+    ASSERT_NE(start, std::string::npos);
+    start += 4;
+    EXPECT_EQ(crunched.substr(start, crunched.find("\r\n", start) - start), c.firstLine);
+  }
+}
+
+}  // namespace
+}  // namespace tf

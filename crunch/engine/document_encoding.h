@@ -1,0 +1,42 @@
+// The character set of the documents the crunch reads.  Documents today are
+// mostly UTF-8: a line that is valid UTF-8 and holds characters beyond ASCII
+// becomes code page 437, one byte a character, before it is cleaned, so
+// wrapping counts characters and the printer gets its own character set.
+// The environment variable TFENCODING=cp437 keeps every byte as it is read.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "crunch/engine/crunch_pass.h"
+
+namespace tf {
+
+enum class DocumentEncoding {
+  // A line that is valid UTF-8 is taken as its characters: each becomes its
+  // code page 437 byte, "?" where the code page has none.  Any other line
+  // (ASCII, or bytes that are not UTF-8) is kept byte for byte, so a code
+  // page 437 document still crunches as before.
+  utf8,
+  // Every byte is a code page 437 character.
+  cp437,
+};
+
+// The encoding that a TFENCODING value names.  "cp437" or "ibm437" (in any
+// case) is code page 437; unset, empty or any other value is UTF-8, which
+// leaves lines that are not UTF-8 as they are and so is safe for any
+// document.
+DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
+
+// Turns each line that is valid UTF-8 into code page 437, in place.
+class Utf8LineConverter : public LineConverter {
+ public:
+  void convert(std::string& line) override;
+};
+
+// The converter the crunch applies to every line read for an encoding
+// named by TFENCODING: nullptr (none) for code page 437.  The converter
+// keeps no state and lives until the program ends.
+LineConverter* documentLineConverter(const std::optional<std::string>& tfencoding);
+
+}  // namespace tf
