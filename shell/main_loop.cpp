@@ -13,6 +13,7 @@
 #include "shell/settings/number_form.h"
 #include "shell/settings/paths.h"
 #include "shell/settings/settings_files.h"
+#include "ui/color_setup.h"
 #include "ui/dialogs.h"
 
 #ifndef TERSEFILE_MANUAL_PATHS
@@ -293,6 +294,7 @@ void dispatchChoice(App& app, int16_t choice) {
     case 31: choosePrinter(app); break;
     case 32: setWrapPoint(app); break;
     case 33: setMaximumLines(app); break;
+    case 34: setScreenColors(app); break;
     case 35: setDataPath(app); break;
     case 36: saveConfiguration(app); break;
     case 41: crunch(app); break;
@@ -300,7 +302,7 @@ void dispatchChoice(App& app, int16_t choice) {
     case 51: readManual(app); break;
     case 52: otherProducts(app); break;
     // The file picker (3), mask (1), directory (2), shell (4), preview (13),
-    // printer drivers (14, 15), colours (34) and viewer (43) are not built
+    // printer drivers (14, 15) and viewer (43) are not built
     // yet: those items return to the menu.
     default: break;
   }

@@ -58,7 +58,7 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
       {1, "", 0, 1},   {2, "", 0, 3},   {3, "", 0, 3},   {4, "", 0, 1},   {5, "n", 0, 1},
       {11, "x", 0, 4}, {12, "", 1, 1},  {13, "", 1, 1},  {14, "", 1, 1},  {15, "", 1, 1},
       {21, "", 2, 2},  {22, "", 2, 3},  {23, "", 2, 1},  {31, "1\r\r", 1, 1},
-      {32, "\r", 3, 3}, {33, "\r", 3, 3}, {34, "", 3, 5}, {35, "\r", 3, 6}, {36, "n", 0, 1},
+      {32, "\r", 3, 3}, {33, "\r", 3, 3}, {34, "7\r0\ry\r4\rn", 3, 5}, {35, "\r", 3, 6}, {36, "n", 0, 1},
       {41, "", 1, 1},  {42, "n", 0, 4}, {43, "", 4, 1},  {52, "", 5, 1},  {-1, "", 0, 7},
       {99, "", 0, 7},
   };
@@ -66,6 +66,8 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
     AtTheMenu f;
     f.t.settings.nextMenu = 2;
     f.t.settings.nextItem = 7;
+    // The colour setup takes clicks only when a mouse is present.
+    if (c.choice == 34) f.t.settings.mousePresent = "NO";
     f.t.terminal.typeText(c.keys);
     dispatchChoice(f.t.app, c.choice);
     EXPECT_EQ(f.t.settings.nextMenu, c.menu) << "choice " << c.choice;
