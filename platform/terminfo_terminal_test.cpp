@@ -453,5 +453,97 @@ TEST_F(OnPty, ModesOnAndOffAndKeysIn) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// --- the graphics screen -------------------------------------------------------
+
+TEST(GraphicsLayout, FinestThatFitsTheTerminal) {
+  struct Case {
+    GraphicsGlyphs glyphs;
+    int rows, cols;
+    int pixelsAcross, pixelsDown;
+    bool fits;
+  } cases[] = {
+      {GraphicsGlyphs::Braille, 25, 80, 4, 2, true},     // 160 x 100 dots
+      {GraphicsGlyphs::Braille, 50, 160, 2, 1, true},    // 320 x 200
+      {GraphicsGlyphs::Braille, 60, 400, 1, 1, true},    // every pixel
+      {GraphicsGlyphs::Braille, 49, 159, 4, 2, true},
+      {GraphicsGlyphs::Braille, 24, 80, 4, 2, false},
+      {GraphicsGlyphs::Braille, 25, 79, 4, 2, false},
+      {GraphicsGlyphs::Quadrants, 25, 80, 4, 4, true},
+      {GraphicsGlyphs::HalfBlocks, 25, 80, 8, 4, true},
+      {GraphicsGlyphs::HalfBlocks, 100, 640, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    GraphicsLayout layout = graphicsLayout(c.glyphs, c.rows, c.cols);
+    EXPECT_EQ(layout.pixelsAcross, c.pixelsAcross) << c.rows << "x" << c.cols;
+    EXPECT_EQ(layout.pixelsDown, c.pixelsDown) << c.rows << "x" << c.cols;
+    EXPECT_EQ(layout.fits, c.fits) << c.rows << "x" << c.cols;
+  }
+  EXPECT_FALSE(graphicsLayout(GraphicsGlyphs::None, 100, 400).fits);
+}
+
+// A lit sheet from (256, 1) to (584, 199) with one dark dot at (266, 2), and
+// "T" in text cell 4, 1.
+GraphicsScreen sampleSheet() {
+  GraphicsScreen g;
+  g.fillRectangle(256, 1, 584, 199, true);
+  g.setPixel(266, 2, false);
+  g.putText(4, 1, 'T');
+  return g;
+}
+
+TerminalModel::Glyph lit(char32_t ch) { return {ch, 0, 7, false}; }
+TerminalModel::Glyph dark(char32_t ch) { return {ch, 7, 0, false}; }
+
+TEST(GraphicsRenderer, BrailleOnAn80By25Terminal) {
+  TerminalCaps caps = xtermCaps();
+  caps.graphicsGlyphs = GraphicsGlyphs::Braille;
+  FrameRenderer renderer(caps);
+  ASSERT_TRUE(renderer.canShowGraphics());
+  TerminalModel model(25, 80);
+  GraphicsScreen g = sampleSheet();
+  model.feed(renderer.renderGraphics(g));
+  // A cell is 8 x 8 pixels, a dot 4 x 2.  Cells mostly lit show the sheet's
+  // colour with its dark dots raised: the top row of the sheet is dark
+  // (y 0), and the dot at (266, 2) is one more.
+  EXPECT_EQ(model.at(0, 32), lit(U'\u2809'));
+  EXPECT_EQ(model.at(0, 33), lit(U'\u280B'));
+  EXPECT_EQ(model.at(1, 33), lit(U' '));
+  EXPECT_EQ(model.at(1, 72), lit(U' '));
+  EXPECT_EQ(model.at(1, 73), dark(U' '));  // only x 584 lit: no dot is wholly lit
+  EXPECT_EQ(model.at(0, 0), dark(U' '));
+  EXPECT_EQ(model.at(3, 0), dark(U'T'));
+  EXPECT_FALSE(model.cursorVisible);
+
+  // Unchanged, nothing is sent; one pixel more, one cell.
+  EXPECT_EQ(renderer.renderGraphics(g), "");
+  g.setPixel(300, 100, false);
+  std::string change = renderer.renderGraphics(g);
+  model.feed(change);
+  EXPECT_EQ(model.at(12, 37), lit(U'\u2820'));  // right column, third dot down
+  EXPECT_EQ(model.printed, 80 * 25 + 1);
+
+  // Back to text: every cell of the frame is sent again.
+  Frame frame = sampleFrame();
+  model.feed(renderer.render(frame, {}, {}));
+  expectModelShows(model, frame, 25, 80);
+}
+
+TEST(GraphicsRenderer, BlockCharactersAndTheirLimits) {
+  TerminalCaps caps = xtermCaps();
+  caps.graphicsGlyphs = GraphicsGlyphs::Quadrants;
+  FrameRenderer renderer(caps);
+  TerminalModel model(25, 80);
+  model.feed(renderer.renderGraphics(sampleSheet()));
+  // Dots of 4 x 4 pixels: the upper two hold the dark row y 0, so the cell is
+  // half lit and shows its lit lower half on the dark screen.
+  EXPECT_EQ(model.at(0, 33), dark(U'\u2584'));
+  EXPECT_EQ(model.at(3, 0), dark(U'T'));
+
+  renderer.setSize(24, 80);
+  EXPECT_FALSE(renderer.canShowGraphics());
+  caps.graphicsGlyphs = GraphicsGlyphs::None;
+  EXPECT_FALSE(FrameRenderer(caps).canShowGraphics());
+}
+
 }  // namespace
 }  // namespace tf::platform

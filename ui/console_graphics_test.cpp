@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/test_app.h"
+#include "ui/console.h"
+
+namespace tf {
+namespace {
+
+using testing::TestApp;
+
+TEST(ConsoleGraphics, DrawsAndWritesOnTheGraphicsScreenAndGoesBack) {
+  TestApp t;
+  Console& con = t.console;
+  con.locate(3, 3);
+  con.printText("menu");
+  ASSERT_TRUE(con.setGraphicsMode());
+  EXPECT_TRUE(t.terminal.showingGraphics());
+  const auto& g = con.graphics();
+
+  con.locate(2, 79);
+  con.printText("abc");  // wraps to the next text row
+  EXPECT_EQ(g.textAt(2, 79), 'a');
+  EXPECT_EQ(g.textAt(2, 80), 'b');
+  EXPECT_EQ(g.textAt(3, 1), 'c');
+  EXPECT_EQ(con.cellChar(2, 79), ' ');  // the text screen is not written
+
+  con.fillRectangle(16, 20, 0, 8, 2);  // corners in any order, text cells 2,1 to 3,3
+  EXPECT_TRUE(g.pixel(0, 8) && g.pixel(16, 20) && g.pixel(8, 15));
+  EXPECT_FALSE(g.pixel(17, 20) || g.pixel(16, 21) || g.pixel(0, 7));
+  EXPECT_EQ(g.textAt(3, 1), -1);  // drawn over
+  con.clearPixel(8, 15);
+  con.clearPixel(-1, 5);
+  con.clearPixel(640, 5);
+  con.clearPixel(5, 200);
+  EXPECT_FALSE(g.pixel(8, 15));
+
+  con.fillRectangle(0, 0, 639, 199, 1);
+  con.locate(25, 1);
+  con.printLine("end");  // the bottom row scrolls the screen up one text row
+  EXPECT_EQ(g.textAt(24, 1), 'e');
+  EXPECT_TRUE(g.pixel(0, 0));
+  EXPECT_FALSE(g.pixel(0, 192));
+  con.flush();
+  EXPECT_TRUE(t.terminal.presentedGraphics() == g);
+
+  con.setTextMode();
+  EXPECT_FALSE(con.graphicsMode());
+  EXPECT_EQ(con.cellChar(3, 3), ' ');
+  con.flush();
+  EXPECT_FALSE(t.terminal.showingGraphics());
+}
+
+TEST(ConsoleGraphics, RefusedWhenTheTerminalCannotShowIt) {
+  TestApp t;
+  t.terminal.setGraphicsAvailable(false);
+  EXPECT_FALSE(t.console.setGraphicsMode());
+  EXPECT_FALSE(t.console.graphicsMode());
+  t.console.locate(1, 1);
+  t.console.printText("x");
+  EXPECT_EQ(t.console.cellChar(1, 1), 'x');
+}
+
+}  // namespace
+}  // namespace tf
