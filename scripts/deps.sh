@@ -1,11 +1,13 @@
 # Debian packages the project needs, and installing those that are missing.
 # Sourced by scripts/demo and scripts/test.
 
-# To build: the compiler, CMake, pkg-config and ncursesw (the terminal).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev"
-# To test as well: GoogleTest, and tmux as the real terminal emulator of the
-# end-to-end tests.
-TEST_PACKAGES="libgtest-dev tmux"
+# To build: the compiler, CMake, pkg-config, ncursesw (the terminal) and cairo
+# (the virtual printer's PDF and PNG pages).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev"
+# To test as well: GoogleTest, tmux as the real terminal emulator of the
+# end-to-end tests, and poppler-utils (pdfinfo, pdftotext) to read back the
+# virtual printer's PDF pages.
+TEST_PACKAGES="libgtest-dev tmux poppler-utils"
 
 install_missing() {
   local missing=()

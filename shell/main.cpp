@@ -2,6 +2,8 @@
 //
 //   tersefile             the menus
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
+//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N
+//                         draws a captured printer stream as pages
 //   tersefile --help | --version
 
 #include <clocale>
@@ -9,11 +11,13 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
+#include "print/virtual_printer_cairo.h"
 #include "shell/settings/settings.h"
 #include "shell/startup.h"
 #include "ui/app.h"
@@ -27,12 +31,17 @@ namespace {
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
     "the document into tersefil.tmp in the current directory, prints it and ends;\n"
     "the exit status is 0 when the document was printed.\n"
     "\n"
+    "  --render STREAM OUTPUT --printer N\n"
+    "              draw the printer stream STREAM (such as tersefile.prn) as\n"
+    "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
+    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -41,6 +50,8 @@ const char* const kUsage =
     "              PRINTER.DAT, TINY3.SFP); default: the start directory\n"
     "  TFLINE      wrap point (line length), 1-255; TFLENGTH lines per mini-page, 2-100\n"
     "  TFPRINTER   printer device: a path (appended to) or |command;\n"
+    "              a path ending in .pdf or .png is a virtual printer that\n"
+    "              draws the sheets the selected printer would print;\n"
     "              default: tersefile.prn in the start directory\n"
     "  TFMOUSE     NO turns the mouse off\n"
     "\n"
@@ -49,6 +60,47 @@ const char* const kUsage =
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// tersefile --render STREAM OUTPUT --printer N
+int renderCommand(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::string printer;
+  bool printerGiven = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--printer" && i + 1 < argc) {
+      printer = argv[++i];
+      printerGiven = true;
+    } else if (arg.rfind("--printer=", 0) == 0) {
+      printer = arg.substr(10);
+      printerGiven = true;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2 || !printerGiven) {
+    std::fputs("tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n", stderr);
+    return 2;
+  }
+  const auto model = tf::printerModelForNumber(printer);
+  if (!model) {
+    std::fprintf(stderr, "tersefile: --printer %s: the printer type must be 1, 2, 3, 4 or 5\n", printer.c_str());
+    return 2;
+  }
+  if (!tf::isVirtualPrinterTarget(files[1])) {
+    std::fprintf(stderr, "tersefile: %s: the output must end in .pdf or .png\n", files[1].c_str());
+    return 2;
+  }
+  std::string error;
+  const bool ok = tf::renderPrinterStream(
+      files[0], files[1], *model, [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); },
+      error);
+  if (!ok) {
+    std::fprintf(stderr, "tersefile: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -65,6 +117,7 @@ int main(int argc, char** argv) {
     std::printf("tersefile %s\n", TERSEFILE_VERSION);
     return 0;
   }
+  if (argc >= 2 && std::string(argv[1]) == "--render") return renderCommand(argc, argv);
   // The whole command line after the program name names the document.
   std::string tail;
   for (int i = 1; i < argc; ++i) {
@@ -80,13 +133,28 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  // What the virtual printer finds wrong in the stream: told once the
+  // terminal is back to normal.
+  std::vector<std::string> printerReports;
   try {
     tf::platform::RealClock clock;
     tf::Console console(*terminal, clock);
     tf::platform::System system;
-    tf::platform::PrinterDevice printer =
-        tf::platform::PrinterDevice::forTarget(environment("TFPRINTER"), system.workingDirectory());
     tf::Settings settings;
+    const std::string target = environment("TFPRINTER");
+    // A virtual printer learns the printer type at the first byte: by then
+    // start-up has loaded or chosen it.
+    tf::platform::PrinterDevice printer =
+        tf::isVirtualPrinterTarget(target)
+            ? tf::platform::PrinterDevice([&settings, &printerReports, target](std::string& error) {
+                return tf::openVirtualPrinterSink(
+                    target, [&settings] { return tf::printerModelFor(settings.printerType); },
+                    [&printerReports](const std::string& m) {
+                      if (printerReports.size() < 20) printerReports.push_back(m);
+                    },
+                    error);
+              })
+            : tf::platform::PrinterDevice::forTarget(target, system.workingDirectory());
     tf::App app{settings, console, system, printer};
     try {
       tf::startProgram(app, tail);
@@ -97,7 +165,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
     std::fprintf(stderr, "tersefile: %s\n", e.what());
+    for (const std::string& m : printerReports) std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
     return 2;
+  }
+  if (!printerReports.empty()) {
+    terminal.reset();
+    for (const std::string& m : printerReports) std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
   }
   return status;
 }

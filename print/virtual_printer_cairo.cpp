@@ -1,0 +1,390 @@
+#include "print/virtual_printer_cairo.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace tf {
+namespace {
+
+constexpr double kPngDpi = 300;
+constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
+// The built-in face's baseline, as a part of the cell height from its top.
+constexpr double kBaseline = 0.76;
+
+bool endsWith(const std::string& text, std::string_view tail) {
+  if (text.size() <= tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char c = text[text.size() - tail.size() + i];
+    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != tail[i]) return false;
+  }
+  return true;
+}
+
+cairo_user_data_key_t kSoftFontKey;
+
+struct SoftFontHolder {
+  std::shared_ptr<const SoftFont> font;
+};
+
+// One filled square per dot, a row's neighbouring dots as one rectangle.
+cairo_status_t renderSoftGlyph(cairo_scaled_font_t* scaled, unsigned long index, cairo_t* cr,
+                               cairo_text_extents_t* extents) {
+  auto* holder = static_cast<SoftFontHolder*>(
+      cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(scaled), &kSoftFontKey));
+  if (holder == nullptr || index > 255) return CAIRO_STATUS_SUCCESS;
+  const SoftFont& font = *holder->font;
+  const SoftGlyph* g = font.glyphs[index].get();
+  if (g == nullptr) return CAIRO_STATUS_SUCCESS;
+  for (int y = 0; y < g->height; ++y) {
+    for (int x = 0; x < g->width;) {
+      if (!g->dot(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < g->width && g->dot(end, y)) ++end;
+      cairo_rectangle(cr, g->left + x, y - g->top, end - x, 1);
+      x = end;
+    }
+  }
+  cairo_fill(cr);
+  extents->x_advance = font.proportional ? g->deltaXQuarterDots / 4.0 : font.pitchDots;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The font's extents in dots, which is the unit of its glyphs.
+cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_extents_t* extents) {
+  auto* holder = static_cast<SoftFontHolder*>(
+      cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(scaled), &kSoftFontKey));
+  if (holder == nullptr) return CAIRO_STATUS_SUCCESS;
+  const SoftFont& font = *holder->font;
+  extents->ascent = std::max(1, font.baselineDots);
+  extents->descent = std::max(0, font.cellHeightDots - font.baselineDots);
+  extents->height = std::max(1, font.cellHeightDots);
+  extents->max_x_advance = font.pitchDots;
+  extents->max_y_advance = 0;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool isVirtualPrinterTarget(const std::string& target) {
+  if (target.empty() || target[0] == '|') return false;
+  return endsWith(target, ".pdf") || endsWith(target, ".png");
+}
+
+std::optional<PrinterModel> printerModelForNumber(std::string_view number) {
+  if (number == "1" || number == "2" || number == "5") return PrinterModel::dotMatrix9Pin;
+  if (number == "3") return PrinterModel::dotMatrix24Pin;
+  if (number == "4") return PrinterModel::laser;
+  return std::nullopt;
+}
+
+struct CairoPageOutput::State {
+  bool png = false;
+  std::string path;
+  std::string stem;  // PNG: the path without ".png"
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  int64_t pagesWritten = 0;
+  bool pageStarted = false;
+
+  cairo_font_face_t* mono = nullptr;
+  double monoAdvance = 0;  // at a size of 1
+  std::array<unsigned long, 256> monoIndex{};
+  std::array<std::string, 256> utf8;
+  std::map<const SoftFont*, cairo_font_face_t*> softFaces;
+
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
+
+  ~State() {
+    for (auto& [font, face] : softFaces) cairo_font_face_destroy(face);
+    if (mono) cairo_font_face_destroy(mono);
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+
+  std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
+
+  void startPage() {
+    if (png) {
+      cairo_save(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    pageStarted = true;
+  }
+
+  void prepareMono() {
+    mono = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
+    cairo_font_options_destroy(options);
+    for (int b = 0; b < 256; ++b) {
+      platform::appendUtf8(utf8[static_cast<size_t>(b)], b < 32 ? U'?' : platform::cp437ToUnicode(static_cast<uint8_t>(b)));
+    }
+    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+      for (int b = 32; b < 256; ++b) {
+        cairo_glyph_t* found = nullptr;
+        int count = 0;
+        const std::string& s = utf8[static_cast<size_t>(b)];
+        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, s.data(), static_cast<int>(s.size()), &found, &count,
+                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            count == 1) {
+          monoIndex[static_cast<size_t>(b)] = found[0].index;
+        }
+        cairo_glyph_free(found);
+      }
+      cairo_glyph_t m{monoIndex['M'], 0, 0};
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(scaled, &m, 1, &extents);
+      monoAdvance = extents.x_advance;
+    }
+    cairo_scaled_font_destroy(scaled);
+  }
+
+  cairo_font_face_t* softFace(const std::shared_ptr<const SoftFont>& font) {
+    auto it = softFaces.find(font.get());
+    if (it != softFaces.end()) return it->second;
+    // A new version of a font comes only with a download; a stream that
+    // keeps redefining characters between lines must not pile up faces.
+    if (softFaces.size() >= 16) {
+      for (auto& [key, face] : softFaces) cairo_font_face_destroy(face);
+      softFaces.clear();
+    }
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_user_font_face_set_init_func(face, initSoftFont);
+    cairo_user_font_face_set_render_glyph_func(face, renderSoftGlyph);
+    cairo_font_face_set_user_data(face, &kSoftFontKey, new SoftFontHolder{font},
+                                  [](void* p) { delete static_cast<SoftFontHolder*>(p); });
+    softFaces[font.get()] = face;
+    return face;
+  }
+};
+
+CairoPageOutput::CairoPageOutput(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+CairoPageOutput::~CairoPageOutput() {
+  std::string ignored;
+  close(ignored);
+}
+
+std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error) {
+  auto state = std::make_unique<State>();
+  state->path = path;
+  state->png = endsWith(path, ".png");
+  if (!state->png && !endsWith(path, ".pdf")) {
+    error = path + ": the output must end in .pdf or .png";
+    return nullptr;
+  }
+  if (state->png) {
+    state->stem = path.substr(0, path.size() - 4);
+    // Proves now that the sheets can be written, not at the first page's end.
+    const std::string first = state->pngName(1);
+    std::FILE* probe = std::fopen(first.c_str(), "wb");
+    if (probe == nullptr) {
+      error = first + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    std::fclose(probe);
+    state->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kPageWidth / 72 * kPngDpi),
+                                                static_cast<int>(kPageHeight / 72 * kPngDpi));
+  } else {
+    // Opened for writing here, so an output that cannot be written fails now.
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (probe == nullptr) {
+      error = path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    std::fclose(probe);
+    state->surface = cairo_pdf_surface_create(path.c_str(), kPageWidth, kPageHeight);
+    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
+  }
+  if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
+    error = path + ": " + cairo_status_to_string(cairo_surface_status(state->surface));
+    return nullptr;
+  }
+  state->cr = cairo_create(state->surface);
+  if (state->png) cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
+  cairo_set_source_rgb(state->cr, 0, 0, 0);
+  state->prepareMono();
+  return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
+}
+
+void CairoPageOutput::drawText(const TextRun& run) {
+  State& s = *state_;
+  if (failed_ || closed_ || run.bytes.empty()) return;
+  if (!s.pageStarted) s.startPage();
+  cairo_t* cr = s.cr;
+  const size_t n = run.bytes.size();
+  s.glyphs.resize(n);
+  cairo_matrix_t matrix;
+  if (run.font) {
+    cairo_set_font_face(cr, s.softFace(run.font));
+    cairo_matrix_init_scale(&matrix, kDot, kDot);
+    for (size_t i = 0; i < n; ++i) {
+      s.glyphs[i] = {static_cast<uint8_t>(run.bytes[i]), run.xs[i], run.baseline};
+    }
+  } else {
+    if (s.monoAdvance <= 0) {
+      // No usable system font: a block for each character, so the layout
+      // still shows.
+      for (size_t i = 0; i < n; ++i) {
+        cairo_rectangle(cr, run.xs[i] + run.advance * 0.15, run.top + run.height * 0.2, run.advance * 0.7,
+                        run.height * 0.56);
+      }
+      cairo_fill(cr);
+      return;
+    }
+    cairo_set_font_face(cr, s.mono);
+    cairo_matrix_init_scale(&matrix, run.advance / s.monoAdvance, run.height);
+    const double baseline = run.top + kBaseline * run.height;
+    for (size_t i = 0; i < n; ++i) {
+      s.glyphs[i] = {s.monoIndex[static_cast<uint8_t>(run.bytes[i])], run.xs[i], baseline};
+    }
+  }
+  cairo_set_font_matrix(cr, &matrix);
+  if (s.png) {
+    cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
+    return;
+  }
+  // The PDF gets the characters too, so its text can be found and copied.
+  s.text.clear();
+  s.clusters.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& u = s.utf8[static_cast<uint8_t>(run.bytes[i])];
+    s.text += u;
+    s.clusters[i] = {static_cast<int>(u.size()), 1};
+  }
+  cairo_show_text_glyphs(cr, s.text.data(), static_cast<int>(s.text.size()), s.glyphs.data(), static_cast<int>(n),
+                         s.clusters.data(), static_cast<int>(n), static_cast<cairo_text_cluster_flags_t>(0));
+}
+
+void CairoPageOutput::endPage() {
+  State& s = *state_;
+  if (failed_ || closed_) return;
+  if (!s.pageStarted) s.startPage();
+  ++s.pagesWritten;
+  if (s.png) {
+    cairo_surface_flush(s.surface);
+    if (cairo_surface_write_to_png(s.surface, s.pngName(s.pagesWritten).c_str()) != CAIRO_STATUS_SUCCESS) failed_ = true;
+  } else {
+    cairo_show_page(s.cr);
+    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
+  }
+  s.pageStarted = false;
+}
+
+bool CairoPageOutput::close(std::string& error) {
+  if (closed_) return !failed_;
+  closed_ = true;
+  State& s = *state_;
+  if (!s.png) {
+    cairo_destroy(s.cr);
+    s.cr = nullptr;
+    cairo_surface_finish(s.surface);
+    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
+  } else if (s.pagesWritten == 0) {
+    std::remove(s.pngName(1).c_str());
+  }
+  if (failed_) error = s.path + ": the pages could not be written";
+  return !failed_;
+}
+
+namespace {
+
+class VirtualPrinterSink : public platform::PrinterSink {
+ public:
+  VirtualPrinterSink(std::unique_ptr<CairoPageOutput> output, std::function<PrinterModel()> model,
+                     PrinterReport report)
+      : output_(std::move(output)), model_(std::move(model)), report_(std::move(report)) {}
+
+  ~VirtualPrinterSink() override {
+    if (printer_) printer_->finish();
+    std::string error;
+    if (!output_->close(error) && report_) report_(error);
+  }
+
+  bool write(std::string_view bytes) override {
+    const PrinterModel model = model_();
+    if (!printer_ || model != current_) {
+      if (printer_) printer_->finish();
+      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_);
+      current_ = model;
+    }
+    printer_->feed(bytes);
+    return !output_->failed();
+  }
+
+ private:
+  std::unique_ptr<CairoPageOutput> output_;
+  std::function<PrinterModel()> model_;
+  PrinterReport report_;
+  std::unique_ptr<VirtualPrinter> printer_;
+  PrinterModel current_ = PrinterModel::dotMatrix9Pin;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
+                                                              std::function<PrinterModel()> model,
+                                                              PrinterReport report, std::string& error) {
+  auto output = CairoPageOutput::open(path, error);
+  if (!output) return nullptr;
+  return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report));
+}
+
+bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
+                         PrinterReport report, std::string& error, int64_t* pages) {
+  std::FILE* in = std::fopen(streamPath.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read " + streamPath + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string openError;
+  auto output = CairoPageOutput::open(outputPath, openError);
+  if (!output) {
+    std::fclose(in);
+    error = "cannot write " + openError;
+    return false;
+  }
+  VirtualPrinter printer(model, *output, std::move(report));
+  std::vector<char> buffer(1 << 16);
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0 && !output->failed()) {
+    printer.feed(std::string_view(buffer.data(), n));
+  }
+  const bool readFailed = std::ferror(in);
+  const int readErrno = errno;
+  std::fclose(in);
+  printer.finish();
+  if (pages) *pages = printer.pages();
+  std::string closeError;
+  const bool written = output->close(closeError);
+  if (readFailed) {
+    error = "cannot read " + streamPath + ": " + std::strerror(readErrno);
+    return false;
+  }
+  if (!written) {
+    error = "cannot write " + closeError;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tf
