@@ -15,22 +15,50 @@ namespace {
 // What the screen shows while crunching: a fresh panel for every block, the
 // progress line for every read attempt, and the printer set-up strings before
 // every block, so a printer that is not ready says so while crunching.
+//
+// The progress line changes with every line read, far faster than a terminal
+// shows frames, so it is drawn by the console's painter just before the
+// screen is shown and before anything else is drawn: the screen looks exactly
+// as if it were drawn every time, at a fraction of the cost.
 class ScreenObserver : public CrunchObserver {
  public:
-  explicit ScreenObserver(App& app) : app_(app) {}
-  void blockStarted() override { showMessagePanel(app_); }
+  explicit ScreenObserver(App& app) : app_(app) {
+    app_.console.setDeferredPainter([this] { paintProgress(); });
+  }
+  ~ScreenObserver() override { app_.console.setDeferredPainter({}); }
+  ScreenObserver(const ScreenObserver&) = delete;
+  ScreenObserver& operator=(const ScreenObserver&) = delete;
+
+  void blockStarted() override {
+    paintProgress();
+    showMessagePanel(app_);
+  }
   void readAttempt(int64_t linesRead) override {
+    linesRead_ = linesRead;
+    pending_ = true;
+    app_.console.tick();
+  }
+  void beforeBlockWritten() override {
+    paintProgress();
+    sendPrinterSetup(app_);
+  }
+
+  // Draws the progress line of the last read attempt, if not drawn yet.
+  void paintProgress() {
+    if (!pending_) return;
+    pending_ = false;
     Console& con = app_.console;
     con.locate(16, 12);
     con.printText("Crunching line");
-    con.printText(numberForm(linesRead));
+    con.printText(numberForm(linesRead_));
     con.printText(" of document.");
     con.setColor(app_.settings.colors.foreColor, app_.settings.colors.backColor);
   }
-  void beforeBlockWritten() override { sendPrinterSetup(app_); }
 
  private:
   App& app_;
+  int64_t linesRead_ = 0;
+  bool pending_ = false;
 };
 
 void showFileError(App& app) {
@@ -56,9 +84,15 @@ bool crunchDocument(App& app) {
     LineReader input(s.inputFileName);
     CrunchWriter output(s.tempFilePath);
     ScreenObserver observer(app);
-    runCrunch(s, input, output, observer,
-              documentLineConverter(app.system.environment("TFENCODING")));
-    output.close();
+    try {
+      runCrunch(s, input, output, observer,
+                documentLineConverter(app.system.environment("TFENCODING")));
+      output.close();
+    } catch (const CrunchFileError&) {
+      observer.paintProgress();
+      throw;
+    }
+    observer.paintProgress();
   } catch (const CrunchFileError&) {
     // In automatic mode the caller reports the failure.
     if (!s.autoMode) showFileError(app);

@@ -57,6 +57,27 @@ TEST_F(CrunchDocumentTest, TheProgressLineCountsReadAttemptsInThePanel) {
   EXPECT_EQ(t.settings.crunchStats.leftPageNumber, 1);
 }
 
+TEST_F(CrunchDocumentTest, TheProgressLineIsUpToDateWhenTheScreenIsShown) {
+  std::string lines;
+  for (int i = 0; i < 500; ++i) lines += "line\n";
+  document(lines);
+  t.settings.autoMode = 1;
+  t.clock.sleep(1);  // the next due flush comes during the crunch
+  ASSERT_TRUE(crunchDocument(t.app));
+  bool seen = false;
+  for (const auto& frame : t.terminal.history()) {
+    std::string row16;
+    for (int c = 12; c <= 50; ++c) row16 += static_cast<char>(frame[15 * 80 + c - 1].ch);
+    if (row16.rfind("Crunching line ", 0) != 0) continue;
+    seen = true;
+    // " <digits>  of document." follows, never half a line.
+    size_t end = row16.find("  of document.");
+    ASSERT_NE(end, std::string::npos) << row16;
+    EXPECT_GT(std::stoll(row16.substr(15, end - 15)), 0) << row16;
+  }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(CrunchDocumentTest, SendsThePrinterSetUpBeforeEveryBlock) {
   std::string lines;
   for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks

@@ -212,14 +212,20 @@ void Console::markWritten() {
 }
 
 void Console::flushIfDue() {
-  // Reading the clock costs little, but the crunch writes its progress line
-  // for every line it reads; look at the clock only every few writes.
-  if (++writesSinceClockCheck_ < 32) return;
+  // Reading the clock costs little, but long work draws or ticks for every
+  // line it handles; look at the clock only every few calls.  A painter that
+  // is drawing is never shown half done.
+  if (painting_ || ++writesSinceClockCheck_ < 32) return;
   writesSinceClockCheck_ = 0;
   if (clock_.now() - lastFlush_ >= kFlushInterval) flush();
 }
 
 void Console::flush() {
+  if (painter_ && !painting_) {
+    painting_ = true;
+    painter_();
+    painting_ = false;
+  }
   if (!dirty_) return;
   if (graphicsMode_) {
     terminal_.presentGraphics(graphics_);

@@ -106,6 +106,13 @@ class Console {
   // --- the terminal
   // Shows the buffer now.
   void flush();
+  // Work that changes the screen faster than anyone can see (the crunch's
+  // progress line, once per line read) can leave its drawing to a painter:
+  // it runs before every flush, so the buffer is up to date whenever it is
+  // shown, and tick() lets a due flush happen meanwhile.  An empty function
+  // removes the painter.
+  void setDeferredPainter(std::function<void()> painter) { painter_ = std::move(painter); }
+  void tick() { flushIfDue(); }
   // Runs work (a shell command) with the terminal in its normal modes; what
   // it prints stays on the screen until the next clear of the whole screen.
   int runOutside(const std::function<int()>& work);
@@ -138,6 +145,8 @@ class Console {
   bool abortWatch_ = false;
   bool abortSeen_ = false;
 
+  std::function<void()> painter_;
+  bool painting_ = false;
   bool dirty_ = true;
   bool contentUnknown_ = false;  // after a shell command, until a full clear
   double lastFlush_ = -1;
