@@ -5,6 +5,10 @@
 
 #include "crunch/crunch_document.h"
 #include "crunch/engine/layout.h"
+#include "files/directory.h"
+#include "files/file_picker.h"
+#include "files/file_viewer.h"
+#include "files/names.h"
 #include "platform/cp437.h"
 #include "platform/printer_device.h"
 #include "print/print_job.h"
@@ -176,6 +180,23 @@ void saveConfiguration(App& app) {
   if (!writeConfigurationFile(s, error)) tellUser(app, "Cannot write " + s.dataPath + "TERSEFIL.CFG");
 }
 
+// The input document from the file picker; the title and the Crunch menu
+// follow a chosen one.
+void chooseInputDocument(App& app) {
+  Settings& s = app.settings;
+  // A mask left by the driver loader counts only once the user set one.
+  if (s.maskEntry.empty()) s.fileMask = "*.*";
+  s.offerChoice = "Y";
+  pickFile(app);
+  s.inputFileName = s.selectedFile;
+  if (!s.inputFileName.empty()) {
+    s.nextMenu = 4;
+    s.nextItem = 1;
+  }
+  app.console.mouseHide();
+  s.windowTitle = cp437("╡ Tersefile 4.5 -- [") + screenText(s.inputFileName) + cp437("] ╞");
+}
+
 void crunch(App& app) {
   Settings& s = app.settings;
   if (s.tempFilePath.empty()) s.tempFilePath = s.dataPath + "TERSEFIL.TMP";
@@ -276,6 +297,10 @@ void dispatchChoice(App& app, int16_t choice) {
     con.mouseHide();
   }
   switch (choice) {
+    case 1: selectFileMask(app); break;
+    case 2: changeWorkingDirectory(app); break;
+    case 3: chooseInputDocument(app); break;
+    case 4: shellToDos(app); break;
     case 5: quit(app); break;
     case 11: printCrunchedFile(app); break;
     case 12: formFeed(app); break;
@@ -299,11 +324,11 @@ void dispatchChoice(App& app, int16_t choice) {
     case 36: saveConfiguration(app); break;
     case 41: crunch(app); break;
     case 42: deleteTemporaryFile(app); break;
+    case 43: viewInputFile(app); break;
     case 51: readManual(app); break;
     case 52: otherProducts(app); break;
-    // The file picker (3), mask (1), directory (2), shell (4), preview (13),
-    // printer drivers (14, 15) and viewer (43) are not built
-    // yet: those items return to the menu.
+    // The preview (13) and printer drivers (14, 15) are not built yet:
+    // those items return to the menu.
     default: break;
   }
 }

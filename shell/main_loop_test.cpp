@@ -55,7 +55,7 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
     const char* keys;  // what the command asks is answered with these
     int16_t menu, item;
   } cases[] = {
-      {1, "", 0, 1},   {2, "", 0, 3},   {3, "", 0, 3},   {4, "", 0, 1},   {5, "n", 0, 1},
+      {1, "\r", 0, 1}, {2, "\r", 0, 3}, {3, "x\r\r", 0, 3}, {4, "exit\r", 0, 1}, {5, "n", 0, 1},
       {11, "x", 0, 4}, {12, "", 1, 1},  {13, "", 1, 1},  {14, "", 1, 1},  {15, "", 1, 1},
       {21, "", 2, 2},  {22, "", 2, 3},  {23, "", 2, 1},  {31, "1\r\r", 1, 1},
       {32, "\r", 3, 3}, {33, "\r", 3, 3}, {34, "7\r0\ry\r4\rn", 3, 5}, {35, "\r", 3, 6}, {36, "n", 0, 1},
@@ -73,6 +73,37 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
     EXPECT_EQ(f.t.settings.nextMenu, c.menu) << "choice " << c.choice;
     EXPECT_EQ(f.t.settings.nextItem, c.item) << "choice " << c.choice;
     EXPECT_TRUE(f.t.terminal.scriptEmpty()) << "choice " << c.choice << " left keys unread";
+  }
+}
+
+TEST_F(MainLoopTest, ChoosingTheInputDocument) {
+  const std::string letter = dir.write("Letter.txt", "Dear reader\n");
+  {
+    SCOPED_TRACE("a typed name becomes the document; the Crunch menu opens next");
+    AtTheMenu f;
+    f.t.settings.currentDirectory = dir.str();
+    f.t.settings.fileMask = "*.TFP";  // left by a driver load; no mask was entered
+    f.t.terminal.typeText("xLetter.txt\r\r");
+    dispatchChoice(f.t.app, 3);
+    EXPECT_EQ(f.t.settings.fileMask, "*.*");
+    EXPECT_EQ(f.t.settings.inputFileName, letter);
+    EXPECT_EQ(f.t.settings.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [" + letter + "] ╞"));
+    EXPECT_EQ(f.t.settings.nextMenu, 4);
+    EXPECT_EQ(f.t.settings.nextItem, 1);
+  }
+  {
+    SCOPED_TRACE("no choice empties the document and the brackets");
+    AtTheMenu f;
+    f.t.settings.inputFileName = letter;
+    f.t.settings.maskEntry = "*.md";
+    f.t.settings.fileMask = "*.md";
+    f.t.terminal.typeText("x\r\r");
+    dispatchChoice(f.t.app, 3);
+    EXPECT_EQ(f.t.settings.fileMask, "*.md");
+    EXPECT_EQ(f.t.settings.inputFileName, "");
+    EXPECT_EQ(f.t.settings.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [] ╞"));
+    EXPECT_EQ(f.t.settings.nextMenu, 0);
+    EXPECT_EQ(f.t.settings.nextItem, 3);
   }
 }
 
