@@ -2,11 +2,14 @@
 //
 //   crunch_bench [MB ...]        default: 10 100
 //   crunch_bench --crunch DOC OUT [--progress]   one crunch, for a profiler
+//   crunch_bench --terminal DOC OUT   the crunch with its screen, in the real
+//                                     terminal it runs in (compare with
+//                                     --crunch --progress)
 //
 // Each document is generated (fixed seed) into a temporary directory, then
 // crunched as automatic mode does it (two columns, printer type 1: W 64,
-// L 49), once alone and once drawing the progress line on a headless console
-// for every read attempt.  Every run is a forked child, timed from fork to
+// L 49), once by the engine alone and once as automatic mode runs it, with
+// its screen on a headless console.  Every run is a forked child, timed from fork to
 // exit, with its peak memory from wait4, so the generator does not count.
 // The best of three runs is shown.
 #include <fcntl.h>
@@ -25,13 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "crunch/crunch_document.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
-#include "shell/settings/number_form.h"
+#include "platform/printer_device.h"
+#include "platform/system.h"
+#include "platform/terminfo_terminal.h"
+#include "print/printer_types.h"
+#include "ui/app.h"
 #include "ui/console.h"
 
 extern char** environ;
@@ -152,21 +160,37 @@ RunResult waitFor(pid_t pid, std::chrono::steady_clock::time_point start) {
   return result;
 }
 
-// The progress line of the crunch, as the screen around it draws it.
-struct ConsoleProgress : tf::CrunchObserver {
-  explicit ConsoleProgress(tf::Console& console) : console(console) {}
-  void readAttempt(int64_t linesRead) override {
-    console.locate(16, 12);
-    console.printText("Crunching line");
-    console.printText(tf::numberForm(linesRead));
-    console.printText(" of document.");
-    console.setColor(7, 0);
-  }
-  tf::Console& console;
-};
+// The crunch as automatic mode runs it: crunchDocument on a console, with
+// its progress line, its panel per block and the printer set-up strings
+// before every block (to /dev/null).
+bool crunchOnConsole(tf::platform::Terminal& terminal, tf::platform::Clock& clock,
+                     const std::string& document, const std::string& output) {
+  tf::Console console(terminal, clock);
+  tf::platform::System system;
+  tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget("/dev/null", "");
+  tf::Settings settings;
+  tf::App app{settings, console, system, printer};
+  settings.mousePresent = console.mouseReset();
+  settings.colors.foreColor = 7;
+  settings.printerType.printerSelection = "1";
+  settings.printerType.type1Flag = tf::kYes;
+  tf::setBuiltInCodes(settings);
+  settings.autoMode = 1;
+  settings.inputFileName = document;
+  settings.tempFilePath = output;
+  tf::computeLayoutDefaults(settings);
+  bool ok = tf::crunchDocument(app);
+  console.flush();
+  return ok;
+}
 
 int crunchInChild(const std::string& document, const std::string& output, bool progress) {
   try {
+    if (progress) {
+      tf::platform::VirtualClock clock;
+      tf::platform::HeadlessTerminal terminal(clock, false);
+      return crunchOnConsole(terminal, clock, document, output) ? 0 : 1;
+    }
     tf::Settings settings;
     settings.printerType.printerSelection = "1";
     settings.printerType.type1Flag = tf::kYes;
@@ -176,22 +200,35 @@ int crunchInChild(const std::string& document, const std::string& output, bool p
     tf::computeLayoutDefaults(settings);
     tf::LineReader input(document);
     tf::CrunchWriter writer(output);
-    if (progress) {
-      tf::platform::VirtualClock clock;
-      tf::platform::HeadlessTerminal terminal(clock, false);
-      tf::Console console(terminal, clock);
-      ConsoleProgress observer(console);
-      tf::runCrunch(settings, input, writer, observer);
-    } else {
-      tf::CrunchObserver observer;
-      tf::runCrunch(settings, input, writer, observer);
-    }
+    tf::CrunchObserver observer;
+    tf::runCrunch(settings, input, writer, observer);
     writer.close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crunch failed: %s\n", e.what());
     return 1;
   }
   return 0;
+}
+
+// The same crunch in the real terminal this runs in (start it in tmux), timed
+// on the real clock: what the terminal costs the crunch.
+int crunchInTerminal(const std::string& document, const std::string& output) {
+  std::string error;
+  double seconds = 0;
+  bool ok = false;
+  {
+    auto terminal = tf::platform::TerminfoTerminal::open(false, error);
+    if (!terminal) {
+      std::fprintf(stderr, "crunch_bench: %s\n", error.c_str());
+      return 1;
+    }
+    tf::platform::RealClock clock;
+    const auto start = std::chrono::steady_clock::now();
+    ok = crunchOnConsole(*terminal, clock, document, output);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::printf("crunch in the terminal: %.3f s\n", seconds);
+  return ok ? 0 : 1;
 }
 
 RunResult runCrunch(const std::string& document, const std::string& output, bool progress) {
@@ -252,6 +289,7 @@ uint64_t sizeOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--terminal") == 0) return crunchInTerminal(argv[2], argv[3]);
   if (argc >= 4 && std::strcmp(argv[1], "--crunch") == 0) {
     return crunchInChild(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--progress") == 0);
   }
@@ -281,7 +319,7 @@ int main(int argc, char** argv) {
     const RunResult crunch = bestOf(runs, [&] { return runCrunch(doc, dir + "/TERSEFIL.TMP", false); });
     printRow("crunch (engine)", crunch, mb, sizeOf(dir + "/TERSEFIL.TMP"));
     const RunResult progress = bestOf(runs, [&] { return runCrunch(doc, dir + "/TERSEFIL.TMP", true); });
-    printRow("crunch + progress line (headless)", progress, mb, sizeOf(dir + "/TERSEFIL.TMP"));
+    printRow("crunch as automatic mode (headless)", progress, mb, sizeOf(dir + "/TERSEFIL.TMP"));
     const RunResult cp = bestOf(runs, [&] { return runTool({"cp", doc, dir + "/copy"}, ""); });
     printRow("cp doc copy", cp, mb, sizeOf(dir + "/copy"));
     const RunResult fold = bestOf(runs, [&] { return runTool({"fold", "-s", "-w", "64", doc}, out); });

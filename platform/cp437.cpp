@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace tf::platform {
@@ -128,10 +129,28 @@ std::string cp437(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The position of the first byte of 128 or more, or size: eight bytes at a
+// time, since nearly every line of most documents is plain ASCII.
+size_t firstNonAscii(const std::string& text) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 void utf8LineToCp437(std::string& line) {
-  // Most lines are ASCII: leave them at the cost of one scan.
-  size_t first = 0;
-  while (first < line.size() && static_cast<unsigned char>(line[first]) < 0x80) ++first;
+  // Most lines are ASCII: leave them at the cost of one quick scan.
+  size_t first = firstNonAscii(line);
   if (first == line.size()) return;
   // Check the whole rest first, so a line that is not UTF-8 stays untouched.
   for (size_t pos = first; pos < line.size();) {

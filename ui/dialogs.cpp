@@ -31,6 +31,12 @@ void label(App& app, const std::string& text) {
   normalColors(app);
 }
 
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 bool between(int value, int low, int high) { return value >= low && value <= high; }
 
 // The wait of every dialog: reads the keyboard and polls the mouse, about ten
@@ -103,20 +109,19 @@ void drawOkBox(App& app, int r, int c) {
 }  // namespace
 
 void showMessagePanel(App& app) {
+  // The crunch draws the panel for every block: its rows are made once.
+  static const std::string top = cp437("╔" + repeat("═", 58) + "╗");
+  static const std::string middle = cp437("║") + std::string(58, ' ') + cp437("║");
+  static const std::string bottom = cp437("╚" + repeat("═", 58) + "╝");
   normalColors(app);
-  const std::string bar = [] {
-    std::string b;
-    for (int i = 0; i < 58; ++i) b += cp437("═");
-    return b;
-  }();
   app.console.locate(15, 10);
-  app.console.printLine(cp437("╔") + bar + cp437("╗"));
+  app.console.printLine(top);
   for (int row = 16; row <= 18; ++row) {
     app.console.locate(row, 10);
-    app.console.printLine(cp437("║") + std::string(58, ' ') + cp437("║"));
+    app.console.printLine(middle);
   }
   app.console.locate(19, 10);
-  app.console.printText(cp437("╚") + bar + cp437("╝"));
+  app.console.printText(bottom);
 }
 
 void waitOk(App& app) {
