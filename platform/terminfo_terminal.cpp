@@ -346,31 +346,41 @@ bool FrameRenderer::canShowGraphics() const { return graphicsLayout(caps_.graphi
 FrameRenderer::GraphicsCell FrameRenderer::graphicsCell(const GraphicsScreen& screen, const GraphicsLayout& layout,
                                                         int row0, int col0) const {
   const int x0 = col0 * layout.cellWidth(), y0 = row0 * layout.cellHeight();
-  const int text = screen.textAt(y0 / kGraphicsCellSize + 1, x0 / kGraphicsCellSize + 1);
-  if (text >= 0) {
-    // A text cell larger than a terminal cell shows its character in its
-    // top-left terminal cell.
-    bool corner = x0 % kGraphicsCellSize == 0 && y0 % kGraphicsCellSize == 0;
-    char32_t ch = corner ? cp437ToUnicode(static_cast<uint8_t>(text)) : U' ';
-    if (!caps_.singleColumn[static_cast<uint8_t>(text)]) ch = U'?';
-    return {ch, kDarkAttr};
+  const int textRow = y0 / kGraphicsCellSize + 1, textCol = x0 / kGraphicsCellSize + 1;
+  if (screen.textAt(textRow, textCol) >= 0) {
+    // Where a text cell is larger than a terminal cell, a run of text cells
+    // shows its characters side by side from the run's first terminal cell,
+    // on the top terminal row of the text row, so a text reads as a text.
+    if (y0 % kGraphicsCellSize != 0) return {U' ', kDarkAttr};
+    int first = textCol;
+    while (first > 1 && screen.textAt(textRow, first - 1) >= 0) --first;
+    const int cellsPerText = kGraphicsCellSize / layout.cellWidth();
+    const int shown = first + (col0 - (first - 1) * cellsPerText);
+    const int text = shown <= kGraphicsTextCols ? screen.textAt(textRow, shown) : -1;
+    for (int c = textCol + 1; text >= 0 && c <= shown; ++c)
+      if (screen.textAt(textRow, c) < 0) return {U' ', kDarkAttr};  // past the run's end
+    if (text < 0) return {U' ', kDarkAttr};
+    const uint8_t byte = static_cast<uint8_t>(text);
+    return {caps_.singleColumn[byte] ? cp437ToUnicode(byte) : U'?', kDarkAttr};
   }
   // A dot is lit only when every pixel it stands for is lit, so a single
   // dark pixel on a lit area (a character of the preview) is never lost.
-  int litMask = 0, lit = 0;
+  int litMask = 0, litPixels = 0;
   const int dots = layout.dotsAcross * layout.dotsDown;
   for (int j = 0; j < layout.dotsDown; ++j) {
     for (int i = 0; i < layout.dotsAcross; ++i) {
-      bool allLit = true;
+      int lit = 0;
       const int px = x0 + i * layout.pixelsAcross, py = y0 + j * layout.pixelsDown;
-      for (int y = py; y < py + layout.pixelsDown && allLit; ++y)
-        for (int x = px; x < px + layout.pixelsAcross && allLit; ++x) allLit = screen.pixel(x, y);
-      if (allLit) litMask |= dotBit(layout.glyphs, i, j), ++lit;
+      for (int y = py; y < py + layout.pixelsDown; ++y)
+        for (int x = px; x < px + layout.pixelsAcross; ++x) lit += screen.pixel(x, y);
+      if (lit == layout.pixelsAcross * layout.pixelsDown) litMask |= dotBit(layout.glyphs, i, j);
+      litPixels += lit;
     }
   }
-  // A cell shows its majority colour as background and raises the other
-  // colour's dots: dark dots on a lit sheet, lit dots on the dark screen.
-  const bool mostlyLit = lit * 2 > dots;
+  // A cell shows the colour of most of its pixels as background and raises
+  // the dots of the other colour: dark dots on the lit sheet, however many
+  // characters it holds, and lit dots on the dark screen.
+  const bool mostlyLit = litPixels * 2 > layout.cellWidth() * layout.cellHeight();
   const int allDots = (1 << dots) - 1;
   const int raised = mostlyLit ? (~litMask & allDots) : litMask;
   return {patternGlyph(layout.glyphs, raised), mostlyLit ? kLitAttr : kDarkAttr};

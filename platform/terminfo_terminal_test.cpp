@@ -504,12 +504,23 @@ TEST(GraphicsRenderer, BrailleOnAn80By25Terminal) {
   model.feed(renderer.renderGraphics(g));
   // A cell is 8 x 8 pixels, a dot 4 x 2.  Cells mostly lit show the sheet's
   // colour with its dark dots raised: the top row of the sheet is dark
-  // (y 0), and the dot at (266, 2) is one more.
+  // (y 0), and the dot at (266, 2) is one more.  A mostly dark cell shows
+  // its lit dots; the text cell shows its character.
   EXPECT_EQ(model.at(0, 32), lit(U'\u2809'));
   EXPECT_EQ(model.at(0, 33), lit(U'\u280B'));
   EXPECT_EQ(model.at(1, 33), lit(U' '));
   EXPECT_EQ(model.at(1, 72), lit(U' '));
   EXPECT_EQ(model.at(1, 73), dark(U' '));  // only x 584 lit: no dot is wholly lit
+  {
+    // Six of eight pixel columns lit: a lit cell whose right dots, only
+    // partly lit, are dark.
+    GraphicsScreen edge;
+    edge.fillRectangle(0, 0, 5, 7, true);
+    FrameRenderer fresh(caps);
+    TerminalModel edgeModel(25, 80);
+    edgeModel.feed(fresh.renderGraphics(edge));
+    EXPECT_EQ(edgeModel.at(0, 0), lit(U'\u28B8'));
+  }
   EXPECT_EQ(model.at(0, 0), dark(U' '));
   EXPECT_EQ(model.at(3, 0), dark(U'T'));
   EXPECT_FALSE(model.cursorVisible);
@@ -534,15 +545,33 @@ TEST(GraphicsRenderer, BlockCharactersAndTheirLimits) {
   FrameRenderer renderer(caps);
   TerminalModel model(25, 80);
   model.feed(renderer.renderGraphics(sampleSheet()));
-  // Dots of 4 x 4 pixels: the upper two hold the dark row y 0, so the cell is
-  // half lit and shows its lit lower half on the dark screen.
-  EXPECT_EQ(model.at(0, 33), dark(U'\u2584'));
+  // Dots of 4 x 4 pixels: the upper two hold the dark row y 0, so the
+  // mostly lit cell shows its dark upper half on the sheet.
+  EXPECT_EQ(model.at(0, 33), lit(U'\u2580'));
   EXPECT_EQ(model.at(3, 0), dark(U'T'));
 
   renderer.setSize(24, 80);
   EXPECT_FALSE(renderer.canShowGraphics());
   caps.graphicsGlyphs = GraphicsGlyphs::None;
   EXPECT_FALSE(FrameRenderer(caps).canShowGraphics());
+}
+
+TEST(GraphicsRenderer, TextReadsAsTextWhereATextCellSpansSeveralCells) {
+  TerminalCaps caps = xtermCaps();
+  caps.graphicsGlyphs = GraphicsGlyphs::Braille;
+  FrameRenderer renderer(caps);
+  renderer.setSize(50, 160);  // dots of 2 x 1 pixels: a text cell is 2 x 2 cells
+  GraphicsScreen g;
+  g.putText(4, 1, 'T');
+  g.putText(4, 2, 'e');
+  g.putText(4, 5, 'x');
+  TerminalModel model(50, 160);
+  model.feed(renderer.renderGraphics(g));
+  EXPECT_EQ(model.at(6, 0), dark(U'T'));
+  EXPECT_EQ(model.at(6, 1), dark(U'e'));
+  EXPECT_EQ(model.at(6, 2), dark(U' '));
+  EXPECT_EQ(model.at(7, 0), dark(U' '));
+  EXPECT_EQ(model.at(6, 8), dark(U'x'));
 }
 
 }  // namespace

@@ -44,13 +44,14 @@ expect_start 13 'Page proportions may'
 expect_start 20 'Press a key to return...'
 # A cell is 8 x 8 pixels, a braille dot 4 x 2.  Column 33 (x 256-263): the
 # sheet, with its dark top row y 0.  Column 34 (x 264-271): the header's "T"
-# at x 268, y 2, and "He" of "Hello world." at x 266 and 268, y 6, make the
-# cell mostly dark, so its lit dots show.
+# at x 268, y 2, and "He" of "Hello world." at x 266 and 268, y 6, raised
+# as dark dots on the light sheet.
 [ "$(screen_char 1 33)" = "⠉" ] || tf_fail "row 1 column 33 is \"$(screen_char 1 33)\""
-[ "$(screen_char 1 34)" = "⠦" ] || tf_fail "row 1 column 34 is \"$(screen_char 1 34)\""
-# The " | " rule of the two columns at x 404, column 51, down the block.
+[ "$(screen_char 1 34)" = "⣙" ] || tf_fail "row 1 column 34 is \"$(screen_char 1 34)\""
+# The " | " rule of the two columns at x 404, the right dots of column 51
+# (x 400-407), down the block.
 for r in $(seq 2 12); do
-  [ "$(screen_char "$r" 51)" = "⡇" ] || tf_fail "no rule at row $r column 51"
+  [ "$(screen_char "$r" 51)" = "⢸" ] || tf_fail "no rule at row $r column 51"
 done
 [ "$(screen_char 5 40)" = " " ] || tf_fail "the empty sheet is not blank"
 tf_screen_colours | grep -qF $'\e[47m' || tf_fail "the sheet is not shown light"
