@@ -409,6 +409,7 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
       reportOnce(fontId_, "font " + std::to_string(fontId_) + ": a download was cut short by the end of the stream");
     }
     state_ = State::text;
+    endPendingCharacter();
     finishPage();
   }
 
@@ -719,10 +720,7 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
       if (pendingFilled_ >= g.rows.size()) pendingFont_ = -1;
       return;
     }
-    if (pendingFont_ >= 0) {
-      malformed(pendingFont_, "character " + std::to_string(pendingCode_) + " is short of its bitmap data");
-      pendingFont_ = -1;
-    }
+    endPendingCharacter();
     if (d.size() < 16) {
       malformed(id, "a character descriptor of " + std::to_string(d.size()) + " bytes; ignored");
       return;
@@ -764,6 +762,13 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
       pendingFilled_ = filled;
     }
     writableFont(slot).glyphs[static_cast<size_t>(code)] = std::move(glyph);
+  }
+
+  // A character whose data did not all come: the rest stays blank.
+  void endPendingCharacter() {
+    if (pendingFont_ < 0) return;
+    malformed(pendingFont_, "character " + std::to_string(pendingCode_) + " is short of its bitmap data");
+    pendingFont_ = -1;
   }
 
   // Compressed rows: a repeat count, then runs of white and black dots in turn.
@@ -918,6 +923,7 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
   }
 
   void printable(uint8_t b) {
+    endPendingCharacter();
     const Selection& sel = shiftedOut_ ? secondary_ : primary_;
     FontSlot* slot = nullptr;
     if (sel.kind == Selection::soft) {

@@ -1,0 +1,664 @@
+#include "print/virtual_printer.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "print/print_job.h"
+#include "print/printer_types.h"
+#include "print/virtual_printer_cairo.h"
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+using testing::TestApp;
+
+// --- what the interpreter placed ----------------------------------------------
+
+struct Placed {
+  int64_t page;
+  double x, top, height, baseline;
+  char byte;
+  bool soft;
+};
+
+struct RecordingCanvas : PageCanvas {
+  void drawText(const TextRun& run) override {
+    for (size_t i = 0; i < run.bytes.size(); ++i) {
+      placed.push_back({page, run.xs[i], run.top, run.height, run.baseline, run.bytes[i], run.font != nullptr});
+      if (run.font) fonts.insert(run.font);
+    }
+  }
+  void endPage() override { ++page; }
+  int64_t page = 0;
+  std::vector<Placed> placed;
+  std::set<std::shared_ptr<const SoftFont>> fonts;
+};
+
+struct Rendered {
+  std::vector<Placed> placed;
+  int64_t pages = 0;
+  std::vector<std::string> reports;
+  // The characters placed on a page at one line position, as text.
+  std::string line(int64_t page, double top) const {
+    std::string s;
+    for (const Placed& p : placed) {
+      if (p.page == page && std::abs((p.soft ? p.baseline : p.top) - top) < 1e-6) s += p.byte;
+    }
+    return s;
+  }
+};
+
+// Renders a stream fed in pieces of chunk bytes (0: all at once).
+Rendered render(PrinterModel model, const std::string& stream, size_t chunk = 0) {
+  Rendered r;
+  RecordingCanvas canvas;
+  VirtualPrinter printer(model, canvas, [&r](const std::string& m) { r.reports.push_back(m); });
+  if (chunk == 0) chunk = stream.size() + 1;
+  for (size_t at = 0; at < stream.size(); at += chunk) printer.feed(std::string_view(stream).substr(at, chunk));
+  printer.finish();
+  r.placed = std::move(canvas.placed);
+  r.pages = printer.pages();
+  EXPECT_EQ(canvas.page, r.pages);
+  return r;
+}
+
+const Placed* find(const Rendered& r, char byte, int64_t page = 0) {
+  for (const Placed& p : r.placed) {
+    if (p.byte == byte && p.page == page) return &p;
+  }
+  return nullptr;
+}
+
+// --- PCL soft fonts built in the tests ------------------------------------------
+
+std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+
+// A fixed-pitch bitmap font header: cell 10 x 20 dots, baseline 16, pitch in
+// dots.
+std::string fontHeader(int id, int pitchDots = 10) {
+  std::string h(64, '\0');
+  h.replace(0, 2, be16(64));
+  h[2] = 0;  // bitmap
+  h[3] = 2;  // 8-bit font
+  h.replace(6, 2, be16(16));
+  h.replace(8, 2, be16(10));
+  h.replace(10, 2, be16(20));
+  h[13] = 0;  // fixed pitch
+  h.replace(14, 2, be16(341));  // 10U
+  h.replace(16, 2, be16(pitchDots * 4));
+  h.replace(18, 2, be16(80));
+  return "\x1b*c" + std::to_string(id) + "D\x1b)s64W" + h;
+}
+
+// A character of rows (one string of '#' and '.' per row), its top-left
+// corner at left, top from the reference point.
+std::string character(int code, const std::vector<std::string>& rows, int left = 1, int top = 14) {
+  const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+  std::string d = "\x04\x00\x0e\x01\x00\x00"s + be16(left) + be16(top) + be16(width) + be16(height) + be16(40);
+  for (const std::string& row : rows) {
+    std::string bytes((width + 7) / 8, '\0');
+    for (int x = 0; x < width; ++x) {
+      if (row[static_cast<size_t>(x)] == '#') bytes[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+    d += bytes;
+  }
+  return "\x1b*c" + std::to_string(code) + "E\x1b(s" + std::to_string(d.size()) + "W" + d;
+}
+
+const std::vector<std::string> kGlyphA = {
+    "..##..", ".#..#.", "#....#", "######", "#....#", "#....#", "##..##",
+};
+const std::vector<std::string> kGlyphB = {
+    "#####.", "#....#", "#####.", "#....#", "#....#", "#####.", "......",
+};
+
+// --- the program's own print job -------------------------------------------------
+
+struct Layout {
+  std::string type;
+  int wrap;
+  int lines;
+  int separator;
+};
+const Layout kLayouts[] = {{"1", 64, 49, 136}, {"2", 59, 49, 120}, {"3", 59, 49, 120}, {"4", 90, 55, 179}};
+
+// A two-column crunched file of blocks: every joined line is "L<k>" padded,
+// " | ", "R<k>", as the page assembly writes them.
+std::string crunchedFile(const Layout& l, int blocks) {
+  std::string out;
+  for (int b = 1; b <= blocks; ++b) {
+    out += " Tersefile Page " + std::to_string(2 * b - 1) + " -- DOC.TXT\r\n\r\n";
+    for (int k = 1; k < l.lines; ++k) {
+      std::string left = "L" + std::to_string(k) + " left text";
+      left.resize(static_cast<size_t>(l.wrap + 4), ' ');
+      out += left + " | R" + std::to_string(k) + " right\r\n";
+    }
+    out += std::string(static_cast<size_t>(l.separator), '-') + "\r\n\r\n\r\n";
+  }
+  return out;
+}
+
+std::string sourceDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().string(); }
+
+// What the printer receives from a run in automatic mode: for the laser the
+// font download at start-up, the print job, and the reset at the end.
+std::string printStream(const Layout& l, int blocks) {
+  TestApp t;
+  TempDir dir;
+  t.startLikeProgram();
+  PrinterType& type = t.settings.printerType;
+  type.printerSelection = l.type;
+  if (l.type == "1") type.type1Flag = kYes;
+  if (l.type == "2") type.type2Flag = type.narrowFlag = kYes;
+  if (l.type == "3") type.type3Flag = type.narrowFlag = kYes;
+  if (l.type == "4") type.laserFlag = kYes;
+  setBuiltInCodes(t.settings);
+  t.settings.autoMode = 1;
+  t.settings.linesPerPage = static_cast<int16_t>(l.lines);
+  t.settings.tempFilePath = dir.write("TERSEFIL.TMP", crunchedFile(l, blocks));
+  std::string stream;
+  if (l.type == "4") stream += testing::readFile(sourceDir() + "/data/TINY3.SFP");
+  EXPECT_TRUE(printCrunchedFile(t.app));
+  stream += t.printed.data;
+  if (l.type == "4") stream += "\x1b" "E\r\n";
+  return stream;
+}
+
+PrinterModel modelOf(const std::string& type) { return *printerModelForNumber(type); }
+
+TEST(VirtualPrinter, PrintJobGivesOnePagePerSheetWithTheRuleInOneColumn) {
+  for (const Layout& l : kLayouts) {
+    for (const int blocks : {1, 2, 3, 5}) {
+      SCOPED_TRACE("type " + l.type + ", blocks " + std::to_string(blocks));
+      const Rendered r = render(modelOf(l.type), printStream(l, blocks));
+      EXPECT_EQ(r.pages, (blocks + 1) / 2);
+      EXPECT_TRUE(r.reports.empty()) << r.reports.front();
+      // Every joined line has its bar, all of a sheet's bars at one x.
+      std::map<int64_t, std::set<double>> barX;
+      std::map<int64_t, int> bars;
+      for (const Placed& p : r.placed) {
+        if (p.byte != '|') continue;
+        barX[p.page].insert(p.x);
+        ++bars[p.page];
+      }
+      for (int64_t page = 0; page < r.pages; ++page) {
+        const int blocksOnSheet = std::min(2, blocks - 2 * static_cast<int>(page));
+        EXPECT_EQ(bars[page], blocksOnSheet * (l.lines - 1)) << "page " << page;
+        EXPECT_EQ(barX[page].size(), 1u) << "page " << page;
+      }
+    }
+  }
+}
+
+TEST(VirtualPrinter, FirstLinesLandWherePitchAndSpacingPutThem) {
+  // Column of the bar, counted from 0: the left text and its pad fill W + 4
+  // columns, then the blank.
+  for (const Layout& l : kLayouts) {
+    SCOPED_TRACE("type " + l.type);
+    const Rendered r = render(modelOf(l.type), printStream(l, 2));
+    const int barColumn = l.wrap + 5;
+    if (l.type == "4") {
+      // TINY3: 12 dots a character on a 300-dot inch, 12 lines an inch, the
+      // first baseline 3/4 of a line below the half-inch top margin.
+      const double dot = 72.0 / 300;
+      const double firstBaseline = std::round(150 + 0.75 * 25) * dot;
+      EXPECT_EQ(r.line(0, firstBaseline).substr(0, 14), "TersefilePage1");
+      EXPECT_EQ(r.line(0, firstBaseline + 2 * 25 * dot).substr(0, 2), "L1");
+      const Placed* bar = find(r, '|');
+      ASSERT_NE(bar, nullptr);
+      EXPECT_TRUE(bar->soft);
+      EXPECT_DOUBLE_EQ(bar->x, (75 + 12 * barColumn) * dot);
+      EXPECT_DOUBLE_EQ(bar->baseline, firstBaseline + 2 * 25 * dot);
+    } else {
+      // Elite condensed is 20 per inch; without elite (type 2) condensed is
+      // 120/7 per inch.  Lines 7/72 inch apart, the first 1/6 inch down.
+      const double pitch = l.type == "2" ? 72 * 7 / 120.0 : 72 / 20.0;
+      const double lowered = l.type == "1" ? 0 : 4.5;
+      EXPECT_EQ(r.line(0, 12 + lowered).substr(0, 14), "TersefilePage1");
+      EXPECT_EQ(r.line(0, 12 + 2 * 7 + lowered).substr(0, 2), "L1");
+      const Placed* bar = find(r, '|');
+      ASSERT_NE(bar, nullptr);
+      EXPECT_NEAR(bar->x, 18 + pitch * barColumn, 1e-9);
+      // Superscript (type 1) sits in the upper half of the line, subscript
+      // (types 2 and 3) in the lower half; both are half height.
+      EXPECT_DOUBLE_EQ(bar->height, 4.5);
+      EXPECT_DOUBLE_EQ(bar->top, l.type == "1" ? 12 + 14 : 12 + 14 + 4.5);
+      const Placed* first = find(r, 'T');
+      ASSERT_NE(first, nullptr);
+      EXPECT_DOUBLE_EQ(first->x, 18 + pitch);  // after the header's blank
+    }
+  }
+}
+
+TEST(VirtualPrinter, DotMatrixPitchAndSpacingCodes) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    double pitch;    // points per character
+    double spacing;  // points per line
+  };
+  const Case cases[] = {
+      {"default", "", 7.2, 12},
+      {"elite", "\x1bM", 6, 12},
+      {"condensed pica", "\x0f", 4.2, 12},
+      {"elite condensed", "\x1bM\x0f", 3.6, 12},
+      {"condensed, then cancelled", "\x0f\x12", 7.2, 12},
+      {"15 per inch", "\x1bg", 4.8, 12},
+      {"7/72", "\x1b" "1", 7.2, 7},
+      {"1/8", "\x1b" "0", 7.2, 9},
+      {"n/216", "\x1b" "3\x24", 7.2, 12},
+      {"n/72", "\x1b" "A\x05", 7.2, 5},
+      {"n/360", "\x1b+#", 7.2, 7},
+      {"reset after everything", "\x1bM\x0f\x1b" "1\x1bS0\x1b@", 7.2, 12},
+      {"unknown codes pass", "\x1b\x05\x00\x1by\x1b(U\x01\x00\x0a\x1bK\x03\x00" "abc"s, 7.2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(PrinterModel::dotMatrix9Pin, c.setup + "AB\r\nC\r\n");
+    ASSERT_EQ(r.placed.size(), 3u);
+    EXPECT_NEAR(r.placed[1].x - r.placed[0].x, c.pitch, 1e-9);
+    EXPECT_NEAR(r.placed[2].top - r.placed[0].top, c.spacing, 1e-9);
+    EXPECT_EQ(r.placed[0].height, 9);
+    EXPECT_EQ(r.pages, 1);
+  }
+  // 24 pins: ESC "3" n is n/180 inch.
+  const Rendered lq = render(PrinterModel::dotMatrix24Pin, "\x1b" "3\x14" "A\r\nB");
+  EXPECT_NEAR(lq.placed[1].top - lq.placed[0].top, 8, 1e-9);
+}
+
+TEST(VirtualPrinter, SuperscriptAndSubscriptAreHalfHeight) {
+  const Rendered r = render(PrinterModel::dotMatrix9Pin, "N\x1bS0S\x1bS1s\x1bTN\r\n");
+  ASSERT_EQ(r.line(0, 12), "NSN");
+  const Placed* sub = find(r, 's');
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(r.placed[0].height, 9);
+  EXPECT_EQ(r.placed[1].height, 4.5);
+  EXPECT_EQ(r.placed[1].top, 12);
+  EXPECT_EQ(sub->height, 4.5);
+  EXPECT_EQ(sub->top, 12 + 4.5);
+  EXPECT_EQ(r.placed[3].height, 9);
+}
+
+TEST(VirtualPrinter, ContinuousFormsAndFormFeeds) {
+  // 1/6-inch lines from 1/6 inch down: 65 lines on the first 11-inch form,
+  // the 66th on the next one, where printing goes on without a gap.
+  std::string stream;
+  for (int i = 0; i < 67; ++i) stream += "x\r\n";
+  Rendered r = render(PrinterModel::dotMatrix9Pin, stream);
+  EXPECT_EQ(r.pages, 2);
+  EXPECT_EQ(r.line(1, 0), "x");
+  // A form feed ends the sheet even when it is the last byte; one more at
+  // once gives a blank sheet; line ends alone print nothing.
+  r = render(PrinterModel::dotMatrix9Pin, "a\x0c\x0c" "b\r\n\r\n");
+  EXPECT_EQ(r.pages, 3);
+  EXPECT_EQ(r.line(2, 12), "b");
+  EXPECT_EQ(render(PrinterModel::dotMatrix9Pin, "\x1bM\r\n\r\n").pages, 0);
+  // A line longer than the 8-inch print line goes on at the next line.
+  r = render(PrinterModel::dotMatrix9Pin, std::string(81, 'w'));
+  EXPECT_EQ(r.line(0, 12).size(), 80u);
+  EXPECT_EQ(r.line(0, 24), "w");
+}
+
+TEST(VirtualPrinter, LaserSoftFontGlyphsAreDrawnAndMissingOnesFallBack) {
+  const std::string font = fontHeader(7) + character('A', kGlyphA) + character('B', kGlyphB);
+  const Rendered r = render(PrinterModel::laser, font + "\x1b(7X\x1b&a0R" "AB?\r\nBA\x0c\r\n\x1b" "E\r\n");
+  EXPECT_TRUE(r.reports.empty());
+  EXPECT_EQ(r.pages, 1);
+  const double dot = 72.0 / 300;
+  const double baseline = std::round(150 + 0.75 * 50) * dot;  // 6 lines an inch
+  EXPECT_EQ(r.line(0, baseline), "AB");
+  EXPECT_EQ(r.line(0, baseline + 50 * dot), "BA");
+  const Placed& a = r.placed[0];
+  EXPECT_TRUE(a.soft);
+  EXPECT_DOUBLE_EQ(a.x, 75 * dot);
+  EXPECT_DOUBLE_EQ(r.placed[1].x, 85 * dot);  // the header's pitch of 10 dots
+  // "?" is not in the font: the built-in face in the font's cell, at its pitch.
+  const Placed* q = find(r, '?');
+  ASSERT_NE(q, nullptr);
+  EXPECT_FALSE(q->soft);
+  EXPECT_DOUBLE_EQ(q->x, 95 * dot);
+  EXPECT_DOUBLE_EQ(q->height, 20 * dot);
+  EXPECT_DOUBLE_EQ(q->top, baseline - 16 * dot);
+}
+
+TEST(VirtualPrinter, LaserResetDropsTheFontAndAMissingFontIsReportedOnce) {
+  const std::string font = fontHeader(7) + character('A', kGlyphA);
+  const Rendered r = render(PrinterModel::laser, font + "\x1b" "E\x1b(7XA\x1b(7XA\x0c");
+  ASSERT_EQ(r.placed.size(), 2u);
+  EXPECT_FALSE(r.placed[0].soft);
+  // Never downloaded: 25 characters an inch, whatever the selection.
+  EXPECT_DOUBLE_EQ(r.placed[1].x - r.placed[0].x, 12 * 72.0 / 300);
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_NE(r.reports[0].find("font 7"), std::string::npos);
+}
+
+TEST(VirtualPrinter, LaserPagePositions) {
+  struct Case {
+    const char* name;
+    std::string commands;
+    double baselineDots;
+    double xDots;
+  };
+  const Case cases[] = {
+      {"after reset", "", 187.5, 0},
+      {"row 2 at 12 lines an inch", "\x1b&l12D\x1b&a2R", 150 + 18.75 + 50, 0},
+      {"row then column", "\x1b&a1R\x1b&a3C", 150 + 37.5 + 50, 90},
+      {"relative row", "\x1b&a1R\x1b&a+1R", 150 + 37.5 + 100, 0},
+      {"dots", "\x1b*p300x400Y", 550, 300},
+      {"combined parameters", "\x1b&l6d12D\x1b&a0r4C", 168.75, 120},
+      {"half line feed", "\x1b=", 212.5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(PrinterModel::laser, c.commands + "H");
+    ASSERT_EQ(r.placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.placed[0].top, (std::round(c.baselineDots) - 0.77 * 50) * 72 / 300);
+    EXPECT_DOUBLE_EQ(r.placed[0].x, (75 + c.xDots) * 72 / 300);
+  }
+  // Past the bottom of the 10-inch text area the page is put out.
+  std::string lines;
+  for (int i = 0; i < 61; ++i) lines += "x\r\n";
+  EXPECT_EQ(render(PrinterModel::laser, lines).pages, 2);
+  // Text beyond the right edge is clipped.
+  EXPECT_EQ(render(PrinterModel::laser, std::string(90, 'c')).placed.size(), 80u);
+}
+
+// --- bad input ------------------------------------------------------------------------
+
+std::string randomBytes(size_t n, uint32_t seed, bool escapeHeavy) {
+  std::mt19937 random(seed);
+  const std::string alphabet = "\x1b\x1b\x1b()*&sclaWXDEFR0123456789+-.#\r\n\x0c\x0f";
+  std::string s(n, '\0');
+  for (char& c : s) {
+    c = escapeHeavy && random() % 2 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+  }
+  return s;
+}
+
+TEST(VirtualPrinterBadInput, RandomBytesInAnyPiecesNeverHurt) {
+  for (const PrinterModel model : {PrinterModel::dotMatrix9Pin, PrinterModel::dotMatrix24Pin, PrinterModel::laser}) {
+    for (const bool heavy : {false, true}) {
+      const std::string stream = randomBytes(1 << 20, 7 + heavy, heavy);
+      const Rendered whole = render(model, stream);
+      const Rendered pieces = render(model, stream, 977);
+      EXPECT_EQ(whole.pages, pieces.pages);
+      EXPECT_EQ(whole.placed.size(), pieces.placed.size());
+      EXPECT_LE(whole.reports.size(), 64u);
+    }
+  }
+}
+
+TEST(VirtualPrinterBadInput, ByteByByteIsTheSameAsAllAtOnce) {
+  const std::string stream = fontHeader(3) + character('A', kGlyphA) + "\x1b(3X\x1b&l12D\x1b&a0RAxA\r\nA\x0c" +
+                             "\x1b" "E\x1b&k4H" "zz";
+  const Rendered whole = render(PrinterModel::laser, stream);
+  const Rendered bytes = render(PrinterModel::laser, stream, 1);
+  ASSERT_EQ(whole.placed.size(), bytes.placed.size());
+  for (size_t i = 0; i < whole.placed.size(); ++i) {
+    EXPECT_EQ(whole.placed[i].x, bytes.placed[i].x);
+    EXPECT_EQ(whole.placed[i].baseline, bytes.placed[i].baseline);
+    EXPECT_EQ(whole.placed[i].soft, bytes.placed[i].soft);
+  }
+  EXPECT_EQ(whole.pages, 2);
+}
+
+TEST(VirtualPrinterBadInput, TruncatedSequenceAtTheEnd) {
+  const std::string laserTails[] = {"\x1b", "\x1b(", "\x1b(s", "\x1b(s12", "\x1b*c1333", "\x1b&l1", "\x1b(s40W\x04\x00"s};
+  for (const std::string& tail : laserTails) {
+    SCOPED_TRACE(::testing::PrintToString(tail));
+    const Rendered r = render(PrinterModel::laser, "text\r\n" + tail);
+    EXPECT_EQ(r.line(0, std::round(187.5) * 72 / 300 - 0.77 * 50 * 72 / 300), "text");
+    EXPECT_EQ(r.pages, 1);
+  }
+  const std::string dotTails[] = {"\x1b", "\x1bS", "\x1b*\x01\x10", "\x1b" "C\x00"s, "\x1b(U\x05", "\x1b" "D\x08\x10"};
+  for (const std::string& tail : dotTails) {
+    const Rendered r = render(PrinterModel::dotMatrix9Pin, "text\r\n" + tail);
+    EXPECT_EQ(r.line(0, 12), "text");
+    EXPECT_EQ(r.pages, 1);
+  }
+}
+
+TEST(VirtualPrinterBadInput, FontDownloadsWhoseLengthsLie) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    bool textSurvives;  // "ok" after the bad download is printed
+  };
+  std::string badDescriptorSize = fontHeader(5);
+  badDescriptorSize.replace(badDescriptorSize.size() - 64, 2, be16(300));
+  std::string zeroWidth = character('A', kGlyphA);
+  zeroWidth.replace(zeroWidth.find("\x04\x00\x0e"s) + 10, 2, be16(0));
+  const Case cases[] = {
+      {"header shorter than a header", "\x1b*c5D\x1b)s20W" + std::string(20, '\x01'), true},
+      {"header claims more than it has", "\x1b*c5D\x1b)s64W" + std::string(30, '\x01') + "\r\n" + std::string(40, ' '), true},
+      {"descriptor size beyond the block", badDescriptorSize, true},
+      {"character before any header", "\x1b*c5D" + character('A', kGlyphA), true},
+      {"character of zero width, twice", fontHeader(5) + zeroWidth + zeroWidth, true},
+      {"character claims more than it has", fontHeader(5) + "\x1b*c65E\x1b(s5000W\x04\x00\x0e\x01"s, false},
+      {"block of four billion bytes", fontHeader(5) + "\x1b(s4000000000W" + std::string(1000, 'q'), false},
+      {"continuation without a character", fontHeader(5) + "\x1b(s4W\x04\x01\xff\xff", true},
+      {"raster shorter than the bitmap", fontHeader(5) + "\x1b*c65E\x1b(s18W\x04\x00\x0e\x01\x00\x00"s + be16(0) +
+                                             be16(10) + be16(8) + be16(8) + be16(40) + "\xff\xff",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(PrinterModel::laser, c.stream + "\x1b(5Xok\x0c");
+    EXPECT_EQ(r.reports.size(), 1u) << (r.reports.empty() ? "" : r.reports[0]) << (r.reports.size() > 1 ? r.reports[1] : "");
+    std::string text;
+    for (const Placed& p : r.placed) text += p.byte;
+    EXPECT_EQ(text.find("ok") != std::string::npos, c.textSurvives) << text;
+  }
+}
+
+TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
+  std::string line = std::string(130, 'm') + "\r\n";
+  std::string stream = "\x1bM\x0f\x1bS0\x1b" "1";
+  while (stream.size() < 10u << 20) stream += line;
+  const size_t lines = (stream.size() - 8) / line.size();
+  const Rendered dot = render(PrinterModel::dotMatrix9Pin, stream, 1 << 16);
+  EXPECT_NEAR(static_cast<double>(dot.pages), lines * 7.0 / 792, 1.0);
+  const Rendered laser = render(PrinterModel::laser, "\x1b&l12D" + stream.substr(8), 1 << 16);
+  EXPECT_NEAR(static_cast<double>(laser.pages), lines / 120.0, 1.0);
+  // Text printed over itself for ever still makes pages of bounded size.
+  std::string over;
+  while (over.size() < 10u << 20) over += "overprint\r";
+  const Rendered r = render(PrinterModel::laser, over, 1 << 16);
+  EXPECT_GE(r.pages, 4);
+  EXPECT_EQ(r.reports.size(), 1u);
+}
+
+// --- the cairo output -------------------------------------------------------------------
+
+struct Image {
+  explicit Image(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Image() { cairo_surface_destroy(surface); }
+  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface); }
+  int height() const { return cairo_image_surface_get_height(surface); }
+  bool ink(int x, int y) const {
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    return ((pixel >> 8) & 0xFF) < 128;
+  }
+  // Rows from y0 to y1 with ink between x0 and x1: first and last.
+  std::pair<int, int> inkRows(int x0, int x1, int y0, int y1) const {
+    int first = -1, last = -1;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (ink(x, y)) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+      }
+    }
+    return {first, last};
+  }
+  std::set<int> inkColumns(int x0, int x1, int y0, int y1) const {
+    std::set<int> columns;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (ink(x, y)) columns.insert(x);
+      }
+    }
+    return columns;
+  }
+  cairo_surface_t* surface;
+};
+
+int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path) {
+  std::string error;
+  auto out = CairoPageOutput::open(path, error);
+  EXPECT_TRUE(out) << error;
+  if (!out) return -1;
+  VirtualPrinter printer(model, *out);
+  printer.feed(stream);
+  printer.finish();
+  EXPECT_TRUE(out->close(error)) << error;
+  return printer.pages();
+}
+
+int pdfPageCount(const std::string& path) {
+  const std::string pdf = testing::readFile(path);
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  return pages;
+}
+
+constexpr double kPx = 300.0 / 72;  // PNG pixels per point
+
+TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
+  TempDir dir;
+  const std::string path = dir.str() + "/sheet.png";
+  EXPECT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, "HHHH\r\n\x1bS0HHHH\r\n\x0cH", path), 2);
+  Image page(dir.str() + "/sheet-1.png");
+  ASSERT_TRUE(page.ok());
+  EXPECT_EQ(page.width(), 2550);
+  EXPECT_EQ(page.height(), 3300);
+  EXPECT_TRUE(Image(dir.str() + "/sheet-2.png").ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/sheet-3.png"));
+  const int x0 = static_cast<int>(18 * kPx), x1 = static_cast<int>(18 * kPx + 4 * 7.2 * kPx);
+  const auto normal = page.inkRows(x0, x1, static_cast<int>(12 * kPx), static_cast<int>(24 * kPx));
+  const auto super = page.inkRows(x0, x1, static_cast<int>(24 * kPx), static_cast<int>(36 * kPx));
+  ASSERT_GE(normal.first, 0);
+  ASSERT_GE(super.first, 0);
+  const double ratio = (super.second - super.first + 1.0) / (normal.second - normal.first + 1.0);
+  EXPECT_NEAR(ratio, 0.5, 0.08);
+  EXPECT_NEAR(super.first - static_cast<int>(24 * kPx), normal.first - static_cast<int>(12 * kPx), 3);
+}
+
+TEST(VirtualPrinterOutput, PngShowsTheRuleAsOneVerticalLine) {
+  TempDir dir;
+  const Layout& l = kLayouts[0];
+  ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, printStream(l, 2), dir.str() + "/crunch.png"), 1);
+  Image page(dir.str() + "/crunch-1.png");
+  ASSERT_TRUE(page.ok());
+  const double barX = 18 + 3.6 * (l.wrap + 5);
+  const int x0 = static_cast<int>((barX - 3.6) * kPx), x1 = static_cast<int>((barX + 7.2) * kPx);
+  // Each joined line of the first block: the bar's ink in the same columns.
+  std::set<int> first;
+  for (int k = 0; k < l.lines - 1; ++k) {
+    const double top = 12 + 7 * (2 + k);
+    const std::set<int> columns = page.inkColumns(x0, x1, static_cast<int>(top * kPx), static_cast<int>((top + 7) * kPx));
+    ASSERT_FALSE(columns.empty()) << "line " << k;
+    if (k == 0) first = columns;
+    EXPECT_EQ(columns, first) << "line " << k;
+  }
+}
+
+TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
+  TempDir dir;
+  const std::string stream = fontHeader(9) + character('A', kGlyphA, 2, 7) + "\x1b(9X\x1b&a0R" "A\x0c";
+  ASSERT_EQ(renderToFile(PrinterModel::laser, stream, dir.str() + "/laser.png"), 1);
+  Image page(dir.str() + "/laser-1.png");
+  ASSERT_TRUE(page.ok());
+  // The reference point: 1/4 inch in, the baseline of row 0 at 188 dots; the
+  // bitmap 2 dots right of it and its top 7 dots above.
+  const int left = 75 + 2, top = 188 - 7;
+  for (int y = -2; y < 9; ++y) {
+    for (int x = -2; x < 8; ++x) {
+      const bool dot = y >= 0 && y < 7 && x >= 0 && x < 6 && kGlyphA[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
+      EXPECT_EQ(page.ink(left + x, top + y), dot) << "dot " << x << "," << y;
+    }
+  }
+}
+
+TEST(VirtualPrinterOutput, PdfHasOnePagePerSheet) {
+  TempDir dir;
+  const std::string path = dir.str() + "/out.pdf";
+  EXPECT_EQ(renderToFile(PrinterModel::laser, printStream(kLayouts[3], 5), path), 3);
+  EXPECT_EQ(pdfPageCount(path), 3);
+  EXPECT_EQ(testing::readFile(path).substr(0, 5), "%PDF-");
+}
+
+TEST(VirtualPrinterOutput, OutputThatCannotBeWrittenIsAPrinterFailureAtTheFirstByte) {
+  for (const char* name : {"/no/such/dir/out.pdf", "/no/such/dir/out.png"}) {
+    std::string error;
+    EXPECT_EQ(CairoPageOutput::open(name, error), nullptr);
+    EXPECT_NE(error.find("/no/such/dir"), std::string::npos) << error;
+    platform::PrinterDevice device([name](std::string& e) {
+      return openVirtualPrinterSink(name, [] { return PrinterModel::laser; }, {}, e);
+    });
+    EXPECT_THROW(device.printerWrite("x", true), platform::PrinterFailure);
+  }
+}
+
+TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
+  TempDir dir;
+  const std::string path = dir.str() + "/run.pdf";
+  PrinterModel model = PrinterModel::dotMatrix9Pin;
+  {
+    platform::PrinterDevice device([&](std::string& e) {
+      return openVirtualPrinterSink(path, [&model] { return model; }, {}, e);
+    });
+    device.printerWrite("dot matrix", true);
+    model = PrinterModel::laser;
+    device.printerWrite("\x1b&a0Rlaser\x0c", true);
+    device.close();
+  }
+  EXPECT_EQ(pdfPageCount(path), 2);
+}
+
+TEST(VirtualPrinterOutput, RenderCommandErrors) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(renderPrinterStream(dir.str() + "/missing.prn", dir.str() + "/o.pdf", PrinterModel::laser, {}, error));
+  EXPECT_EQ(error.rfind("cannot read " + dir.str() + "/missing.prn", 0), 0u) << error;
+  EXPECT_FALSE(renderPrinterStream(dir.str(), dir.str() + "/o.pdf", PrinterModel::laser, {}, error));
+  EXPECT_EQ(error.rfind("cannot read", 0), 0u) << error;
+  const std::string stream = dir.write("s.prn", "hello\r\n");
+  EXPECT_FALSE(renderPrinterStream(stream, "/no/such/dir/o.pdf", PrinterModel::laser, {}, error));
+  EXPECT_EQ(error.rfind("cannot write", 0), 0u) << error;
+  int64_t pages = 0;
+  EXPECT_TRUE(renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(pdfPageCount(dir.str() + "/o.pdf"), 1);
+}
+
+TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {
+  EXPECT_TRUE(isVirtualPrinterTarget("out.pdf"));
+  EXPECT_TRUE(isVirtualPrinterTarget("/tmp/Sheets.PNG"));
+  EXPECT_FALSE(isVirtualPrinterTarget("|lp out.pdf"));
+  EXPECT_FALSE(isVirtualPrinterTarget(".pdf"));
+  EXPECT_FALSE(isVirtualPrinterTarget("tersefile.prn"));
+  EXPECT_EQ(printerModelForNumber("3"), PrinterModel::dotMatrix24Pin);
+  EXPECT_EQ(printerModelForNumber("4"), PrinterModel::laser);
+  EXPECT_EQ(printerModelForNumber("5"), PrinterModel::dotMatrix9Pin);
+  EXPECT_EQ(printerModelForNumber("6"), std::nullopt);
+  EXPECT_EQ(printerModelForNumber(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tf
