@@ -1,0 +1,103 @@
+# The virtual printer end to end: automatic mode with TFPRINTER naming a PDF,
+# for each printer type, gives one page per sheet, and the first page's text
+# where the printer's pitch and line spacing put it (read back with pdfinfo
+# and pdftotext -bbox); the same stream rendered by --render gives the same
+# pages; --render's refusals; an output that cannot be written shows the
+# printer message.
+source "$(dirname "$0")/lib.sh"
+tf_init "$@"
+
+if ! command -v pdftotext > /dev/null || ! command -v pdfinfo > /dev/null; then
+  echo "SKIP $TF_NAME: poppler-utils (pdfinfo, pdftotext) is not installed" >&2
+  exit 0
+fi
+
+# 250 numbered lines: three mini-page blocks of two columns on every type,
+# so two sheets.
+for i in $(seq -w 1 250); do echo "line$i of the document"; done > "$TF_WORK/doc.txt"
+
+pages_of() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+# The first word of page 1 that is WORD: its xMin and yMin.
+word_box() {
+  pdftotext -f 1 -l 1 -bbox "$1" - |
+    awk -v w="$2" -F'"' '/<word / { t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t);
+                                     if (t == w) { print $2, $4; exit } }'
+}
+
+near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 0.01 && d > -0.01) }'; }
+
+# type, x of the header's "Tersefile" (after one blank), distance from the
+# header line to the first joined line (two lines down), in points.
+check_type() {
+  local type=$1 header_x=$2 two_lines=$3
+  local data="$TF_WORK/data$type" pdf="$TF_WORK/out$type.pdf"
+  mkdir -p "$data"
+  printf '%s\r\n' "$type" > "$data/PRINTER.DAT"
+  [ "$type" = 4 ] && cp "$TF_SRC/data/TINY3.SFP" "$data/"
+  tf_start -e TERSEFIL="$data" -e TFPRINTER="$pdf" doc.txt
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  tf_wait_exit 20
+  tf_expect_status 0
+  [ -s "$pdf" ] || tf_fail "type $type: no PDF"
+  local pages
+  pages=$(pages_of "$pdf")
+  [ "$pages" = 2 ] || tf_fail "type $type: $pages pages, expected 2 sheets"
+  read -r hx hy <<< "$(word_box "$pdf" Tersefile)"
+  read -r lx ly <<< "$(word_box "$pdf" line001)"
+  [ -n "$hx" ] && [ -n "$lx" ] || tf_fail "type $type: the first page's text was not found"
+  near "$hx" "$header_x" || tf_fail "type $type: header at x $hx, expected $header_x"
+  near "$lx" 18 || near "$lx" 18.24 || tf_fail "type $type: first line at x $lx, expected the left edge"
+  near "$(awk -v a="$ly" -v b="$hy" 'BEGIN { print a - b }')" "$two_lines" ||
+    tf_fail "type $type: first line $ly below the header at $hy, expected $two_lines points"
+  # The printed stream of the same run, rendered from the command line.
+  rm -f "$TF_WORK/stream.prn"
+  tf_start -e TERSEFIL="$data" -e TFPRINTER="$TF_WORK/stream.prn" doc.txt
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  tf_wait_exit 20
+  "$TF_PROG" --render "$TF_WORK/stream.prn" "$TF_WORK/again$type.pdf" --printer "$type" ||
+    tf_fail "type $type: --render failed"
+  [ "$(pages_of "$TF_WORK/again$type.pdf")" = 2 ] || tf_fail "type $type: --render gave other pages"
+}
+
+# Elite condensed is 20 characters an inch (3.6 points), condensed pica 120/7
+# (4.2 points), lines 7/72 inch; the laser's TINY3 is 12 dots of 300 a
+# character from the page's quarter-inch edge, 12 lines an inch.
+check_type 1 21.6 14
+check_type 2 22.2 14
+check_type 3 21.6 14
+check_type 4 20.88 12
+
+# PNG: one file a sheet.
+"$TF_PROG" --render "$TF_WORK/stream.prn" "$TF_WORK/sheet.png" --printer 4 || tf_fail "--render to PNG failed"
+[ -s "$TF_WORK/sheet-1.png" ] && [ -s "$TF_WORK/sheet-2.png" ] && [ ! -e "$TF_WORK/sheet-3.png" ] ||
+  tf_fail "--render to PNG: not one file per sheet"
+
+# Refusals: one line on standard error, a non-zero status.
+expect_refusal() {
+  local what=$1 pattern=$2
+  shift 2
+  local err status
+  err=$("$TF_PROG" "$@" 2>&1 > /dev/null)
+  status=$?
+  [ "$status" -ne 0 ] || tf_fail "$what: exit status 0"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || tf_fail "$what: not one line: $err"
+  printf '%s' "$err" | grep -q -- "$pattern" || tf_fail "$what: message '$err' lacks '$pattern'"
+}
+expect_refusal "missing stream" "cannot read $TF_WORK/none.prn" --render "$TF_WORK/none.prn" "$TF_WORK/x.pdf" --printer 1
+expect_refusal "unwritable output" "cannot write" --render "$TF_WORK/stream.prn" /nonexistent/dir/x.pdf --printer 1
+expect_refusal "bad printer" "must be 1, 2, 3, 4 or 5" --render "$TF_WORK/stream.prn" "$TF_WORK/x.pdf" --printer 9
+expect_refusal "no printer" "usage" --render "$TF_WORK/stream.prn" "$TF_WORK/x.pdf"
+expect_refusal "other output" "must end in .pdf or .png" --render "$TF_WORK/stream.prn" "$TF_WORK/x.txt" --printer 1
+"$TF_PROG" --help | grep -q -- "--render STREAM" || tf_fail "--help does not tell of --render"
+
+# A PDF that cannot be written is a printer that fails: its message shows.
+tf_start -e TERSEFIL="$TF_WORK/data1" -e TFPRINTER=/nonexistent/dir/out.pdf doc.txt
+tf_wait_for 'Make sure your printer is on and has paper!'
+tf_keys Enter
+tf_wait_for 'TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!'
+tf_stop
+
+tf_pass
