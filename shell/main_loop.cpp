@@ -11,7 +11,9 @@
 #include "files/names.h"
 #include "platform/cp437.h"
 #include "platform/printer_device.h"
+#include "print/preview.h"
 #include "print/print_job.h"
+#include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "shell/settings/number_form.h"
@@ -304,6 +306,9 @@ void dispatchChoice(App& app, int16_t choice) {
     case 5: quit(app); break;
     case 11: printCrunchedFile(app); break;
     case 12: formFeed(app); break;
+    case 13: previewFirstPage(app); break;
+    case 14: createPrinterDriver(app); break;
+    case 15: loadPrinterDriver(app); break;
     case 21:
       con.setColor(s.colors.foreColor, s.colors.backColor);
       toggleColumns(s);
@@ -327,8 +332,6 @@ void dispatchChoice(App& app, int16_t choice) {
     case 43: viewInputFile(app); break;
     case 51: readManual(app); break;
     case 52: otherProducts(app); break;
-    // The preview (13) and printer drivers (14, 15) are not built yet:
-    // those items return to the menu.
     default: break;
   }
 }
