@@ -227,7 +227,7 @@ int crunchInTerminal(const std::string& document, const std::string& output) {
     ok = crunchOnConsole(*terminal, clock, document, output);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  std::printf("crunch in the terminal: %.3f s\n", seconds);
+  std::fprintf(stderr, "crunch in the terminal: %.3f s\n", seconds);
   return ok ? 0 : 1;
 }
 

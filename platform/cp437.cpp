@@ -133,7 +133,7 @@ namespace {
 
 // The position of the first byte of 128 or more, or size: eight bytes at a
 // time, since nearly every line of most documents is plain ASCII.
-size_t firstNonAscii(const std::string& text) {
+size_t firstNonAscii(std::string_view text) {
   const char* data = text.data();
   const size_t size = text.size();
   size_t i = 0;
@@ -147,6 +147,8 @@ size_t firstNonAscii(const std::string& text) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view text) { return firstNonAscii(text) == text.size(); }
 
 void utf8LineToCp437(std::string& line) {
   // Most lines are ASCII: leave them at the cost of one quick scan.

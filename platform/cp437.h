@@ -36,4 +36,7 @@ std::optional<char32_t> decodeUtf8(std::string_view text, size_t& pos);
 // document) is kept byte for byte.  Works in place; memory stays the line's.
 void utf8LineToCp437(std::string& line);
 
+// Whether every byte of a text is below 128.
+bool isAscii(std::string_view text);
+
 }  // namespace tf::platform

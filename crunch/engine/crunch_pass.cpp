@@ -171,7 +171,7 @@ void CrunchPass::applyLaserRule(std::string_view text) {
 bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   std::string_view text = input_.nextLine();
-  if (converter_ != nullptr) {
+  if (converter_ != nullptr && converter_->changes(text)) {
     converted_.assign(text.data(), text.size());
     converter_->convert(converted_);
     text = converted_;

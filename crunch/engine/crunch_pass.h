@@ -85,6 +85,9 @@ struct CrunchObserver {
 // UTF-8 to code page 437).  None is applied by default.
 struct LineConverter {
   virtual ~LineConverter() = default;
+  // Whether the line would change at all; lines that would not are used as
+  // read, without a copy.
+  virtual bool changes(std::string_view line) const = 0;
   virtual void convert(std::string& line) = 0;
 };
 

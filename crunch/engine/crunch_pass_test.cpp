@@ -166,6 +166,7 @@ TEST(Cleaning, LaserTurnsGraphicsOffAtTheFirstPrintableCharacterOfTheLeftColumn)
 
 TEST(Cleaning, ConverterRunsBeforeCleaning) {
   struct TabsToT : LineConverter {
+    bool changes(std::string_view line) const override { return line.find('\t') != std::string_view::npos; }
     void convert(std::string& line) override {
       for (char& ch : line) {
         if (ch == '\t') ch = 'T';

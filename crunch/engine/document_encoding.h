@@ -9,6 +9,7 @@
 #include <string>
 
 #include "crunch/engine/crunch_pass.h"
+#include "platform/cp437.h"
 
 namespace tf {
 
@@ -31,6 +32,8 @@ DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 // Turns each line that is valid UTF-8 into code page 437, in place.
 class Utf8LineConverter : public LineConverter {
  public:
+  // Only lines with bytes of 128 or more can change.
+  bool changes(std::string_view line) const override { return !platform::isAscii(line); }
   void convert(std::string& line) override;
 };
 
