@@ -53,7 +53,11 @@ const char* const kUsage =
     "              a path ending in .pdf or .png is a virtual printer that\n"
     "              draws the sheets the selected printer would print;\n"
     "              default: tersefile.prn in the start directory\n"
+    "  TFENCODING  cp437 reads documents byte for byte; otherwise a line in\n"
+    "              UTF-8 is taken as its characters (code page 437, else \"?\")\n"
     "  TFMOUSE     NO turns the mouse off\n"
+    "  TFGRAPHICS  NO turns the preview's graphics screen off; BLOCKS draws it\n"
+    "              with block characters for fonts without braille\n"
     "\n"
     "A document whose name starts with \"--\" can be given as ./--name.\n";
 
