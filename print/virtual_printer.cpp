@@ -24,12 +24,21 @@ class VirtualPrinter::Interpreter {
   virtual void end() = 0;
 
  protected:
-  // A character of ink.  Blanks leave none, so they are not placed at all.
+  // A character of the page.  Blanks leave no ink: they join a run already
+  // open (so a line of words stays one run of evenly spaced characters) and
+  // are dropped at a run's ends.
   void place(const std::shared_ptr<const SoftFont>& font, double top, double height, double baseline,
              double advance, double x, uint8_t byte) {
-    if (byte == ' ') return;
-    if (!runOpen_ || font != run_.font || top != run_.top || height != run_.height ||
-        baseline != run_.baseline || advance != run_.advance || run_.bytes.size() >= kRunLimit) {
+    const bool fits = runOpen_ && font == run_.font && top == run_.top && height == run_.height &&
+                      baseline == run_.baseline && advance == run_.advance && run_.bytes.size() < kRunLimit;
+    if (byte == ' ') {
+      if (fits) {
+        run_.bytes.push_back(' ');
+        run_.xs.push_back(x);
+      }
+      return;
+    }
+    if (!fits) {
       flushRun();
       run_.font = font;
       run_.top = top;
@@ -50,6 +59,10 @@ class VirtualPrinter::Interpreter {
   }
 
   void flushRun() {
+    while (!run_.bytes.empty() && run_.bytes.back() == ' ') {
+      run_.bytes.pop_back();
+      run_.xs.pop_back();
+    }
     if (runOpen_ && !run_.bytes.empty()) canvas_.drawText(run_);
     run_.bytes.clear();
     run_.xs.clear();
@@ -931,6 +944,8 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
       if (it != fonts_.end()) slot = &it->second;
     }
     const SoftGlyph* glyph = slot ? slot->font->glyphs[b].get() : nullptr;
+    // A blank the font lacks is still the font's blank.
+    const bool blank = slot && !glyph && b == ' ';
     double advanceDots = hmi_;
     if (slot && slot->font->proportional) {
       advanceDots = glyph ? glyph->deltaXQuarterDots / 4.0 : slot->font->pitchDots;
@@ -944,7 +959,7 @@ class PclInterpreter final : public VirtualPrinter::Interpreter {
       advance(vmi_);
     }
     const double x = std::round(x_), y = std::round(y_);
-    if (glyph) {
+    if (glyph || blank) {
       slot->handedOut = true;
       std::shared_ptr<const SoftFont> font = slot->font;
       place(font, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);

@@ -44,7 +44,10 @@ cairo_status_t renderSoftGlyph(cairo_scaled_font_t* scaled, unsigned long index,
   if (holder == nullptr || index > 255) return CAIRO_STATUS_SUCCESS;
   const SoftFont& font = *holder->font;
   const SoftGlyph* g = font.glyphs[index].get();
-  if (g == nullptr) return CAIRO_STATUS_SUCCESS;
+  if (g == nullptr) {
+    extents->x_advance = font.pitchDots;
+    return CAIRO_STATUS_SUCCESS;
+  }
   for (int y = 0; y < g->height; ++y) {
     for (int x = 0; x < g->width;) {
       if (!g->dot(x, y)) {
@@ -118,12 +121,14 @@ struct CairoPageOutput::State {
 
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
 
+  // A PNG sheet is one byte a pixel, written as grey: the paper is full
+  // coverage (white) and ink clears it (black).
   void startPage() {
     if (png) {
-      cairo_save(cr);
-      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
       cairo_paint(cr);
-      cairo_restore(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     }
     pageStarted = true;
   }
@@ -202,7 +207,7 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, 
       return nullptr;
     }
     std::fclose(probe);
-    state->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kPageWidth / 72 * kPngDpi),
+    state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
                                                 static_cast<int>(kPageHeight / 72 * kPngDpi));
   } else {
     // Opened for writing here, so an output that cannot be written fails now.

@@ -33,6 +33,7 @@ struct Placed {
 struct RecordingCanvas : PageCanvas {
   void drawText(const TextRun& run) override {
     for (size_t i = 0; i < run.bytes.size(); ++i) {
+      if (run.bytes[i] == ' ') continue;  // no ink
       placed.push_back({page, run.xs[i], run.top, run.height, run.baseline, run.bytes[i], run.font != nullptr});
       if (run.font) fonts.insert(run.font);
     }

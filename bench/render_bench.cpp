@@ -1,0 +1,266 @@
+// The virtual printer's speed and memory: the printer stream of a crunched
+// document rendered to PDF (and, for one size, PNG), for printer types 1 and
+// 4.
+//
+//   render_bench [MB ...]              default: 10 30 (and 1 for PNG)
+//   render_bench --render STREAM OUT N one render, for a profiler
+//
+// Each document is generated (fixed seed), crunched in two columns as
+// automatic mode does it, and printed by the real print job into a stream
+// file (the laser's begins with the soft font TINY3.SFP, as start-up sends
+// it).  The stream is then rendered in a forked child, timed from fork to
+// exit, with its peak memory from wait4; best of three runs.  Memory should
+// not grow with the number of pages: compare the sizes.  PNG sheets are
+// 2550 x 3300 pixels each, so PNG is measured on a 1 MB document only.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/layout.h"
+#include "crunch/engine/line_reader.h"
+#include "crunch/engine/page_assembly.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "platform/printer_device.h"
+#include "platform/system.h"
+#include "print/print_job.h"
+#include "print/printer_types.h"
+#include "print/virtual_printer_cairo.h"
+#include "ui/app.h"
+#include "ui/console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+};
+
+const char* const kWords[] = {
+    "the", "of", "and", "to", "a", "in", "that", "is", "was", "he", "for", "it", "with", "as", "his",
+    "on", "be", "at", "by", "had", "not", "are", "but", "from", "or", "have", "an", "they", "which",
+    "one", "you", "were", "her", "all", "she", "there", "would", "their", "we", "him", "been", "has",
+    "when", "who", "will", "more", "no", "if", "out", "so", "said", "what", "up", "its", "about",
+    "into", "than", "them", "can", "only", "other", "new", "some", "could", "time", "these", "two",
+    "circumstances", "nevertheless", "understanding", "government",
+};
+constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+
+// Prose: lines of 20 to 120 characters and a few runs of empty lines.
+void generateDocument(const std::string& path, uint64_t bytes, uint64_t seed) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  Random random{seed};
+  std::string line;
+  for (uint64_t written = 0; written < bytes; written += line.size()) {
+    line.clear();
+    if (random.below(100) < 3) {
+      line = "\n";
+    } else {
+      const size_t length = 20 + static_cast<size_t>(random.below(101));
+      while (line.size() < length) {
+        line += kWords[random.below(kWordCount)];
+        line += ' ';
+      }
+      line.resize(length);
+      line += '\n';
+    }
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  std::fclose(out);
+}
+
+std::string sourceFile(const char* relative) {
+  return (fs::path(__FILE__).parent_path().parent_path() / relative).string();
+}
+
+// The crunched file of the document as printer type "1" or "4" lays it out,
+// then the print job's bytes into the stream file.
+bool makeStream(const std::string& document, const std::string& dir, const std::string& type,
+                const std::string& stream) {
+  tf::Settings settings;
+  settings.printerType.printerSelection = type;
+  if (type == "1") settings.printerType.type1Flag = tf::kYes;
+  if (type == "4") settings.printerType.laserFlag = tf::kYes;
+  tf::setBuiltInCodes(settings);
+  settings.autoMode = 1;
+  settings.inputFileName = document;
+  settings.tempFilePath = dir + "/TERSEFIL.TMP";
+  tf::computeLayoutDefaults(settings);
+  {
+    tf::LineReader input(document);
+    tf::CrunchWriter writer(settings.tempFilePath);
+    tf::CrunchObserver observer;
+    tf::runCrunch(settings, input, writer, observer);
+    writer.close();
+  }
+  fs::remove(stream);
+  if (type == "4") fs::copy_file(sourceFile("data/TINY3.SFP"), stream);
+  tf::platform::VirtualClock clock;
+  tf::platform::HeadlessTerminal terminal(clock, false);
+  tf::Console console(terminal, clock);
+  tf::platform::System system;
+  tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget(stream, "");
+  tf::App app{settings, console, system, printer};
+  const bool printed = tf::printCrunchedFile(app);
+  if (type == "4") printer.printerWrite("\x1b" "E", true);
+  return printed;
+}
+
+int renderInChild(const std::string& stream, const std::string& output, const std::string& type,
+                  const std::string& pagesFile) {
+  std::string error;
+  int64_t pages = 0;
+  if (!tf::renderPrinterStream(stream, output, *tf::printerModelForNumber(type), {}, error, &pages)) {
+    std::fprintf(stderr, "render failed: %s\n", error.c_str());
+    return 1;
+  }
+  if (!pagesFile.empty()) {
+    if (std::FILE* f = std::fopen(pagesFile.c_str(), "w")) {
+      std::fprintf(f, "%lld\n", static_cast<long long>(pages));
+      std::fclose(f);
+    }
+  }
+  return 0;
+}
+
+struct RunResult {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long maxRssKb = 0;
+  bool ok = false;
+};
+
+RunResult renderRun(const std::string& stream, const std::string& output, const std::string& type,
+                    const std::string& pagesFile) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(renderInChild(stream, output, type, pagesFile));
+  RunResult result;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) < 0) return result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.maxRssKb = usage.ru_maxrss;
+  result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+RunResult bestOf(int runs, const std::string& stream, const std::string& output, const std::string& type,
+                 const std::string& pagesFile) {
+  RunResult best;
+  for (int i = 0; i < runs; ++i) {
+    const RunResult r = renderRun(stream, output, type, pagesFile);
+    if (!r.ok) return r;
+    if (!best.ok || r.seconds < best.seconds) {
+      const long rss = std::max(best.maxRssKb, r.maxRssKb);
+      best = r;
+      best.maxRssKb = rss;
+    } else {
+      best.maxRssKb = std::max(best.maxRssKb, r.maxRssKb);
+    }
+  }
+  return best;
+}
+
+long readPages(const std::string& path) {
+  long pages = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages;
+}
+
+uint64_t sizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "--render") == 0) return renderInChild(argv[2], argv[3], argv[4], "");
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1, 10, 30};
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  char pattern[] = "/tmp/render_bench.XXXXXX";
+  const char* dirName = ::mkdtemp(pattern);
+  if (dirName == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string dir = dirName;
+  const std::string pagesFile = dir + "/pages";
+
+  std::printf("%-28s %8s %8s %9s %10s %9s %10s %9s\n", "", "stream", "pages", "seconds", "pages/s", "cpu s",
+              "peak MB", "out MB");
+  for (const int megabytes : sizes) {
+    const std::string doc = dir + "/doc.txt";
+    generateDocument(doc, static_cast<uint64_t>(megabytes) * 1000000, 20261220 + megabytes);
+    for (const std::string type : {"1", "4"}) {
+      const std::string stream = dir + "/stream" + type + ".prn";
+      if (!makeStream(doc, dir, type, stream)) {
+        std::fprintf(stderr, "the print job failed\n");
+        return 1;
+      }
+      const std::vector<std::string> outputs =
+          megabytes <= 1 ? std::vector<std::string>{"pdf", "png"} : std::vector<std::string>{"pdf"};
+      for (const std::string& kind : outputs) {
+        const std::string output = dir + "/out." + kind;
+        // PNG sheets are written at 300 dots per inch: one run is plenty.
+        const RunResult r = bestOf(kind == "pdf" ? 3 : 1, stream, output, type, pagesFile);
+        const long pages = readPages(pagesFile);
+        char name[64];
+        std::snprintf(name, sizeof name, "%d MB doc, type %s, %s", megabytes, type.c_str(), kind.c_str());
+        if (!r.ok) {
+          std::printf("%-28s failed\n", name);
+          continue;
+        }
+        uint64_t outBytes = sizeOf(output);
+        if (kind == "png") {
+          outBytes = 0;
+          for (long p = 1; p <= pages; ++p) {
+            const std::string png = dir + "/out-" + std::to_string(p) + ".png";
+            outBytes += sizeOf(png);
+            fs::remove(png);
+          }
+        }
+        std::printf("%-28s %7.1fM %8ld %9.3f %10.1f %9.3f %10.1f %9.1f\n", name, sizeOf(stream) / 1e6, pages,
+                    r.seconds, pages / r.seconds, r.cpuSeconds, r.maxRssKb / 1024.0, outBytes / 1e6);
+        fs::remove(output);
+      }
+      fs::remove(stream);
+    }
+    fs::remove(doc);
+  }
+  std::printf("goal: at least 50 pages a second to PDF; peak memory the same for every size\n");
+  fs::remove_all(dir);
+  return 0;
+}
