@@ -167,7 +167,7 @@ void setDataPath(App& app) {
   con.locate(16, 12);
   std::string entry = con.readLine("Enter new data path: ");
   // Empty means the start directory; the path is taken without any test.
-  s.dataPath = entry.empty() ? directoryPrefix(s.startDirectory) : directoryPrefix(entry);
+  s.dataPath = entry.empty() ? directoryPrefix(s.startDirectory) : directoryPrefix(diskText(entry));
 }
 
 void saveConfiguration(App& app) {
@@ -262,9 +262,11 @@ void otherProducts(App& app) {
 }  // namespace
 
 MenuTable buildMenuTable(const Settings& s) {
-  const std::string name = bracketed(upperCase(s.inputFileName));
+  // Names are held as on disk (UTF-8 on this platform); the menus show them
+  // through the code page 437 screen.
+  const std::string name = bracketed(upperCase(screenText(s.inputFileName)));
   MenuTable m{};
-  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(s.fileMask)), " Change directory ",
+  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(screenText(s.fileMask))), " Change directory ",
           " Select a file for crunching " + name, " Shell to DOS ", " Quit program "};
   m[0][10] = "Choose and view files";
   m[1] = {" P)rinter  ", " Print current crunched file " + name, " Send Formfeed to printer ",
@@ -278,11 +280,11 @@ MenuTable buildMenuTable(const Settings& s) {
           " *Set wrap point (line length) ",
           " *Set Maximum lines per mini-page ",
           " *Set screen colors                    ",
-          " *Set path for Tersefile data files " + bracketed(s.dataPath),
+          " *Set path for Tersefile data files " + bracketed(screenText(s.dataPath)),
           "  Save configuration (becomes default) "};
   m[3][10] = "Set Program parameters and defaults.";
   m[4] = {" C)runch  ", " Crunch current file " + name,
-          " Delete temporary file " + bracketed(upperCase(s.tempFilePath)), " View input file " + name};
+          " Delete temporary file " + bracketed(upperCase(screenText(s.tempFilePath))), " View input file " + name};
   m[4][10] = "Crunch";
   m[5] = {" H)elp  ", " Read manual ", " Information on Other products "};
   m[5][10] = "Get Help";

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crunch/engine/layout.h"
+#include "platform/cp437.h"
 #include "shell/settings/number_form.h"
 
 namespace tf {
@@ -154,7 +155,11 @@ char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, con
 
 std::string nextHeaderLine(Settings& settings, int wrapPoint) {
   CrunchStats& stats = settings.crunchStats;
-  const std::string name = upperCase(settings.inputFileName);
+  // The name as the printer's character set spells it (a UTF-8 name becomes
+  // its code page 437 characters), in upper case.
+  std::string name = settings.inputFileName;
+  platform::utf8LineToCp437(name);
+  name = upperCase(name);
   const int indent = marginOn(settings) ? textMargin(settings) + 10 : 0;
   std::string line(static_cast<size_t>(indent), ' ');
   if (twoColumns(settings)) {

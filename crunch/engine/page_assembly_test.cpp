@@ -178,6 +178,12 @@ TEST(PageAssembly, HeadersCountPagesPerBlock) {
   EXPECT_EQ(oneColumn.settings.crunchStats.rightPageNumber, 0);
 }
 
+TEST(PageAssembly, AUtf8NameIsPrintedInThePrintersCharacterSet) {
+  Settings settings = automaticLayout(1, kOneColumn, kFlagOff);
+  settings.inputFileName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
+  EXPECT_EQ(crunch(settings, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
+}
+
 TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
   settings.inputFileName = std::string(60, 'n');
