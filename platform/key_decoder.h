@@ -1,7 +1,7 @@
 // Turns the bytes a terminal sends for keys and mouse reports into PC key
 // texts and mouse events.  Pure: no terminal, no clock.  The backend feeds
 // it whatever read() returned and, when a lone ESC has waited long enough
-// (about 25 ms with no further byte), calls flushTimeout to make it the Esc
+// (a tenth of a second with no further byte), calls flushTimeout to make it the Esc
 // key.
 #pragma once
 

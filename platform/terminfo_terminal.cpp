@@ -37,7 +37,10 @@ namespace {
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A lone ESC becomes the Esc key after this long without a further byte.
-constexpr double kEscapeTimeout = 0.025;
+// Terminal emulators can hand over the rest of a key or mouse sequence
+// tens of milliseconds later on a busy machine; a tenth of a second keeps
+// those sequences whole and still feels immediate for the Esc key.
+constexpr double kEscapeTimeout = 0.1;
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";

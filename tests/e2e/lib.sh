@@ -202,7 +202,7 @@ tf_type() { tf_tmux send-keys -l -- "$1"; }  # literal text
 # program's escape timeout, so it can never join the next key.
 tf_escape() {
   tf_tmux send-keys Escape
-  sleep 0.1
+  sleep 0.25
 }
 
 # tf_click ROW COL [BUTTON]: press and release at a 1-based cell, as xterm's
