@@ -1,0 +1,24 @@
+// libFuzzer target: a laser or dot-matrix stream drawn for real by cairo into
+// a PDF (soft fonts with odd offsets and sizes reach cairo's user fonts).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "print/virtual_printer_cairo.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 200000) return 0;
+  static const std::string path = "/tmp/render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
+  std::string error;
+  auto out = tf::CairoPageOutput::open(path, error);
+  if (!out) std::abort();
+  {
+    tf::VirtualPrinter printer(data[0] & 1 ? tf::PrinterModel::laser : tf::PrinterModel::dotMatrix9Pin, *out);
+    printer.feed(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    printer.finish();
+  }
+  out->close(error);
+  return 0;
+}
