@@ -582,9 +582,11 @@ void TerminfoTerminal::waitForInput(double seconds) {
   int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
   pollfd p{STDIN_FILENO, POLLIN, 0};
   int r = poll(&p, 1, ms);
-  if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+  if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal has gone: end as a hangup ends a terminal program,
-    // rather than polling a dead descriptor for ever.
+    // rather than polling a dead descriptor for ever.  A hung-up terminal
+    // also reports POLLIN (reads give end of file), so the hangup is what
+    // counts.
     raise(SIGHUP);
   }
 }
