@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ struct InputEvent {
   static InputEvent mouseEvent(int buttons, int row0, int col0) {
     return {Kind::Mouse, {}, buttons, row0, col0};
   }
+};
+
+// The terminal went away under the program (the emulator closed) while the
+// hangup signal is ignored: nothing more can be shown or read.
+class TerminalGone : public std::runtime_error {
+ public:
+  TerminalGone() : std::runtime_error("the terminal has gone away") {}
 };
 
 class Terminal {

@@ -565,6 +565,7 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) checkHangup();
     if (n <= 0) break;
     lastByte_ = monotonicNow();
     auto decoded = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
@@ -577,6 +578,20 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
   return events;
 }
 
+void TerminfoTerminal::checkHangup() {
+  // An empty read means no key, or a terminal that has gone; a wait loop
+  // that never sleeps in waitForInput (the mouse poll sleeps on the clock)
+  // must notice the second too.  Looked at a few times a second only.
+  double now = monotonicNow();
+  if (now - lastHangupCheck_ < 0.1) return;
+  lastHangupCheck_ = now;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    raise(SIGHUP);
+    throw TerminalGone();
+  }
+}
+
 void TerminfoTerminal::waitForInput(double seconds) {
   if (decoder_.waiting()) seconds = std::min(seconds, lastByte_ + kEscapeTimeout - monotonicNow());
   int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
@@ -586,8 +601,10 @@ void TerminfoTerminal::waitForInput(double seconds) {
     // The terminal has gone: end as a hangup ends a terminal program,
     // rather than polling a dead descriptor for ever.  A hung-up terminal
     // also reports POLLIN (reads give end of file), so the hangup is what
-    // counts.
+    // counts.  With the hangup ignored (a parent shell may ignore it for
+    // its children), the program ends all the same.
     raise(SIGHUP);
+    throw TerminalGone();
   }
 }
 

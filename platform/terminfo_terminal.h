@@ -154,6 +154,9 @@ class TerminfoTerminal : public Terminal {
   bool presentGraphics(const GraphicsScreen& screen) override;
 
  private:
+  // Ends the program when the terminal has hung up.
+  void checkHangup();
+  double lastHangupCheck_ = 0;
   TerminfoTerminal(TerminalCaps caps, bool mouse);
   void enterModes();
   void checkResize();

@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
       console.flush();
       status = exit.status;
     }
+  } catch (const tf::platform::TerminalGone&) {
+    return 129;  // as a hangup would have ended it
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
     std::fprintf(stderr, "tersefile: %s\n", e.what());

@@ -84,4 +84,27 @@ for signal in INT TERM HUP; do
     tf_fail "SIG$signal: terminal modes differ after the program: $(cat "$TF_WORK/before") / $(cat "$TF_WORK/after")"
 done
 
+# --- a terminal that goes away ends the program ------------------------------------
+# The terminal emulator closes with the program in it (the shell above the
+# program takes the hangup, the program only sees its terminal gone): the
+# program must end, not spin on a dead terminal.
+tf_start
+tf_wait_for 'Make sure your printer'
+pid=$(tf_tmux display -p '#{pane_pid}')
+prog=""
+for p in $(pgrep -P "$pid") $pid; do
+  [ "$(readlink "/proc/$p/exe" 2> /dev/null)" = "$TF_PROG" ] && prog=$p
+done
+[ -n "$prog" ] || tf_fail "no program process found"
+tf_tmux kill-server
+TF_SOCK=""
+for _ in $(seq 1 50); do
+  kill -0 "$prog" 2> /dev/null || break
+  sleep 0.1
+done
+if kill -0 "$prog" 2> /dev/null; then
+  kill -9 "$prog"
+  tf_fail "the program kept running after its terminal went away"
+fi
+
 tf_pass
