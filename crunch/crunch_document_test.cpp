@@ -112,7 +112,9 @@ TEST_F(CrunchDocumentTest, DocumentsThatCannotBeReadGiveTheFileErrorAndLeaveTheO
     EXPECT_FALSE(crunchDocument(f.t.app)) << c.name;
     EXPECT_EQ(f.t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....") << c.name;
     EXPECT_EQ(f.t.terminal.beepCount(), 1) << c.name;
-    if (std::string(c.name) == "missing") EXPECT_EQ(f.crunched(), "earlier crunch");
+    if (std::string(c.name) == "missing") {
+      EXPECT_EQ(f.crunched(), "earlier crunch");
+    }
   }
 }
 

@@ -93,7 +93,9 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatCannotBeRead) {
     EXPECT_EQ(t.settings.dataPath, c.path ? std::string(c.path) : dir.str() + "/") << c.name;
     EXPECT_EQ(t.settings.graphicsFlag, c.graphics) << c.name;
     EXPECT_EQ(t.settings.configLoadFailed, c.failed) << c.name;
-    if (c.failed) EXPECT_EQ(t.settings.wrapPoint, 0) << c.name << ": not copied after a failure";
+    if (c.failed) {
+      EXPECT_EQ(t.settings.wrapPoint, 0) << c.name << ": not copied after a failure";
+    }
   }
 }
 
