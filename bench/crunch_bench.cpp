@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,7 @@ int crunchInChild(const std::string& document, const std::string& output, bool p
 // The same crunch in the real terminal this runs in (start it in tmux), timed
 // on the real clock: what the terminal costs the crunch.
 int crunchInTerminal(const std::string& document, const std::string& output) {
+  std::setlocale(LC_CTYPE, "");
   std::string error;
   double seconds = 0;
   bool ok = false;
