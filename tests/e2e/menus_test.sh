@@ -7,6 +7,7 @@ tf_init "$@"
 DATA="$TF_WORK/data"
 mkdir -p "$DATA"
 printf '1\r\n' > "$DATA/PRINTER.DAT"
+seq -f 'Line %g of a document of short lines.' 1000 > "$TF_WORK/thousand.txt"
 
 tf_start -e TERSEFIL="$DATA" -e TFPRINTER="$TF_WORK/printer.out"
 tf_wait_for 'Make sure your printer is on and has paper!'
@@ -27,6 +28,31 @@ tf_type c; tf_wait_for 'Crunch'
 tf_expect_screen '2.  Delete temporary file ['
 tf_type h; tf_wait_for 'Get Help'
 tf_keys Right; tf_wait_for 'Choose and view files'
+
+# A document chosen by typing its name, crunched, and the report read: a
+# thousand short lines in two columns make 11 blocks.
+tf_type 3
+tf_wait_for 'Press any key to enter file manually'
+tf_type x
+tf_wait_for 'Enter the filename:'
+tf_type thousand.txt; tf_keys Enter
+tf_wait_for 'thousand.txt, Correct?'
+tf_keys Enter
+tf_wait_for 'Crunch current file ['
+tf_keys Enter
+tf_wait_for 'Document Crunch Report'
+tf_expect_row 12 '║                     Original file lines: 1001                                ║'
+tf_expect_row 13 '║                     Original file pages: 16                                  ║'
+tf_expect_row 14 '║                         Tersefile lines: 1050                                ║'
+tf_expect_row 15 '║                         Tersefile pages: 6                                   ║'
+tf_expect_row 16 '║                         Number of wraps: 0                                   ║'
+tf_expect_row 17 '║                         Blank lines out: 0                                   ║'
+tf_expect_row 18 '║                             Pages saved: 10              ╔════╗              ║'
+tf_expect_row 19 '║                                                          ║ OK ║              ║'
+tf_keys Enter
+tf_wait_for 'Print and preview'
+[ "$(grep -c 'Tersefile Page' "$DATA/TERSEFIL.TMP")" = 11 ] || tf_fail "the crunched file does not hold 11 blocks"
+tf_type f; tf_wait_for 'Choose and view files'
 
 # The mouse: a click on a title opens its menu, a click on an item runs it.
 tf_click 2 22
