@@ -27,6 +27,7 @@
 
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
+#include "bench/prose.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
@@ -42,54 +43,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Random {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
-
-const char* const kWords[] = {
-    "the", "of", "and", "to", "a", "in", "that", "is", "was", "he", "for", "it", "with", "as", "his",
-    "on", "be", "at", "by", "had", "not", "are", "but", "from", "or", "have", "an", "they", "which",
-    "one", "you", "were", "her", "all", "she", "there", "would", "their", "we", "him", "been", "has",
-    "when", "who", "will", "more", "no", "if", "out", "so", "said", "what", "up", "its", "about",
-    "into", "than", "them", "can", "only", "other", "new", "some", "could", "time", "these", "two",
-    "circumstances", "nevertheless", "understanding", "government",
-};
-constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
-
-// Prose: lines of 20 to 120 characters and a few runs of empty lines.
-void generateDocument(const std::string& path, uint64_t bytes, uint64_t seed) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  Random random{seed};
-  std::string line;
-  for (uint64_t written = 0; written < bytes; written += line.size()) {
-    line.clear();
-    if (random.below(100) < 3) {
-      line = "\n";
-    } else {
-      const size_t length = 20 + static_cast<size_t>(random.below(101));
-      while (line.size() < length) {
-        line += kWords[random.below(kWordCount)];
-        line += ' ';
-      }
-      line.resize(length);
-      line += '\n';
-    }
-    std::fwrite(line.data(), 1, line.size(), out);
-  }
-  std::fclose(out);
-}
+using bench::generateDocument;
 
 std::string sourceFile(const char* relative) {
   return (fs::path(__FILE__).parent_path().parent_path() / relative).string();
