@@ -23,10 +23,4 @@ std::string diskText(const std::string& typed) {
   return out;
 }
 
-std::string shortenedFromLeft(const std::string& shown, size_t width) {
-  if (shown.size() <= width) return shown;
-  if (width <= 3) return shown.substr(shown.size() - width);
-  return "..." + shown.substr(shown.size() - (width - 3));
-}
-
 }  // namespace tf

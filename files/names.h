@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/screen_text.h"  // shortenedFromLeft, used with these
+
 namespace tf {
 
 // A path or name as the code page 437 screen shows it: UTF-8 characters
@@ -14,9 +16,5 @@ std::string screenText(const std::string& onDisk);
 // A typed reply (code page 437 bytes) as the disk spells it: bytes beyond
 // ASCII become the UTF-8 form of the character they show.
 std::string diskText(const std::string& typed);
-
-// A screen text of at most width cells: a longer one keeps its end behind
-// "...", so the name of the file itself stays readable.
-std::string shortenedFromLeft(const std::string& shown, size_t width);
 
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include "shell/settings/number_form.h"
 #include "shell/settings/settings_files.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 
@@ -214,7 +215,7 @@ void offerToSave(App& app) {
   // The panel holds 57 characters from column 12; a long path keeps its end.
   const std::string path = s.dataPath + "MCOLOR.DAT", lead = "Cannot write ";
   const size_t room = 57 - lead.size();
-  textAt(app, 16, 12, lead + (path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3))));
+  textAt(app, 16, 12, lead + shortenedFromLeft(path, room));
   waitOk(app);
 }
 

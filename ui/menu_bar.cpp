@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "shell/settings/number_form.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 
@@ -26,8 +27,7 @@ std::string shortenForDisplay(std::string_view text, size_t maxLength) {
              std::string(tail);
     }
   }
-  if (maxLength <= marker.size()) return std::string(text.substr(text.size() - maxLength));
-  return std::string(marker) + std::string(text.substr(text.size() - (maxLength - marker.size())));
+  return shortenedFromLeft(text, maxLength);
 }
 
 namespace {

@@ -1,0 +1,13 @@
+// Texts fitted to the room a screen has for them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tf {
+
+// A text of at most width cells: a longer one keeps its end behind "...", so
+// the name at the end of a path stays readable.
+std::string shortenedFromLeft(std::string_view text, size_t width);
+
+}  // namespace tf
