@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "shell/settings/number_form.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 
@@ -31,11 +32,6 @@ void label(App& app, const std::string& text) {
   normalColors(app);
 }
 
-std::string repeat(const std::string& piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 bool between(int value, int low, int high) { return value >= low && value <= high; }
 
@@ -110,9 +106,9 @@ void drawOkBox(App& app, int r, int c) {
 
 void showMessagePanel(App& app) {
   // The crunch draws the panel for every block: its rows are made once.
-  static const std::string top = cp437("╔" + repeat("═", 58) + "╗");
+  static const std::string top = cp437("╔" + repeated("═", 58) + "╗");
   static const std::string middle = cp437("║") + std::string(58, ' ') + cp437("║");
-  static const std::string bottom = cp437("╚" + repeat("═", 58) + "╝");
+  static const std::string bottom = cp437("╚" + repeated("═", 58) + "╝");
   normalColors(app);
   app.console.locate(15, 10);
   app.console.printLine(top);

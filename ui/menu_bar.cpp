@@ -36,11 +36,6 @@ using platform::cp437;
 
 constexpr int kMaxItems = 9;
 
-std::string repeat(const std::string& piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 std::string withoutTrailingBlanks(const std::string& text) {
   size_t end = text.find_last_not_of(' ');
@@ -152,9 +147,9 @@ class MenuBar {
     highlight();
     put(25, 1, std::string(80, ' '));
     normal();
-    put(15, 10, cp437("╔") + repeat(cp437("═"), 58) + cp437("╗"));
+    put(15, 10, cp437("╔") + repeated(cp437("═"), 58) + cp437("╗"));
     for (int r = 16; r <= 18; ++r) put(r, 10, cp437("║") + std::string(58, ' ') + cp437("║"));
-    put(19, 10, cp437("╚") + repeat(cp437("═"), 58) + cp437("╝"));
+    put(19, 10, cp437("╚") + repeated(cp437("═"), 58) + cp437("╝"));
     const std::string name = "Tersefile 4.5";
     put(16, static_cast<int>(std::nearbyint((80 - static_cast<int>(name.size())) / 2.0)), name);
   }
@@ -163,14 +158,14 @@ class MenuBar {
     const int length = static_cast<int>(title.size());
     const int h = (78 - length) / 2;
     const int e = 78 - 2 * h - length;  // 1 for a title of odd length
-    put(1, 1, cp437("╔") + repeat(cp437("═"), h) + title + repeat(cp437("═"), e + h) + cp437("╗"));
+    put(1, 1, cp437("╔") + repeated(cp437("═"), h) + title + repeated(cp437("═"), e + h) + cp437("╗"));
     put(2, 1, cp437("║") + std::string(78, ' ') + cp437("║"));
     console_.locate(2, 2);
     for (int m = 0; m < menuCount_; ++m) console_.printText(menus_[m].title);
     drawPlainBottomBorder();
   }
 
-  void drawPlainBottomBorder() { put(3, 1, cp437("╚") + repeat(cp437("═"), 78) + cp437("╝")); }
+  void drawPlainBottomBorder() { put(3, 1, cp437("╚") + repeated(cp437("═"), 78) + cp437("╝")); }
 
   // Erases the dropdown on screen and draws the current menu's, joined to
   // the bar by an opening under its title.
@@ -197,16 +192,16 @@ class MenuBar {
     const int right = dropColumn_ + w + 4;
 
     put(3, c, cp437("╗") + std::string(gap, ' ') + cp437("╔"));
-    put(4, dropColumn_ - 1, cp437("╔") + repeat(cp437("═"), c - dropColumn_));
+    put(4, dropColumn_ - 1, cp437("╔") + repeated(cp437("═"), c - dropColumn_));
     put(4, c, cp437("╝") + std::string(gap, ' ') + cp437("╚") +
-                  repeat(cp437("═"), right - (c + gap + 2)));
+                  repeated(cp437("═"), right - (c + gap + 2)));
     put(4, right, cp437("╗"));
     for (int i = 1; i <= shownCount_; ++i) {
       std::string text = menu.items[i - 1];
       text.resize(w + 1, ' ');
       put(i + 4, dropColumn_ - 1, cp437("║") + std::to_string(i) + ". " + text + cp437("║"));
     }
-    put(shownCount_ + 5, dropColumn_ - 1, cp437("╚") + repeat(cp437("═"), w + 4) + cp437("╝"));
+    put(shownCount_ + 5, dropColumn_ - 1, cp437("╚") + repeated(cp437("═"), w + 4) + cp437("╝"));
     moveHighlight();
   }
 

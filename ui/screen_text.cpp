@@ -8,4 +8,10 @@ std::string shortenedFromLeft(std::string_view text, size_t width) {
   return "..." + std::string(text.substr(text.size() - (width - 3)));
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 }  // namespace tf

@@ -10,4 +10,7 @@ namespace tf {
 // the name at the end of a path stays readable.
 std::string shortenedFromLeft(std::string_view text, size_t width);
 
+// A piece written times times: the runs of box characters.
+std::string repeated(std::string_view piece, int times);
+
 }  // namespace tf
