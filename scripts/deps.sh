@@ -5,10 +5,10 @@
 # (the virtual printer's PDF and PNG pages).
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
-# end-to-end tests, poppler-utils (pdfinfo, pdftotext) to read back the
+# end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
 # virtual printer's PDF pages, and xfonts-base, the source of the laser soft
 # font, so the test that makes the font again runs.
-TEST_PACKAGES="libgtest-dev tmux poppler-utils xfonts-base"
+TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base"
 
 install_missing() {
   local missing=()
