@@ -11,6 +11,7 @@
 #include "shell/settings/paths.h"
 #include "ui/box.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 namespace {
@@ -37,11 +38,6 @@ int zoneStart(int col) {
   for (int z = 1; z <= 57; z += kZoneWidth)
     if (col >= z && col < z + kZoneText) return z;
   return 0;
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 bool openable(const std::string& path) {

@@ -36,12 +36,6 @@ using platform::cp437;
 
 constexpr int kMaxItems = 9;
 
-
-std::string withoutTrailingBlanks(const std::string& text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 class MenuBar {
  public:
   MenuBar(App& app, const MenuTable& table, int16_t foreColor, int16_t backColor,

@@ -10,6 +10,9 @@ namespace tf {
 // the name at the end of a path stays readable.
 std::string shortenedFromLeft(std::string_view text, size_t width);
 
+// The text without the blanks at its end.
+std::string withoutTrailingBlanks(std::string_view text);
+
 // A piece written times times: the runs of box characters.
 std::string repeated(std::string_view piece, int times);
 
