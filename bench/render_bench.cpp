@@ -39,6 +39,7 @@
 #include "print/virtual_printer_cairo.h"
 #include "ui/app.h"
 #include "ui/console.h"
+#include "shell/settings/printer_selection.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ std::string sourceFile(const char* relative) {
 bool makeStream(const std::string& document, const std::string& dir, const std::string& type,
                 const std::string& stream) {
   tf::Settings settings;
-  settings.printerType.printerSelection = type;
-  if (type == "1") settings.printerType.type1Flag = tf::kYes;
-  if (type == "4") settings.printerType.laserFlag = tf::kYes;
+  tf::selectPrinterType(settings.printerType, type);
   tf::setBuiltInCodes(settings);
   settings.autoMode = 1;
   settings.inputFileName = document;

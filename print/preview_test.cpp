@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_app.h"
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -17,12 +18,7 @@ struct PreviewRig {
     Settings& s = t.settings;
     s.linesPerPage = static_cast<int16_t>(linesPerPage);
     s.tempFilePath = dir.str() + "/TERSEFIL.TMP";
-    PrinterType& p = s.printerType;
-    p.printerSelection = type;
-    if (type == "1") p.type1Flag = "Y";
-    if (type == "2") p.type2Flag = p.narrowFlag = "Y";
-    if (type == "3") p.type3Flag = p.narrowFlag = "Y";
-    if (type == "4") p.laserFlag = "Y";
+    selectPrinterType(s.printerType, type);
   }
   void crunched(const std::vector<std::string>& lines) {
     std::string bytes;

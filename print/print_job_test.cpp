@@ -4,6 +4,7 @@
 
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -51,11 +52,7 @@ struct PrintRig {
     t.settings.dataPath = dir.str() + "/";
     t.settings.tempFilePath = dir.str() + "/TERSEFIL.TMP";
     t.settings.linesPerPage = kLinesPerPage;
-    t.settings.printerType.printerSelection = type;
-    if (type == "1") t.settings.printerType.type1Flag = "Y";
-    if (type == "2") t.settings.printerType.type2Flag = t.settings.printerType.narrowFlag = "Y";
-    if (type == "3") t.settings.printerType.type3Flag = t.settings.printerType.narrowFlag = "Y";
-    if (type == "4") t.settings.printerType.laserFlag = "Y";
+    selectPrinterType(t.settings.printerType, type);
     setBuiltInCodes(t.settings);
     if (crunchedLines >= 0) {
       std::string file;

@@ -9,6 +9,7 @@
 #include "print/program_end.h"
 #include "shell/settings/number_form.h"
 #include "ui/dialogs.h"
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -40,32 +41,6 @@ const std::array<std::string_view, 15> kSelectionFrame = {
 };
 
 const std::string kBlankStatus(78, ' ');
-
-void clearFlags(PrinterType& type) {
-  type.type1Flag.clear();
-  type.type2Flag.clear();
-  type.type3Flag.clear();
-  type.laserFlag.clear();
-  type.narrowFlag.clear();
-}
-
-// Sets the flags of a selection "1" to "4"; true when it is the laser type.
-bool setSelectionFlags(PrinterType& type) {
-  const std::string& s = type.printerSelection;
-  if (s == "1") {
-    type.type1Flag = kYes;
-  } else if (s == "2") {
-    type.type2Flag = kYes;
-    type.narrowFlag = kYes;
-  } else if (s == "3") {
-    type.type3Flag = kYes;
-    type.narrowFlag = kYes;
-  } else if (s == "4") {
-    type.laserFlag = kYes;
-    return true;
-  }
-  return false;
-}
 
 void showWriteFailure(App& app) {
   Console& con = app.console;
@@ -117,8 +92,8 @@ void choosePrinter(App& app) {
     if (reply != "N") break;
   }
 
-  clearFlags(s.printerType);
-  if (setSelectionFlags(s.printerType)) {
+  selectPrinterType(s.printerType, s.printerType.printerSelection);
+  if (s.printerType.laserFlag == kYes) {
     con.locate(24, 1);
     downloadLaserFont(app);
   }
@@ -164,7 +139,8 @@ void loadDefaultPrinter(App& app) {
   size_t last = field.find_last_not_of(" \t");
   field.erase(last == std::string::npos ? 0 : last + 1);
   s.printerType.printerSelection = field;
-  if (setSelectionFlags(s.printerType)) downloadLaserFont(app);
+  selectPrinterType(s.printerType, s.printerType.printerSelection);
+  if (s.printerType.laserFlag == kYes) downloadLaserFont(app);
 }
 
 }  // namespace tf

@@ -13,6 +13,7 @@
 #include "print/printer_types.h"
 #include "print/virtual_printer_cairo.h"
 #include "tests/support/test_app.h"
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -156,12 +157,7 @@ std::string printStream(const Layout& l, int blocks) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  PrinterType& type = t.settings.printerType;
-  type.printerSelection = l.type;
-  if (l.type == "1") type.type1Flag = kYes;
-  if (l.type == "2") type.type2Flag = type.narrowFlag = kYes;
-  if (l.type == "3") type.type3Flag = type.narrowFlag = kYes;
-  if (l.type == "4") type.laserFlag = kYes;
+  selectPrinterType(t.settings.printerType, l.type);
   setBuiltInCodes(t.settings);
   t.settings.autoMode = 1;
   t.settings.linesPerPage = static_cast<int16_t>(l.lines);

@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
 
 void selectPrinter(Settings& settings, int type) {
-  settings.printerType = PrinterType{};
-  settings.printerType.printerSelection = std::to_string(type);
-  switch (type) {
-    case 1: settings.printerType.type1Flag = kYes; break;
-    case 2: settings.printerType.type2Flag = settings.printerType.narrowFlag = kYes; break;
-    case 3: settings.printerType.type3Flag = settings.printerType.narrowFlag = kYes; break;
-    case 4: settings.printerType.laserFlag = kYes; break;
-    default: break;
-  }
+  selectPrinterType(settings.printerType, std::to_string(type));
 }
 
 struct LayoutCase {

@@ -9,20 +9,13 @@
 #include "crunch/engine/layout.h"
 #include "crunch/engine/report_figures.h"
 #include "tests/support/test_app.h"
+#include "shell/settings/printer_selection.h"
 
 namespace tf {
 namespace {
 
 void selectPrinter(Settings& settings, int type) {
-  settings.printerType = PrinterType{};
-  settings.printerType.printerSelection = std::to_string(type);
-  switch (type) {
-    case 1: settings.printerType.type1Flag = kYes; break;
-    case 2: settings.printerType.type2Flag = settings.printerType.narrowFlag = kYes; break;
-    case 3: settings.printerType.type3Flag = settings.printerType.narrowFlag = kYes; break;
-    case 4: settings.printerType.laserFlag = kYes; break;
-    default: break;
-  }
+  selectPrinterType(settings.printerType, std::to_string(type));
 }
 
 Settings automaticLayout(int printer, const char* columns, const char* margin) {
