@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/prose.h"
+#include "bench/runs.h"
 #include "crunch/crunch_document.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
@@ -53,6 +54,9 @@ using bench::generateDocument;
 using bench::kWordCount;
 using bench::kWords;
 using bench::Random;
+using bench::RunResult;
+using bench::bestOf;
+using bench::waitFor;
 
 // One line of words, or of letters without a single space.
 void generateSingleLine(const std::string& path, uint64_t bytes, bool spaces) {
@@ -72,27 +76,6 @@ void generateSingleLine(const std::string& path, uint64_t bytes, bool spaces) {
     std::fwrite(chunk.data(), 1, chunk.size(), out);
   }
   std::fclose(out);
-}
-
-struct RunResult {
-  double seconds = 0;
-  long maxRssKb = 0;
-  bool ok = false;
-};
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-RunResult waitFor(pid_t pid, std::chrono::steady_clock::time_point start) {
-  RunResult result;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) < 0) return result;
-  result.seconds = secondsSince(start);
-  result.maxRssKb = usage.ru_maxrss;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
 }
 
 // The crunch as automatic mode runs it: crunchDocument on a console, with
@@ -189,22 +172,6 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& stdou
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return RunResult{};
   return waitFor(pid, start);
-}
-
-RunResult bestOf(int runs, const std::function<RunResult()>& run) {
-  RunResult best;
-  for (int i = 0; i < runs; ++i) {
-    const RunResult result = run();
-    if (!result.ok) return result;
-    if (!best.ok || result.seconds < best.seconds) {
-      const long rss = std::max(best.maxRssKb, result.maxRssKb);
-      best = result;
-      best.maxRssKb = rss;
-    } else {
-      best.maxRssKb = std::max(best.maxRssKb, result.maxRssKb);
-    }
-  }
-  return best;
 }
 
 void printRow(const char* name, const RunResult& r, double megabytes, uint64_t outBytes) {

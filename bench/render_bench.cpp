@@ -28,6 +28,7 @@
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
 #include "bench/prose.h"
+#include "bench/runs.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
@@ -45,6 +46,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::generateDocument;
+using bench::RunResult;
+using bench::bestOf;
+using bench::waitFor;
 
 std::string sourceFile(const char* relative) {
   return (fs::path(__FILE__).parent_path().parent_path() / relative).string();
@@ -98,45 +102,12 @@ int renderInChild(const std::string& stream, const std::string& output, const st
   return 0;
 }
 
-struct RunResult {
-  double seconds = 0;
-  double cpuSeconds = 0;
-  long maxRssKb = 0;
-  bool ok = false;
-};
-
 RunResult renderRun(const std::string& stream, const std::string& output, const std::string& type,
                     const std::string& pagesFile) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(renderInChild(stream, output, type, pagesFile));
-  RunResult result;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) < 0) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.maxRssKb = usage.ru_maxrss;
-  result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
-
-RunResult bestOf(int runs, const std::string& stream, const std::string& output, const std::string& type,
-                 const std::string& pagesFile) {
-  RunResult best;
-  for (int i = 0; i < runs; ++i) {
-    const RunResult r = renderRun(stream, output, type, pagesFile);
-    if (!r.ok) return r;
-    if (!best.ok || r.seconds < best.seconds) {
-      const long rss = std::max(best.maxRssKb, r.maxRssKb);
-      best = r;
-      best.maxRssKb = rss;
-    } else {
-      best.maxRssKb = std::max(best.maxRssKb, r.maxRssKb);
-    }
-  }
-  return best;
+  return waitFor(pid, start);
 }
 
 long readPages(const std::string& path) {
@@ -188,7 +159,7 @@ int main(int argc, char** argv) {
       for (const std::string& kind : outputs) {
         const std::string output = dir + "/out." + kind;
         // PNG sheets are written at 300 dots per inch: one run is plenty.
-        const RunResult r = bestOf(kind == "pdf" ? 3 : 1, stream, output, type, pagesFile);
+        const RunResult r = bestOf(kind == "pdf" ? 3 : 1, [&] { return renderRun(stream, output, type, pagesFile); });
         const long pages = readPages(pagesFile);
         char name[64];
         std::snprintf(name, sizeof name, "%d MB doc, type %s, %s", megabytes, type.c_str(), kind.c_str());
