@@ -101,22 +101,21 @@ void formFeed(App& app) {
   app.console.mouseHide();
 }
 
-// A reply to a layout question: nothing for an empty reply, else the number
-// at its start rounded halves to even (0 when it does not start with one);
-// a reply beyond 16 bits gives no number either, but says so.
-struct LayoutReply {
-  bool empty = true;
-  std::optional<int16_t> value;
-};
-
-LayoutReply readLayoutReply(App& app, const std::string& prompt) {
+// A new layout value typed at row 17: nothing for an empty reply (the value
+// stays), else the number at the reply's start rounded halves to even, 0
+// (automatic) when it does not start with one.  A value the crunch cannot
+// use, or one beyond 16 bits, is refused with the message and gives nothing.
+std::optional<int16_t> readLayoutValue(App& app, const std::string& prompt, int16_t (*usable)(int16_t),
+                                       const std::string& refusal) {
   app.console.locate(17, 12);
   std::string reply = app.console.readLine(prompt);
-  LayoutReply r;
-  if (reply.empty()) return r;
-  r.empty = false;
-  r.value = roundToInt16(leadingNumber(reply));
-  return r;
+  if (reply.empty()) return std::nullopt;
+  std::optional<int16_t> value = roundToInt16(leadingNumber(reply));
+  if (!value || (*value != 0 && usable(*value) == 0)) {
+    tellUser(app, refusal);
+    return std::nullopt;
+  }
+  return value;
 }
 
 void setWrapPoint(App& app) {
@@ -127,14 +126,9 @@ void setWrapPoint(App& app) {
   con.printText("Current wrap point: ");
   con.printLine(numberForm(s.savedWrapPoint != 0 ? s.savedWrapPoint : s.wrapPoint));
   panelLine(app, 18, "Press <Enter> to use current value.");
-  LayoutReply reply = readLayoutReply(app, "Enter a new line width for wrapping: ");
-  if (reply.empty) return;
-  // 0 means automatic; otherwise the crunch takes 1 to 255 columns.
-  if (!reply.value || (*reply.value != 0 && usableWrapPoint(*reply.value) == 0)) {
-    tellUser(app, "The wrap point must be from 1 to 255 (0 for automatic).");
-    return;
-  }
-  s.savedWrapPoint = *reply.value;
+  auto value = readLayoutValue(app, "Enter a new line width for wrapping: ", usableWrapPoint,
+                               "The wrap point must be from 1 to 255 (0 for automatic).");
+  if (value) s.savedWrapPoint = *value;
 }
 
 void setMaximumLines(App& app) {
@@ -146,13 +140,10 @@ void setMaximumLines(App& app) {
   con.printLine(numberForm(s.linesPerPage));
   con.locate(18, 12);
   con.printText("Press <Enter> to use current value.");
-  LayoutReply reply = readLayoutReply(app, "Enter new maximum lines per page: ");
-  if (reply.empty) return;
-  if (!reply.value || (*reply.value != 0 && usableLinesPerPage(*reply.value) == 0)) {
-    tellUser(app, "Lines per mini-page must be from 2 to 100 (0 for automatic).");
-    return;
-  }
-  s.savedLinesPerPage = *reply.value;
+  auto value = readLayoutValue(app, "Enter new maximum lines per page: ", usableLinesPerPage,
+                               "Lines per mini-page must be from 2 to 100 (0 for automatic).");
+  if (!value) return;
+  s.savedLinesPerPage = *value;
   s.linesPerPage = s.savedLinesPerPage;
 }
 
