@@ -32,6 +32,7 @@
 #include "bench/prose.h"
 #include "bench/runs.h"
 #include "crunch/crunch_document.h"
+#include "print/print_job.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
 #include "crunch/engine/line_reader.h"
@@ -88,16 +89,16 @@ bool crunchOnConsole(tf::platform::Terminal& terminal, tf::platform::Clock& cloc
   tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget("/dev/null", "");
   tf::Settings settings;
   tf::App app{settings, console, system, printer};
-  settings.mousePresent = console.mouseReset();
-  settings.colors.foreColor = 7;
-  settings.printerType.printerSelection = "1";
-  settings.printerType.type1Flag = tf::kYes;
+  settings.run.mousePresent = console.mouseReset();
+  settings.saved.colors.foreColor = 7;
+  settings.run.printerType.printerSelection = "1";
+  settings.run.printerType.type1Flag = tf::kYes;
   tf::setBuiltInCodes(settings);
-  settings.autoMode = 1;
-  settings.inputFileName = document;
-  settings.tempFilePath = output;
+  settings.run.autoMode = 1;
+  settings.run.inputFileName = document;
+  settings.run.tempFilePath = output;
   tf::computeLayoutDefaults(settings);
-  bool ok = tf::crunchDocument(app);
+  bool ok = tf::crunchDocument(app, tf::sendPrinterSetup);
   console.flush();
   return ok;
 }
@@ -110,11 +111,11 @@ int crunchInChild(const std::string& document, const std::string& output, bool p
       return crunchOnConsole(terminal, clock, document, output) ? 0 : 1;
     }
     tf::Settings settings;
-    settings.printerType.printerSelection = "1";
-    settings.printerType.type1Flag = tf::kYes;
-    settings.autoMode = 1;
-    settings.inputFileName = document;
-    settings.tempFilePath = output;
+    settings.run.printerType.printerSelection = "1";
+    settings.run.printerType.type1Flag = tf::kYes;
+    settings.run.autoMode = 1;
+    settings.run.inputFileName = document;
+    settings.run.tempFilePath = output;
     tf::computeLayoutDefaults(settings);
     tf::LineReader input(document);
     tf::CrunchWriter writer(output);

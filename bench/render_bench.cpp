@@ -40,7 +40,7 @@
 #include "print/virtual_printer_cairo.h"
 #include "ui/app.h"
 #include "ui/console.h"
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 namespace {
 
@@ -59,15 +59,15 @@ std::string sourceFile(const char* relative) {
 bool makeStream(const std::string& document, const std::string& dir, const std::string& type,
                 const std::string& stream) {
   tf::Settings settings;
-  tf::selectPrinterType(settings.printerType, type);
+  tf::selectPrinterType(settings.run.printerType, type);
   tf::setBuiltInCodes(settings);
-  settings.autoMode = 1;
-  settings.inputFileName = document;
-  settings.tempFilePath = dir + "/TERSEFIL.TMP";
+  settings.run.autoMode = 1;
+  settings.run.inputFileName = document;
+  settings.run.tempFilePath = dir + "/TERSEFIL.TMP";
   tf::computeLayoutDefaults(settings);
   {
     tf::LineReader input(document);
-    tf::CrunchWriter writer(settings.tempFilePath);
+    tf::CrunchWriter writer(settings.run.tempFilePath);
     tf::CrunchObserver observer;
     tf::runCrunch(settings, input, writer, observer);
     writer.close();

@@ -5,16 +5,15 @@
 #include "crunch/engine/document_encoding.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
-#include "print/print_job.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {
 namespace {
 
 // What the screen shows while crunching: a fresh panel for every block, the
-// progress line for every read attempt, and the printer set-up strings before
-// every block, so a printer that is not ready says so while crunching.
+// progress line for every read attempt, and the caller's step before every
+// block.
 //
 // The progress line changes with every line read, far faster than a terminal
 // shows frames, so it is drawn by the console's painter just before the
@@ -22,7 +21,7 @@ namespace {
 // as if it were drawn every time, at a fraction of the cost.
 class ScreenObserver : public CrunchObserver {
  public:
-  explicit ScreenObserver(App& app) : app_(app) {
+  ScreenObserver(App& app, const BlockStep& beforeEachBlock) : app_(app), beforeEachBlock_(beforeEachBlock) {
     app_.console.setDeferredPainter([this] { paintProgress(); });
   }
   ~ScreenObserver() override { app_.console.setDeferredPainter({}); }
@@ -40,7 +39,7 @@ class ScreenObserver : public CrunchObserver {
   }
   void beforeBlockWritten() override {
     paintProgress();
-    sendPrinterSetup(app_);
+    if (beforeEachBlock_) beforeEachBlock_(app_);
   }
 
   // Draws the progress line of the last read attempt, if not drawn yet.
@@ -52,11 +51,12 @@ class ScreenObserver : public CrunchObserver {
     con.printText("Crunching line");
     con.printText(numberForm(linesRead_));
     con.printText(" of document.");
-    con.setColor(app_.settings.colors.foreColor, app_.settings.colors.backColor);
+    con.setColor(app_.settings.saved.colors.foreColor, app_.settings.saved.colors.backColor);
   }
 
  private:
   App& app_;
+  const BlockStep& beforeEachBlock_;
   int64_t linesRead_ = 0;
   bool pending_ = false;
 };
@@ -73,17 +73,17 @@ void showFileError(App& app) {
 
 }  // namespace
 
-bool crunchDocument(App& app) {
+bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
   Settings& s = app.settings;
-  s.crunchStats.leftPageNumber = 0;
-  s.crunchStats.rightPageNumber = 0;
-  if (s.inputFileName.empty()) return false;
+  s.run.crunchStats.leftPageNumber = 0;
+  s.run.crunchStats.rightPageNumber = 0;
+  if (s.run.inputFileName.empty()) return false;
   try {
     // The document is opened first, so a name that cannot be read leaves the
     // crunched file of an earlier crunch untouched.
-    LineReader input(s.inputFileName);
-    CrunchWriter output(s.tempFilePath);
-    ScreenObserver observer(app);
+    LineReader input(s.run.inputFileName);
+    CrunchWriter output(s.run.tempFilePath);
+    ScreenObserver observer(app, beforeEachBlock);
     try {
       runCrunch(s, input, output, observer,
                 documentLineConverter(app.system.environment("TFENCODING")));
@@ -95,13 +95,13 @@ bool crunchDocument(App& app) {
     observer.paintProgress();
   } catch (const CrunchFileError&) {
     // In automatic mode the caller reports the failure.
-    if (!s.autoMode) showFileError(app);
+    if (!s.run.autoMode) showFileError(app);
     return false;
   }
   showMessagePanel(app);
   app.console.locate(16, 12);
   app.console.printText("Crunching completed.....");
-  if (!s.autoMode) showCrunchReport(app);
+  if (!s.run.autoMode) showCrunchReport(app);
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "print/printer_types.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -15,21 +14,25 @@ using testing::TestApp;
 struct Crunching {
   Crunching() {
     t.startLikeProgram();
-    t.settings.printerType.printerSelection = "1";
-    t.settings.printerType.type1Flag = "Y";
-    setBuiltInCodes(t.settings);
-    t.settings.columnsFlag = "2-COL]";
-    t.settings.graphicsFlag = "ON]";
-    t.settings.leftMarginFlag = "OFF]";
-    t.settings.wrapPoint = 64;
-    t.settings.linesPerPage = 49;
-    t.settings.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    t.settings.run.printerType.printerSelection = "1";
+    t.settings.run.printerType.type1Flag = "Y";
+    t.settings.saved.columnsFlag = "2-COL]";
+    t.settings.saved.graphicsFlag = "ON]";
+    t.settings.saved.leftMarginFlag = "OFF]";
+    t.settings.run.wrapPoint = 64;
+    t.settings.run.linesPerPage = 49;
+    t.settings.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
   }
   std::string document(const std::string& bytes) {
-    t.settings.inputFileName = dir.write("memo.txt", bytes);
-    return t.settings.inputFileName;
+    t.settings.run.inputFileName = dir.write("memo.txt", bytes);
+    return t.settings.run.inputFileName;
   }
   std::string crunched() { return dir.read("TERSEFIL.TMP"); }
+  // The crunch with a step before every block that counts the blocks.
+  bool crunch() {
+    return crunchDocument(t.app, [this](App&) { ++blockSteps; });
+  }
+  int blockSteps = 0;
   TempDir dir;
   TestApp t;
 };
@@ -39,31 +42,31 @@ struct CrunchDocumentTest : ::testing::Test, Crunching {};
 TEST_F(CrunchDocumentTest, ShowsProgressThenTheReport) {
   document("one\ntwo\n");
   t.terminal.typeText("\r");  // the report's OK
-  EXPECT_TRUE(crunchDocument(t.app));
+  EXPECT_TRUE(crunch());
   EXPECT_NE(t.row(12).find("Original file lines:"), std::string::npos);
   EXPECT_EQ(t.text(12, 43, 45), " 3 ");
   EXPECT_TRUE(t.terminal.scriptEmpty());
-  EXPECT_EQ(t.settings.crunchStats.linesRead, 0) << "the report clears the counters";
+  EXPECT_EQ(t.settings.run.crunchStats.linesRead, 0) << "the report clears the counters";
 }
 
 TEST_F(CrunchDocumentTest, TheProgressLineCountsReadAttemptsInThePanel) {
   document("one\ntwo\n");
-  t.settings.autoMode = 1;
-  EXPECT_TRUE(crunchDocument(t.app));
+  t.settings.run.autoMode = 1;
+  EXPECT_TRUE(crunch());
   // The panel then says the crunch is done; the last progress text is gone
   // with it, so look at what the crunch left in the file and the counters.
   EXPECT_EQ(t.text(16, 12, 35), "Crunching completed.....");
-  EXPECT_EQ(t.settings.crunchStats.linesRead, 3);
-  EXPECT_EQ(t.settings.crunchStats.leftPageNumber, 1);
+  EXPECT_EQ(t.settings.run.crunchStats.linesRead, 3);
+  EXPECT_EQ(t.settings.run.crunchStats.leftPageNumber, 1);
 }
 
 TEST_F(CrunchDocumentTest, TheProgressLineIsUpToDateWhenTheScreenIsShown) {
   std::string lines;
   for (int i = 0; i < 500; ++i) lines += "line\n";
   document(lines);
-  t.settings.autoMode = 1;
+  t.settings.run.autoMode = 1;
   t.clock.sleep(1);  // the next due flush comes during the crunch
-  ASSERT_TRUE(crunchDocument(t.app));
+  ASSERT_TRUE(crunch());
   bool seen = false;
   for (const auto& frame : t.terminal.history()) {
     std::string row16;
@@ -78,25 +81,13 @@ TEST_F(CrunchDocumentTest, TheProgressLineIsUpToDateWhenTheScreenIsShown) {
   EXPECT_TRUE(seen);
 }
 
-TEST_F(CrunchDocumentTest, SendsThePrinterSetUpBeforeEveryBlock) {
+TEST_F(CrunchDocumentTest, RunsTheCallersStepBeforeEveryBlock) {
   std::string lines;
   for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks
   document(lines);
-  t.settings.autoMode = 1;
-  ASSERT_TRUE(crunchDocument(t.app));
-  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
-  std::string expected = setup + setup + setup;
-  EXPECT_EQ(t.printed.data, expected);
-}
-
-TEST_F(CrunchDocumentTest, APrinterThatIsOffIsReportedPerStringAndTheCrunchGoesOn) {
-  document("one\n");
-  t.settings.autoMode = 1;
-  t.printed.failing = true;
-  t.terminal.typeText("\r\r\r\r");  // one OK per control string
-  EXPECT_TRUE(crunchDocument(t.app));
-  EXPECT_TRUE(t.terminal.scriptEmpty());
-  EXPECT_EQ(crunched().substr(0, 15), " Tersefile Page");
+  t.settings.run.autoMode = 1;
+  ASSERT_TRUE(crunch());
+  EXPECT_EQ(blockSteps, 3);
 }
 
 TEST_F(CrunchDocumentTest, DocumentsThatCannotBeReadGiveTheFileErrorAndLeaveTheOldCrunch) {
@@ -107,9 +98,9 @@ TEST_F(CrunchDocumentTest, DocumentsThatCannotBeReadGiveTheFileErrorAndLeaveTheO
   for (const auto& c : cases) {
     Crunching f;
     f.dir.write("TERSEFIL.TMP", "earlier crunch");
-    f.t.settings.inputFileName = c.path;
+    f.t.settings.run.inputFileName = c.path;
     f.t.terminal.typeText("\r");
-    EXPECT_FALSE(crunchDocument(f.t.app)) << c.name;
+    EXPECT_FALSE(f.crunch()) << c.name;
     EXPECT_EQ(f.t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....") << c.name;
     EXPECT_EQ(f.t.terminal.beepCount(), 1) << c.name;
     if (std::string(c.name) == "missing") {
@@ -119,23 +110,23 @@ TEST_F(CrunchDocumentTest, DocumentsThatCannotBeReadGiveTheFileErrorAndLeaveTheO
 }
 
 TEST_F(CrunchDocumentTest, InAutomaticModeAFileErrorSaysNothing) {
-  t.settings.autoMode = 1;
-  t.settings.inputFileName = "/nonexistent/doc.txt";
-  EXPECT_FALSE(crunchDocument(t.app));
+  t.settings.run.autoMode = 1;
+  t.settings.run.inputFileName = "/nonexistent/doc.txt";
+  EXPECT_FALSE(crunch());
   EXPECT_EQ(t.terminal.beepCount(), 0);
 }
 
 TEST_F(CrunchDocumentTest, ACrunchedFileThatCannotBeWrittenIsAFileError) {
   document("one\n");
-  t.settings.tempFilePath = "/dev/full";
+  t.settings.run.tempFilePath = "/dev/full";
   t.terminal.typeText("\r");
-  EXPECT_FALSE(crunchDocument(t.app));
+  EXPECT_FALSE(crunch());
   EXPECT_EQ(t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....");
 }
 
 TEST_F(CrunchDocumentTest, NoDocumentNoCrunch) {
-  t.settings.inputFileName.clear();
-  EXPECT_FALSE(crunchDocument(t.app));
+  t.settings.run.inputFileName.clear();
+  EXPECT_FALSE(crunch());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
 }
 
@@ -152,9 +143,9 @@ TEST_F(CrunchDocumentTest, BinaryAndEmptyDocumentsCrunchWithoutHanging) {
   for (const auto& c : cases) {
     Crunching f;
     f.document(c.bytes);
-    f.t.settings.autoMode = 1;
-    EXPECT_TRUE(crunchDocument(f.t.app)) << c.name;
-    EXPECT_EQ(f.t.settings.crunchStats.rightPageNumber / 2, c.blocks) << c.name;
+    f.t.settings.run.autoMode = 1;
+    EXPECT_TRUE(f.crunch()) << c.name;
+    EXPECT_EQ(f.t.settings.run.crunchStats.rightPageNumber / 2, c.blocks) << c.name;
   }
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "crunch/crunch_document.h"
-#include "print/printer_types.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -22,18 +21,17 @@ TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
     testing::TestApp t;
     t.startLikeProgram();
     Settings& s = t.settings;
-    s.printerType.printerSelection = "1";
-    s.printerType.type1Flag = "Y";
-    setBuiltInCodes(s);
-    s.columnsFlag = "1-COL]";
-    s.graphicsFlag = "ON]";
-    s.leftMarginFlag = "OFF]";
-    s.autoMode = 1;
-    s.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    s.run.printerType.printerSelection = "1";
+    s.run.printerType.type1Flag = "Y";
+    s.saved.columnsFlag = "1-COL]";
+    s.saved.graphicsFlag = "ON]";
+    s.saved.leftMarginFlag = "OFF]";
+    s.run.autoMode = 1;
+    s.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
     // grüße ── 漢
-    s.inputFileName = dir.write("memo.txt", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2\n");
+    s.run.inputFileName = dir.write("memo.txt", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2\n");
     if (c.tfencoding) t.system.env["TFENCODING"] = c.tfencoding;
-    ASSERT_TRUE(crunchDocument(t.app));
+    ASSERT_TRUE(crunchDocument(t.app, {}));
     const std::string crunched = dir.read("TERSEFIL.TMP");
     // Header, empty line, then the first text line.
     size_t start = crunched.find("\r\n\r\n");

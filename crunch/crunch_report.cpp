@@ -2,7 +2,7 @@
 
 #include "crunch/engine/report_figures.h"
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -38,7 +38,7 @@ constexpr int kFigureCol = 43;
 void showCrunchReport(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  const int16_t fore = s.colors.foreColor, back = s.colors.backColor;
+  const int16_t fore = s.saved.colors.foreColor, back = s.saved.colors.backColor;
 
   con.setColor(fore, back);
   con.locate(8, 1);
@@ -48,7 +48,7 @@ void showCrunchReport(App& app) {
   for (int i = 0; i < kRowCount - 1; ++i) con.printLine(cp437(kFrame[i]));
   con.printText(cp437(kFrame[kRowCount - 1]));
 
-  const ReportFigures f = reportFigures(s.crunchStats);
+  const ReportFigures f = reportFigures(s.run.crunchStats);
   con.setColor(15, fore);
   auto figure = [&](int row, int64_t value) {
     con.locate(row, kFigureCol);
@@ -57,20 +57,20 @@ void showCrunchReport(App& app) {
   figure(12, f.originalLines);
   figure(13, f.originalPages);
   figure(14, f.tersefileLines);
-  if (s.columnsFlag == kOneColumn || s.columnsFlag == kTwoColumns) figure(15, f.tersefilePages);
+  if (s.saved.columnsFlag == kOneColumn || s.saved.columnsFlag == kTwoColumns) figure(15, f.tersefilePages);
   figure(16, f.wraps);
   figure(17, f.blankLinesOut);
   figure(18, f.pagesSaved);
 
-  s.crunchStats.leftPageNumber = 0;
-  s.crunchStats.rightPageNumber = 0;
-  s.crunchStats.wrapCount = 0;
-  s.crunchStats.blanksRemoved = 0;
-  s.crunchStats.linesRead = 0;
+  s.run.crunchStats.leftPageNumber = 0;
+  s.run.crunchStats.rightPageNumber = 0;
+  s.run.crunchStats.wrapCount = 0;
+  s.run.crunchStats.blanksRemoved = 0;
+  s.run.crunchStats.linesRead = 0;
 
   con.setColor(fore, back);
-  s.okRow = 18;
-  s.okCol = 60;
+  s.dialog.okRow = 18;
+  s.dialog.okCol = 60;
   okBoxAt(app);
 }
 

@@ -17,17 +17,17 @@ const uint8_t kFigure = TestApp::colors(15, kFore);
 
 void prepare(TestApp& t) {
   t.startLikeProgram();
-  t.settings.colors.foreColor = kFore;
-  t.settings.colors.backColor = kBack;
+  t.settings.saved.colors.foreColor = kFore;
+  t.settings.saved.colors.backColor = kBack;
   t.terminal.setIdleLimit(5);
 }
 
 void setStats(TestApp& t, int64_t lines, int64_t leftPage, int64_t wraps = 0, int64_t blanks = 0) {
-  t.settings.crunchStats.linesRead = lines;
-  t.settings.crunchStats.leftPageNumber = leftPage;
-  t.settings.crunchStats.rightPageNumber = leftPage;
-  t.settings.crunchStats.wrapCount = wraps;
-  t.settings.crunchStats.blanksRemoved = blanks;
+  t.settings.run.crunchStats.linesRead = lines;
+  t.settings.run.crunchStats.leftPageNumber = leftPage;
+  t.settings.run.crunchStats.rightPageNumber = leftPage;
+  t.settings.run.crunchStats.wrapCount = wraps;
+  t.settings.run.crunchStats.blanksRemoved = blanks;
 }
 
 TEST(CrunchReport, DrawsTheFrameFiguresAndOkBoxOverTheScreen) {
@@ -38,7 +38,7 @@ TEST(CrunchReport, DrawsTheFrameFiguresAndOkBoxOverTheScreen) {
     t.console.locate(row, 1);
     t.console.printText(std::string(80, 'x'));
   }
-  t.settings.columnsFlag = kTwoColumns;
+  t.settings.saved.columnsFlag = kTwoColumns;
   setStats(t, 1001, 21);  // a 1,000-line document crunched in two columns
   t.terminal.pressEnter();
   showCrunchReport(t.app);
@@ -102,7 +102,7 @@ TEST(CrunchReport, FiguresInNumberForm) {
   for (const auto& c : cases) {
     TestApp t;
     prepare(t);
-    t.settings.columnsFlag = c.columnsFlag;
+    t.settings.saved.columnsFlag = c.columnsFlag;
     setStats(t, c.lines, c.leftPage, c.wraps, c.blanks);
     t.terminal.pressEnter();
     showCrunchReport(t.app);
@@ -126,11 +126,11 @@ TEST(CrunchReport, FiguresInNumberForm) {
 TEST(CrunchReport, ClearsTheCountersOfTheCrunch) {
   TestApp t;
   prepare(t);
-  t.settings.columnsFlag = kTwoColumns;
+  t.settings.saved.columnsFlag = kTwoColumns;
   setStats(t, 1001, 21, 4, 9);
   t.terminal.pressEnter();
   showCrunchReport(t.app);
-  const CrunchStats& s = t.settings.crunchStats;
+  const CrunchStats& s = t.settings.run.crunchStats;
   EXPECT_EQ(s.linesRead, 0);
   EXPECT_EQ(s.leftPageNumber, 0);
   EXPECT_EQ(s.rightPageNumber, 0);
@@ -147,14 +147,14 @@ TEST(CrunchReport, WaitsForAKeyOrAClickOnOk) {
   for (const auto& c : clicks) {
     TestApp t;
     prepare(t);
-    t.settings.columnsFlag = kOneColumn;
+    t.settings.saved.columnsFlag = kOneColumn;
     setStats(t, 11, 1);
     t.terminal.click(c.row, c.col);
     t.terminal.typeText("z");
     showCrunchReport(t.app);
     EXPECT_EQ(t.console.readKey() == "z", c.ends) << c.row << "," << c.col;
-    EXPECT_EQ(t.settings.okRow, 18);
-    EXPECT_EQ(t.settings.okCol, 60);
+    EXPECT_EQ(t.settings.dialog.okRow, 18);
+    EXPECT_EQ(t.settings.dialog.okCol, 60);
     EXPECT_FALSE(t.console.pointerShown());
   }
 }

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "files/names.h"
-#include "shell/settings/number_form.h"
-#include "shell/settings/paths.h"
+#include "core/number_form.h"
+#include "core/paths.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -13,7 +13,7 @@ namespace {
 // Cells of the message panel from column 12 to its right border.
 constexpr size_t kPanelTextWidth = 57;
 
-void normalColors(App& app) { app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor); }
+void normalColors(App& app) { app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor); }
 
 void panelLine(App& app, int row, const std::string& text) {
   app.console.locate(row, 12);
@@ -37,15 +37,15 @@ void findStartDirectory(App& app) {
   Settings& s = app.settings;
   // The screen goes blank in the background colour, as it does while the
   // directory is looked up on other systems.
-  app.console.setColor(s.colors.backColor, s.colors.backColor);
+  app.console.setColor(s.saved.colors.backColor, s.saved.colors.backColor);
   app.console.clearScreen();
   std::string directory = app.system.workingDirectory();
   // A current directory that no longer exists has no name; "." still works
   // for every relative path the program forms.
   if (directory.empty()) directory = ".";
-  s.startDirectory = directory;
-  s.currentDirectory = directory;
-  if (s.dataPath.empty()) s.dataPath = directoryPrefix(directory);
+  s.run.startDirectory = directory;
+  s.run.currentDirectory = directory;
+  if (s.saved.dataPath.empty()) s.saved.dataPath = directoryPrefix(directory);
 }
 
 void selectFileMask(App& app) {
@@ -55,8 +55,8 @@ void selectFileMask(App& app) {
   panelLine(app, 18, "Use normal DOS wildcards (? and *)...");
   panelLine(app, 17, "Press <Enter> for *.* default.");
   app.console.locate(16, 12);
-  s.maskEntry = app.console.readLine("Enter new file mask: ");
-  s.fileMask = s.maskEntry.empty() ? "*.*" : s.maskEntry;
+  s.run.maskEntry = app.console.readLine("Enter new file mask: ");
+  s.run.fileMask = s.run.maskEntry.empty() ? "*.*" : s.run.maskEntry;
 }
 
 void changeWorkingDirectory(App& app) {
@@ -66,24 +66,24 @@ void changeWorkingDirectory(App& app) {
   for (;;) {
     // The old value is always replaced: an empty entry means the start
     // directory, not the previous one.
-    s.currentDirectory = "";
+    s.run.currentDirectory = "";
     showMessagePanel(app);
     normalColors(app);
     panelLine(app, 18, "Include drive information if needed...");
     con.locate(17, 12);
     con.printText(pressEnter);
-    con.printLine(shortenedFromLeft(screenText(s.startDirectory), kPanelTextWidth - pressEnter.size()));
+    con.printLine(shortenedFromLeft(screenText(s.run.startDirectory), kPanelTextWidth - pressEnter.size()));
     con.locate(16, 12);
     std::string entry = diskText(con.readLine("Enter new directory: "));
     if (entry.empty()) {
       // Only the picker goes back; the working directory stays.
-      s.currentDirectory = s.startDirectory;
+      s.run.currentDirectory = s.run.startDirectory;
       return;
     }
     if (entry.size() > 1 && entry.back() == '/') entry.pop_back();
     const std::string before = app.system.workingDirectory();
     if (app.system.changeDirectory(entry)) {
-      s.currentDirectory = enteredDirectory(entry, before);
+      s.run.currentDirectory = enteredDirectory(entry, before);
       return;
     }
     // Written over the row's text from column 12 on; the rest of the row
@@ -109,8 +109,8 @@ void shellToDos(App& app) {
   con.locate(1, 1);
   con.printLine("Enter Exit to return to Tersefile");
   runShellCommand(app, diskText(command));
-  s.okRow = 21;
-  s.okCol = 75;
+  s.dialog.okRow = 21;
+  s.dialog.okCol = 75;
   okBoxAt(app);
 }
 

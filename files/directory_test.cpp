@@ -20,8 +20,8 @@ struct CommandRun {
   CommandRun() {
     t.startLikeProgram();
     t.terminal.setIdleLimit(5);
-    t.settings.startDirectory = "/start/here";
-    t.settings.currentDirectory = "/start/here";
+    t.settings.run.startDirectory = "/start/here";
+    t.settings.run.currentDirectory = "/start/here";
   }
   void reply(const std::string& text) {
     t.terminal.pause(0.3);
@@ -54,12 +54,12 @@ TEST(SelectFileMask, RepliesSetTheMaskAsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE("reply \"" + c.reply + "\"");
     CommandRun run;
-    run.t.settings.fileMask = "*.TFP";
-    run.t.settings.maskEntry = "old";
+    run.t.settings.run.fileMask = "*.TFP";
+    run.t.settings.run.maskEntry = "old";
     run.reply(c.reply);
     EXPECT_TRUE(run.ends(selectFileMask));
-    EXPECT_EQ(run.t.settings.fileMask, c.mask);
-    EXPECT_EQ(run.t.settings.maskEntry, c.entry);
+    EXPECT_EQ(run.t.settings.run.fileMask, c.mask);
+    EXPECT_EQ(run.t.settings.run.maskEntry, c.entry);
   }
 }
 
@@ -92,10 +92,10 @@ TEST(ChangeWorkingDirectory, Replies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CommandRun run;
-    run.t.settings.currentDirectory = "/somewhere/else";
+    run.t.settings.run.currentDirectory = "/somewhere/else";
     run.reply(c.reply);
     EXPECT_TRUE(run.ends(changeWorkingDirectory));
-    EXPECT_EQ(run.t.settings.currentDirectory, c.current);
+    EXPECT_EQ(run.t.settings.run.currentDirectory, c.current);
     EXPECT_EQ(run.t.system.directoryChanges, c.changes);
     EXPECT_EQ(run.t.terminal.beepCount(), 0);
   }
@@ -108,12 +108,12 @@ TEST(ChangeWorkingDirectory, PanelShowsTheStartDirectoryAsTheDefault) {
   EXPECT_EQ(run.t.text(17, 12, 41), "Press <Enter> for /start/here ");
   EXPECT_EQ(run.t.text(18, 12, 49), "Include drive information if needed...");
   // The old value is gone while the question waits.
-  EXPECT_EQ(run.t.settings.currentDirectory, "");
+  EXPECT_EQ(run.t.settings.run.currentDirectory, "");
 }
 
 TEST(ChangeWorkingDirectory, ALongStartDirectoryIsShortenedToStayInThePanel) {
   CommandRun run;
-  run.t.settings.startDirectory = "/" + std::string(60, 'a') + "/docs";
+  run.t.settings.run.startDirectory = "/" + std::string(60, 'a') + "/docs";
   EXPECT_FALSE(run.ends(changeWorkingDirectory));
   EXPECT_EQ(run.t.text(17, 12, 68), "Press <Enter> for ..." + std::string(31, 'a') + "/docs");
   EXPECT_EQ(run.t.text(17, 69, 69), "║");
@@ -128,7 +128,7 @@ TEST(ChangeWorkingDirectory, ADirectoryThatDoesNotExistIsReportedAndAskedAgain) 
   EXPECT_EQ(run.t.text(17, 12, 41), "Invalid directory..." + std::string("Press <Enter> for /start/here ").substr(20));
   EXPECT_EQ(run.t.text(17, 69, 74), "║ OK ║");
   EXPECT_EQ(run.t.terminal.beepCount(), 1);
-  EXPECT_EQ(run.t.settings.currentDirectory, "");
+  EXPECT_EQ(run.t.settings.run.currentDirectory, "");
 }
 
 TEST(ChangeWorkingDirectory, AfterTheReportTheQuestionComesBackInAFreshPanel) {
@@ -148,7 +148,7 @@ TEST(ChangeWorkingDirectory, AfterAFailureAnEmptyReplyGivesTheStartDirectory) {
   run.t.terminal.pressEnter();
   run.reply("");
   EXPECT_TRUE(run.ends(changeWorkingDirectory));
-  EXPECT_EQ(run.t.settings.currentDirectory, "/start/here");
+  EXPECT_EQ(run.t.settings.run.currentDirectory, "/start/here");
   EXPECT_EQ(run.t.system.directoryChanges, std::vector<std::string>{"missing-dir"});
 }
 
@@ -170,12 +170,12 @@ TEST(ChangeWorkingDirectory, ARelativeEntryNamesTheDirectoryBelowTheWorkingOne) 
   run.reply("Sub/");
   EXPECT_TRUE(run.ends(changeWorkingDirectory));
   EXPECT_EQ(run.t.system.directoryChanges, std::vector<std::string>{"Sub"});
-  EXPECT_EQ(run.t.settings.currentDirectory, here + "/Sub");
+  EXPECT_EQ(run.t.settings.run.currentDirectory, here + "/Sub");
   EXPECT_EQ(std::filesystem::current_path().string(), here + "/Sub");
 
   run.reply("Inner/..");
   EXPECT_TRUE(run.ends(changeWorkingDirectory));
-  EXPECT_EQ(run.t.settings.currentDirectory, here + "/Sub");
+  EXPECT_EQ(run.t.settings.run.currentDirectory, here + "/Sub");
 
   run.reply("sub");  // names are case-sensitive here
   EXPECT_FALSE(run.ends(changeWorkingDirectory));

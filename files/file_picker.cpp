@@ -7,8 +7,8 @@
 
 #include "files/names.h"
 #include "platform/file_search.h"
-#include "shell/settings/number_form.h"
-#include "shell/settings/paths.h"
+#include "core/number_form.h"
+#include "core/paths.h"
 #include "ui/box.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
@@ -63,8 +63,8 @@ class Picker {
  private:
   enum class Next { done, again };
 
-  void normal() { con_.setColor(s_.colors.foreColor, s_.colors.backColor); }
-  void inverse() { con_.setColor(s_.colors.backColor, s_.colors.foreColor); }
+  void normal() { con_.setColor(s_.saved.colors.foreColor, s_.saved.colors.backColor); }
+  void inverse() { con_.setColor(s_.saved.colors.backColor, s_.saved.colors.foreColor); }
   void at(int row, int col, const std::string& text) {
     con_.locate(row, col);
     con_.printText(text);
@@ -80,7 +80,7 @@ class Picker {
   // Row 21 from a column to column 77, where the questions and the
   // confirmation stand.
   void blankQuestionRow(int fromCol) { at(21, fromCol, std::string(78 - fromCol, ' ')); }
-  std::string withDirectory(const std::string& name) const { return directoryPrefix(s_.currentDirectory) + name; }
+  std::string withDirectory(const std::string& name) const { return directoryPrefix(s_.run.currentDirectory) + name; }
 
   void printListed(const std::string& name);
   void scrolled(int rows);
@@ -148,17 +148,17 @@ const ListedName* Picker::listedAt(int row, int col) const {
 }
 
 void Picker::run() {
-  s_.selectedFile = "";
+  s_.dialog.selectedFile = "";
   fileChosen_ = 0;
   normal();
-  const std::string shownPattern = screenText(directoryPrefix(s_.currentDirectory)) + s_.fileMask;
-  const std::vector<std::string> names = platform::findFiles(s_.currentDirectory, diskText(s_.fileMask));
+  const std::string shownPattern = screenText(directoryPrefix(s_.run.currentDirectory)) + s_.run.fileMask;
+  const std::vector<std::string> names = platform::findFiles(s_.run.currentDirectory, diskText(s_.run.fileMask));
   size_t nextIndex = 0;
   auto nextName = [&] { return nextIndex < names.size() ? names[nextIndex++] : std::string(); };
 
   std::string current = nextName();
-  drawBox(app_, "File Listing for " + upperCase(shownPattern), 4, 1, 82, 22, kBoxFill, s_.colors.foreColor,
-          s_.colors.backColor, s_.colors.backgroundChar);
+  drawBox(app_, "File Listing for " + upperCase(shownPattern), 4, 1, 82, 22, kBoxFill, s_.saved.colors.foreColor,
+          s_.saved.colors.backColor, s_.saved.colors.backgroundChar);
   con_.setTextWindow(kListTop, kListBottom);
   con_.locate(kListTop, 1);
   page_.clear();
@@ -174,15 +174,15 @@ void Picker::run() {
         ++listCount;
       }
       if (listCount != kPageFull) continue;
-      if (s_.offerChoice == "Y") {
+      if (s_.dialog.offerChoice == "Y") {
         inverseAt(21, 45, "MORE -- Choose a file here?");
-        s_.yesNoRow = 18;
-        s_.yesNoCol = 75;
+        s_.dialog.yesNoRow = 18;
+        s_.dialog.yesNoCol = 75;
         askYesNoAt(app_);
         con_.mouseHide();
         blankSelector();
         at(21, 45, std::string(30, ' '));
-        if (s_.answer == "Y") {
+        if (s_.dialog.saidYes()) {
           con_.mouseShow();
           listCount = 1;
           choiceStepRan_ = 1;
@@ -192,14 +192,14 @@ void Picker::run() {
         }
       }
       askMoreFiles(listCount);
-      if (s_.answer != "Y") {
+      if (!s_.dialog.saidYes()) {
         con_.mouseHide();
         current = "";
       }
     } while (!current.empty());
   }
 
-  if (s_.offerChoice == "Y") {
+  if (s_.dialog.offerChoice == "Y") {
     choiceStepRan_ = 1;
     chooseFromScreen();
   }
@@ -207,13 +207,13 @@ void Picker::run() {
   if (choiceStepRan_ == 0) {
     inverseAt(21, 54, "Return to main menu.");
     con_.mouseShow();
-    s_.okRow = 20;
-    s_.okCol = 75;
+    s_.dialog.okRow = 20;
+    s_.dialog.okCol = 75;
     okBoxAt(app_);
   }
   con_.mouseHide();
-  s_.answer = "";
-  s_.mouseButton = "";
+  s_.dialog.answer = "";
+  s_.dialog.mouseButton = "";
   con_.setTextWindow(1, Console::kRows);
   choiceStepRan_ = 0;
 }
@@ -222,10 +222,10 @@ void Picker::run() {
 void Picker::askMoreFiles(int& listCount) {
   if (fileChosen_ == 1) return;
   inverseAt(21, 55, "Look at more files?");
-  s_.yesNoRow = 18;
-  s_.yesNoCol = 75;
+  s_.dialog.yesNoRow = 18;
+  s_.dialog.yesNoCol = 75;
   askYesNoAt(app_);
-  if (s_.answer == "Y") {
+  if (s_.dialog.saidYes()) {
     con_.mouseHide();
     blankSelector();
     con_.locate(21, 55);
@@ -235,12 +235,12 @@ void Picker::askMoreFiles(int& listCount) {
     con_.mouseShow();
     listCount = 1;
   } else {
-    s_.offerChoice = "";
+    s_.dialog.offerChoice = "";
     con_.mouseHide();
     blankSelector();
     blankQuestionRow(30);
     listCount = kPageFull;
-    s_.answer = "";
+    s_.dialog.answer = "";
     con_.mouseShow();
   }
 }
@@ -252,7 +252,7 @@ void Picker::chooseFromScreen() {
 
 // One choice step: a click on the screen, or a key that leads to typing.
 Picker::Next Picker::chooseOnce() {
-  if (s_.mousePresent != "YES") {
+  if (!s_.run.hasMouse()) {
     typedEntry_ = 1;
     return typeFileName();
   }
@@ -262,26 +262,26 @@ Picker::Next Picker::chooseOnce() {
   at(25, 1, std::string(kCols, ' '));
   at(25, 1, "Click on your choice...Press any key to enter file manually");
   normal();
-  s_.selectedFile = "";
-  s_.mouseButton = "";
+  s_.dialog.selectedFile = "";
+  s_.dialog.mouseButton = "";
   cellText_ = "";
   fileChosen_ = 0;
   typedEntry_ = 0;
-  while (s_.mouseButton != "DOWN") {
+  while (!s_.dialog.buttonDown()) {
     if (!con_.readKey().empty()) {
       typedEntry_ = 1;
       return typeFileName();
     }
-    pollMouse(app_, s_.mouseCol, s_.mouseRow, s_.mouseButton, s_.mousePresent);
+    pollMouse(app_, s_.dialog.mouseCol, s_.dialog.mouseRow, s_.dialog.mouseButton, s_.run.mousePresent);
   }
   // Only rows 6 to 22 hold names.
-  const bool outside = s_.mouseRow < 5 || s_.mouseRow > 21;
-  const int row = s_.mouseRow + 1;
-  const int col = s_.mouseCol + 1;
+  const bool outside = s_.dialog.mouseRow < 5 || s_.dialog.mouseRow > 21;
+  const int row = s_.dialog.mouseRow + 1;
+  const int col = s_.dialog.mouseCol + 1;
   std::string name;
   if (const ListedName* listed = outside ? nullptr : listedAt(row, col)) {
     // A listed name counts whole, wherever it was clicked, however long.
-    s_.mouseButton = "";
+    s_.dialog.mouseButton = "";
     const int first = std::max(listed->start, linear(kListTop, 1));
     cellText_ = listed->shown.substr(first - listed->start);
     inverse();
@@ -289,11 +289,11 @@ Picker::Next Picker::chooseOnce() {
     at(rowOf(first), colOf(first), cellText_);
     name = listed->name;
     fileChosen_ = 1;
-    s_.chosenRow = static_cast<int16_t>(rowOf(first));
-    s_.chosenCol = static_cast<int16_t>(colOf(first));
+    s_.dialog.chosenRow = static_cast<int16_t>(rowOf(first));
+    s_.dialog.chosenCol = static_cast<int16_t>(colOf(first));
   } else if (const int zone = outside ? 0 : zoneStart(col); zone != 0) {
     // Other text in a zone (or none) is read back from the screen.
-    s_.mouseButton = "";
+    s_.dialog.mouseButton = "";
     std::string cells;
     for (int c = zone; c < zone + kZoneText; ++c) cells += static_cast<char>(con_.cellChar(row, c));
     cellText_ = withoutTrailingBlanks(cells);
@@ -303,23 +303,23 @@ Picker::Next Picker::chooseOnce() {
     con_.printLine(cellText_);
     name = diskText(cellText_);
     fileChosen_ = 1;
-    s_.chosenRow = static_cast<int16_t>(row);
-    s_.chosenCol = static_cast<int16_t>(zone);
+    s_.dialog.chosenRow = static_cast<int16_t>(row);
+    s_.dialog.chosenCol = static_cast<int16_t>(zone);
   }
-  s_.selectedFile = name.empty() ? "" : withDirectory(name);
+  s_.dialog.selectedFile = name.empty() ? "" : withDirectory(name);
   return confirmChoice();
 }
 
 // A name typed at row 22, taken as typed and relative to the listed
 // directory; one that cannot be opened is refused and the choice starts over.
 Picker::Next Picker::typeFileName() {
-  s_.selectedFile = "";
+  s_.dialog.selectedFile = "";
   con_.locate(22, 35);
   const std::string typed = con_.readLine("Enter the filename: ");
   if (typed.empty()) return confirmChoice();
-  s_.selectedFile = withDirectory(diskText(typed));
-  if (!openable(s_.selectedFile)) {
-    s_.selectedFile = "";
+  s_.dialog.selectedFile = withDirectory(diskText(typed));
+  if (!openable(s_.dialog.selectedFile)) {
+    s_.dialog.selectedFile = "";
     con_.beep();
     // A long reply may have run on past the row; its echo goes as well.
     const std::string blanks(std::max<size_t>(40, 20 + typed.size()), ' ');
@@ -338,39 +338,39 @@ Picker::Next Picker::typeFileName() {
 // " <path>, Correct? " on row 21 in the colours that are set (inverse after a
 // click on a name); every answer but N accepts.
 Picker::Next Picker::confirmChoice() {
-  s_.offerChoice = "";
-  s_.yesNoRow = 18;
-  s_.yesNoCol = 75;
+  s_.dialog.offerChoice = "";
+  s_.dialog.yesNoRow = 18;
+  s_.dialog.yesNoCol = 75;
   int from = kPathEnd;
-  if (s_.selectedFile.empty()) {
+  if (s_.dialog.selectedFile.empty()) {
     con_.locate(21, from);
     con_.printLine(" No File, Correct? ");
   } else {
     // A path too long for the row keeps its end, so ", Correct? " still fits.
-    const std::string shown = shortenedFromLeft(screenText(s_.selectedFile), kPathEnd - 1);
+    const std::string shown = shortenedFromLeft(screenText(s_.dialog.selectedFile), kPathEnd - 1);
     from = kPathEnd - static_cast<int>(shown.size());
     con_.locate(21, from);
     con_.printLine(" " + shown + ", Correct? ");
   }
   askYesNoAt(app_);
-  if (s_.answer != "N") {
+  if (s_.dialog.answer != "N") {
     con_.mouseHide();
     blankSelector();
     normal();
     blankQuestionRow(std::min(from, 30));
-    s_.answer = "";
+    s_.dialog.answer = "";
     return Next::done;
   }
   con_.mouseHide();
   blankSelector();
   normal();
   blankQuestionRow(std::min(from, 20));
-  s_.answer = "";
+  s_.dialog.answer = "";
   // The clicked name loses its highlight and the pointer goes back to it.
   // Before any name was clicked there is nothing to restore.
-  if (s_.mousePresent == "YES" && typedEntry_ == 0 && s_.chosenRow != 0) {
-    at(s_.chosenRow, s_.chosenCol, cellText_);
-    con_.setMousePosition(s_.chosenRow, s_.chosenCol);
+  if (s_.run.hasMouse() && typedEntry_ == 0 && s_.dialog.chosenRow != 0) {
+    at(s_.dialog.chosenRow, s_.dialog.chosenCol, cellText_);
+    con_.setMousePosition(s_.dialog.chosenRow, s_.dialog.chosenCol);
   }
   return Next::again;
 }

@@ -49,13 +49,13 @@ std::string confirmation(const std::string& path) {
 struct PickerRun {
   explicit PickerRun(bool mouse = true) : t(mouse) {
     t.startLikeProgram();
-    t.settings.colors.foreColor = kFore;
-    t.settings.colors.backColor = kBack;
-    t.settings.colors.backgroundChar = 176;  // "░"
+    t.settings.saved.colors.foreColor = kFore;
+    t.settings.saved.colors.backColor = kBack;
+    t.settings.saved.colors.backgroundChar = 176;  // "░"
     t.console.setColor(kFore, kBack);
-    t.settings.currentDirectory = dir.str();
-    t.settings.fileMask = "*.*";
-    t.settings.offerChoice = "Y";
+    t.settings.run.currentDirectory = dir.str();
+    t.settings.run.fileMask = "*.*";
+    t.settings.dialog.offerChoice = "Y";
     // A run that keeps waiting ends the test's script after a few seconds.
     t.terminal.setIdleLimit(5);
   }
@@ -137,7 +137,7 @@ TEST(FilePicker, FrameTitleShowsThePatternInUpperCaseNamesAsOnDisk) {
   run.dir.write("notes", "x");
   run.dir.write(".hidden", "x");
   std::filesystem::create_directory(run.dir.path() / "subdir");
-  run.t.settings.fileMask = "*.*";
+  run.t.settings.run.fileMask = "*.*";
   EXPECT_FALSE(run.ends());
   std::string pattern = run.path("*.*");
   for (auto& ch : pattern) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -199,9 +199,9 @@ TEST(FilePicker, DecliningBothPageQuestionsEndsWithTheOkBox) {
     run.click(21, 77);
     EXPECT_TRUE(run.ends());
     EXPECT_TRUE(run.t.everShown(21, "Return to main menu."));
-    EXPECT_EQ(run.t.settings.selectedFile, "");
-    EXPECT_EQ(run.t.settings.answer, "");
-    EXPECT_EQ(run.t.settings.mouseButton, "");
+    EXPECT_EQ(run.t.settings.dialog.selectedFile, "");
+    EXPECT_EQ(run.t.settings.dialog.answer, "");
+    EXPECT_EQ(run.t.settings.dialog.mouseButton, "");
     EXPECT_FALSE(run.t.console.pointerShown());
   }
   {
@@ -243,7 +243,7 @@ TEST(FilePicker, ChoosingAtAFullPage) {
     EXPECT_TRUE(run.ends());
     EXPECT_EQ(run.t.everShown(21, "Look at more files?"), c.lookAgainAsked);
     EXPECT_FALSE(run.t.everShown(6, "F076.TXT"));
-    EXPECT_EQ(run.t.settings.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
+    EXPECT_EQ(run.t.settings.dialog.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
     EXPECT_FALSE(run.t.everShown(21, "Return to main menu."));
   }
 }
@@ -258,7 +258,7 @@ TEST(FilePicker, NoFileAcceptedDuringAFullPageThenMorePagesWithoutQuestions) {
   run.key("Y");       // page 2 full: only this question again
   EXPECT_TRUE(run.ends());
   EXPECT_EQ(run.t.row(6), listingRow(150, 150));
-  EXPECT_EQ(run.t.settings.selectedFile, "");
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, "");
   // No second choice question, no final choice step, no OK box.
   EXPECT_FALSE(run.t.everShown(21, "Return to main menu."));
   EXPECT_TRUE(run.t.terminal.scriptEmpty());
@@ -293,7 +293,7 @@ TEST(FilePicker, ClicksOnTheListing) {
     run.key("\r");
     EXPECT_FALSE(run.t.everShown(21, "Look at more files?"));
     ASSERT_TRUE(run.ends());
-    EXPECT_EQ(run.t.settings.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
+    EXPECT_EQ(run.t.settings.dialog.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
     if (c.selected.empty()) {
       EXPECT_TRUE(run.t.everShown(21, " No File, Correct? "));
     } else {
@@ -328,7 +328,7 @@ TEST(FilePicker, AClickOnOtherTextInAZoneReadsItBack) {
   run.click(6, 3);
   run.key("\r");
   EXPECT_TRUE(run.ends());
-  EXPECT_EQ(run.t.settings.selectedFile, run.path("no files mat"));
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, run.path("no files mat"));
 }
 
 TEST(FilePicker, AClickOnAUtf8NameHandsBackTheNameAsOnDisk) {
@@ -337,7 +337,7 @@ TEST(FilePicker, AClickOnAUtf8NameHandsBackTheNameAsOnDisk) {
   run.click(6, 14);
   run.key("\r");
   EXPECT_TRUE(run.ends());
-  EXPECT_EQ(run.t.settings.selectedFile, run.path("Résumé 2024.txt"));
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, run.path("Résumé 2024.txt"));
 }
 
 TEST(FilePicker, ALongPathIsShortenedFromTheLeftSoTheQuestionFits) {
@@ -345,7 +345,7 @@ TEST(FilePicker, ALongPathIsShortenedFromTheLeftSoTheQuestionFits) {
   std::filesystem::path deep = run.dir.path() / std::string(40, 'd') / std::string(30, 'e');
   std::filesystem::create_directories(deep);
   testing::writeFile((deep / "LETTER.TXT").string(), "x");
-  run.t.settings.currentDirectory = deep.string();
+  run.t.settings.run.currentDirectory = deep.string();
   run.click(6, 2);
   EXPECT_FALSE(run.ends());
   const std::string path = deep.string() + "/LETTER.TXT";
@@ -368,8 +368,8 @@ TEST(FilePicker, NToAClickedNameTakesTheHighlightAwayAndAsksAgain) {
   // The pointer is put back on the name.
   EXPECT_EQ(run.t.terminal.pointer().row0, 5);
   EXPECT_EQ(run.t.terminal.pointer().col0, 14);
-  EXPECT_EQ(run.t.settings.chosenRow, 6);
-  EXPECT_EQ(run.t.settings.chosenCol, 15);
+  EXPECT_EQ(run.t.settings.dialog.chosenRow, 6);
+  EXPECT_EQ(run.t.settings.dialog.chosenCol, 15);
 }
 
 TEST(FilePicker, AfterNAnotherNameCanBeChosen) {
@@ -380,7 +380,7 @@ TEST(FilePicker, AfterNAnotherNameCanBeChosen) {
   run.click(7, 2);
   run.key("Y");
   EXPECT_TRUE(run.ends());
-  EXPECT_EQ(run.t.settings.selectedFile, run.path("F006.TXT"));
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, run.path("F006.TXT"));
   EXPECT_EQ(run.t.attr(6, 15), kNormal);
   EXPECT_EQ(run.t.attr(7, 1), kInverse);
 }
@@ -392,7 +392,7 @@ TEST(FilePicker, NToNoFileBeforeAnyNameWasClickedRestoresNothing) {
   run.key("N");
   EXPECT_FALSE(run.ends());
   EXPECT_EQ(run.t.row(6), listingRow(1, 3));
-  EXPECT_EQ(run.t.settings.chosenRow, 0);
+  EXPECT_EQ(run.t.settings.dialog.chosenRow, 0);
   // The pointer stays where it was clicked.
   EXPECT_EQ(run.t.terminal.pointer().row0, 22);
   EXPECT_EQ(run.t.terminal.pointer().col0, 39);
@@ -401,12 +401,12 @@ TEST(FilePicker, NToNoFileBeforeAnyNameWasClickedRestoresNothing) {
 TEST(FilePicker, ALaterRunStartsWithNoSelectedFile) {
   PickerRun run;
   run.numberedFiles(75);
-  run.t.settings.selectedFile = "/some/driver.TFP";  // left by the other caller
+  run.t.settings.dialog.selectedFile = "/some/driver.TFP";  // left by the other caller
   run.key("N");
   run.key("N");
   run.key("\r");  // the OK box
   EXPECT_TRUE(run.ends());
-  EXPECT_EQ(run.t.settings.selectedFile, "");
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, "");
 }
 
 // --- typed names ------------------------------------------------------------------
@@ -436,7 +436,7 @@ TEST(FilePicker, TypedNames) {
     for (const auto& reply : c.replies) run.type(reply);
     run.key("\r");
     EXPECT_TRUE(run.ends());
-    EXPECT_EQ(run.t.settings.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
+    EXPECT_EQ(run.t.settings.dialog.selectedFile, c.selected.empty() ? "" : run.path(c.selected));
     EXPECT_EQ(run.t.terminal.beepCount(), c.invalid);
     EXPECT_EQ(run.t.everShown(22, "INVALID FILENAME -- Try again"), c.invalid > 0);
     if (!c.selected.empty()) {

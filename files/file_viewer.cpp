@@ -5,7 +5,7 @@
 
 #include "files/names.h"
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -48,16 +48,16 @@ class DocumentLines {
 void viewInputFile(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  if (s.inputFileName.empty()) return;
-  const int fore = s.colors.foreColor, back = s.colors.backColor;
+  if (s.run.inputFileName.empty()) return;
+  const int fore = s.saved.colors.foreColor, back = s.saved.colors.backColor;
   con.setColor(fore, back);
   con.clearScreen();
   try {
-    DocumentLines document(s.inputFileName);
+    DocumentLines document(s.run.inputFileName);
     // The whole name, shortened from the left only where the status line
     // would otherwise run off row 25 and scroll the screen.
     const size_t room = Console::kCols - std::string("Viewing ").size() - kStatusEnd.size();
-    const std::string name = shortenedFromLeft(upperCase(screenText(s.inputFileName)), room);
+    const std::string name = shortenedFromLeft(upperCase(screenText(s.run.inputFileName)), room);
     for (;;) {
       for (int count = 1; count <= kLinesPerScreen; ++count) {
         if (document.atEnd()) {

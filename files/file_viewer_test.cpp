@@ -31,12 +31,12 @@ std::string numberedLines(int n, const std::string& end = "\r\n") {
 struct ViewerRun {
   ViewerRun() {
     t.startLikeProgram();
-    t.settings.colors.foreColor = kFore;
-    t.settings.colors.backColor = kBack;
+    t.settings.saved.colors.foreColor = kFore;
+    t.settings.saved.colors.backColor = kBack;
     t.terminal.setIdleLimit(5);
   }
   void document(const std::string& bytes, const std::string& name = "doc.txt") {
-    t.settings.inputFileName = dir.write(name, bytes);
+    t.settings.run.inputFileName = dir.write(name, bytes);
   }
   // Keys for the status lines to come, each after a pause.
   void keys(const std::string& keys) {
@@ -55,7 +55,7 @@ struct ViewerRun {
   }
   bool panelShown() const { return t.text(17, 22, 49) == kEndOfFile; }
   std::string status() const {
-    std::string name = t.settings.inputFileName;
+    std::string name = t.settings.run.inputFileName;
     for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (name.size() > 34) name = "..." + name.substr(name.size() - 31);
     return padded("Viewing " + name + ".  Any key for more or <Esc> for menu.");
@@ -165,7 +165,7 @@ TEST(FileViewer, ALongNameIsShortenedFromTheLeftSoTheStatusLineStaysOnItsRow) {
   ViewerRun run;
   run.document(numberedLines(2), std::string(60, 'n') + ".txt");
   EXPECT_FALSE(run.ends());
-  std::string path = run.t.settings.inputFileName;
+  std::string path = run.t.settings.run.inputFileName;
   for (auto& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_EQ(run.t.row(25), "Viewing ..." + path.substr(path.size() - 31) + ".  Any key for more or <Esc> for menu.");
   EXPECT_EQ(run.t.row(1), padded("line 1"));  // nothing scrolled
@@ -175,7 +175,7 @@ TEST(FileViewer, ADocumentThatCannotBeReadGivesTheErrorLine) {
   for (std::string name : {"missing.txt", ""}) {
     SCOPED_TRACE(name.empty() ? "a directory" : name);
     ViewerRun run;
-    run.t.settings.inputFileName = name.empty() ? run.dir.str() : run.dir.str() + "/" + name;
+    run.t.settings.run.inputFileName = name.empty() ? run.dir.str() : run.dir.str() + "/" + name;
     EXPECT_FALSE(run.ends());
     EXPECT_EQ(run.t.row(25), padded(std::string(19, ' ') + "Invalid file name --- Press a key"));
     EXPECT_EQ(run.t.attr(25, 1), kReverse);

@@ -28,8 +28,8 @@ void explain(Console& con, int row, const std::string& text) {
 // printer without a built-in type (type 5) gets the sheet of type 1, so its
 // lines show on a sheet as well instead of running on, dark on dark.
 int drawSheets(App& app) {
-  const PrinterType& p = app.settings.printerType;
-  const bool type1 = p.type1Flag == kYes, narrow = p.narrowFlag == kYes, laser = p.laserFlag == kYes;
+  const PrinterType& p = app.settings.run.printerType;
+  const bool type1 = p.type1(), narrow = p.narrow(), laser = p.laser();
   int firstX = kWideSheet.firstX;
   auto fill = [&](const Sheet& sheet) {
     app.console.fillRectangle(sheet.x1, kSheetTop, sheet.x2, kSheetBottom, kLitColour);
@@ -52,7 +52,7 @@ bool nextLine(std::ifstream& file, std::string& line) {
 void backToText(App& app) {
   Console& con = app.console;
   con.setTextMode();
-  con.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+  con.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
   con.clearScreen();
 }
 
@@ -61,7 +61,7 @@ void backToText(App& app) {
 void previewFirstPage(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  if (s.tempFilePath.empty()) return;
+  if (s.run.tempFilePath.empty()) return;
 
   std::ifstream file;
   bool shown = con.setGraphicsMode();
@@ -70,7 +70,7 @@ void previewFirstPage(App& app) {
     explain(con, 6, "Top & Bottom Margins");
     explain(con, 7, "Not Shown.");
     explain(con, 9, "Displaying First Page of:");
-    explain(con, 11, s.tempFilePath);
+    explain(con, 11, s.run.tempFilePath);
     con.locate(13, 1);
     con.printLine("Page proportions may");
     con.printLine("not be accurate, but");
@@ -79,14 +79,14 @@ void previewFirstPage(App& app) {
     explain(con, 20, "Press a key to return...");
     const int firstX = drawSheets(app);
 
-    file.open(s.tempFilePath, std::ios::binary);
+    file.open(s.run.tempFilePath, std::ios::binary);
     shown = file.is_open();
     if (shown) {
       // Line n at y = 2n, a dot per character two pixels apart; lines below
       // the screen are not drawn.
       std::string line;
       int y = 0;
-      for (int n = 1; n <= 2 * s.linesPerPage && nextLine(file, line); ++n) {
+      for (int n = 1; n <= 2 * s.run.linesPerPage && nextLine(file, line); ++n) {
         y += 2;
         int x = firstX;
         for (char ch : line) {
@@ -103,7 +103,7 @@ void previewFirstPage(App& app) {
     con.beep();
     con.setTextMode();
     con.clearScreen();
-    con.setColor(s.colors.foreColor, s.colors.backColor);
+    con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
     showMessagePanel(app);
     con.locate(16, 12);
     con.printLine("No graphics adapter, or empty output file");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_app.h"
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -16,9 +16,9 @@ struct PreviewRig {
   explicit PreviewRig(const std::string& type, int linesPerPage = 49) {
     t.startLikeProgram();
     Settings& s = t.settings;
-    s.linesPerPage = static_cast<int16_t>(linesPerPage);
-    s.tempFilePath = dir.str() + "/TERSEFIL.TMP";
-    selectPrinterType(s.printerType, type);
+    s.run.linesPerPage = static_cast<int16_t>(linesPerPage);
+    s.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    selectPrinterType(s.run.printerType, type);
   }
   void crunched(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -132,7 +132,7 @@ TEST(Preview, ExplanationTextsAtTheirRows) {
     std::string text;
   } rows[] = {
       {4, "Tersefile Page Preview"}, {6, "Top & Bottom Margins"}, {7, "Not Shown."},
-      {9, "Displaying First Page of:"}, {11, rig.t.settings.tempFilePath.substr(0, 20)},
+      {9, "Displaying First Page of:"}, {11, rig.t.settings.run.tempFilePath.substr(0, 20)},
       {13, "Page proportions may"}, {14, "not be accurate, but"}, {15, "line lengths are"},
       {16, "correct as shown."}, {20, "Press a key to return..."},
   };
@@ -172,7 +172,7 @@ TEST(Preview, NoCrunchedFileOrNoGraphicsScreenGivesTheMessage) {
 
 TEST(Preview, NothingWithoutACrunchedFileName) {
   PreviewRig rig("1");
-  rig.t.settings.tempFilePath.clear();
+  rig.t.settings.run.tempFilePath.clear();
   previewFirstPage(rig.t.app);
   EXPECT_EQ(rig.t.terminal.graphicsPresentCount(), 0);
   EXPECT_EQ(rig.t.terminal.beepCount(), 0);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -19,9 +19,9 @@ constexpr std::string_view kFormFeed = "\x0c";
 bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
   Settings& s = app.settings;
   app.printer.setPrinterWidth(160);
-  if (s.printerType.laserFlag == kYes) app.printer.setPrinterWidth(200);
-  if (s.printerType.narrowFlag == kYes) app.printer.setPrinterWidth(138);
-  const PrinterCodes& c = s.printerCodes;
+  if (s.run.printerType.laser()) app.printer.setPrinterWidth(200);
+  if (s.run.printerType.narrow()) app.printer.setPrinterWidth(138);
+  const PrinterCodes& c = s.run.printerCodes;
   for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
     try {
       app.printer.printerWrite(*code, false);
@@ -108,8 +108,8 @@ bool printCrunchedFile(App& app) {
   Console& con = app.console;
   // The sheet size is fixed when the job starts; a sheet of at least one line
   // keeps a nonsense value from looping for ever.
-  const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{s.linesPerPage} + 8);
-  const bool laser = s.printerType.laserFlag == kYes;
+  const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{s.run.linesPerPage} + 8);
+  const bool laser = s.run.printerType.laser();
   int64_t lineNumber = 0;
 
   AbortWatch watch(con);
@@ -142,10 +142,10 @@ bool printCrunchedFile(App& app) {
 
   if (aborted()) return abortJob();
   if (!sendSetupStrings(app, aborted)) return abortJob();
-  if (!file.open(s.tempFilePath)) return fileError();
+  if (!file.open(s.run.tempFilePath)) return fileError();
   if (aborted()) return abortJob();
 
-  if (!s.autoMode) {
+  if (!s.run.autoMode) {
     showMessagePanel(app);
     con.locate(16, 12);
     con.printLine("Ready to begin printing...");

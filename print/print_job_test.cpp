@@ -4,7 +4,7 @@
 
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -49,10 +49,10 @@ struct PrintRig {
 
   explicit PrintRig(const std::string& type, int crunchedLines = -1) {
     t.startLikeProgram();
-    t.settings.dataPath = dir.str() + "/";
-    t.settings.tempFilePath = dir.str() + "/TERSEFIL.TMP";
-    t.settings.linesPerPage = kLinesPerPage;
-    selectPrinterType(t.settings.printerType, type);
+    t.settings.saved.dataPath = dir.str() + "/";
+    t.settings.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
+    t.settings.run.linesPerPage = kLinesPerPage;
+    selectPrinterType(t.settings.run.printerType, type);
     setBuiltInCodes(t.settings);
     if (crunchedLines >= 0) {
       std::string file;
@@ -92,7 +92,7 @@ TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
     for (int blocks = 1; blocks <= 3; ++blocks) {
       SCOPED_TRACE("type " + c.type + ", blocks " + std::to_string(blocks));
       PrintRig rig(c.type, blocks * block);
-      rig.t.settings.autoMode = 1;  // no ready message
+      rig.t.settings.run.autoMode = 1;  // no ready message
       EXPECT_TRUE(printCrunchedFile(rig.app));
       EXPECT_EQ(rig.out, expected[blocks - 1]);
       EXPECT_EQ(rig.device.printerWidth(), c.width);
@@ -103,9 +103,9 @@ TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
 
 TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
   PrintRig rig("1");
-  rig.t.settings.linesPerPage = 1;  // sheets of 10 lines
+  rig.t.settings.run.linesPerPage = 1;  // sheets of 10 lines
   rig.dir.write("TERSEFIL.TMP", "a\r\nb\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk");
-  rig.t.settings.autoMode = 1;
+  rig.t.settings.run.autoMode = 1;
   EXPECT_TRUE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kType1Setup + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n" + kFormFeed + "k\r\n");
 }
@@ -143,8 +143,8 @@ TEST(PrintJob, NoCrunchedFileGivesTheFileErrorMessage) {
 
 TEST(PrintJob, CrunchedPathThatIsADirectoryIsAFileError) {
   PrintRig rig("1");
-  rig.t.settings.tempFilePath = rig.dir.str();
-  rig.t.settings.autoMode = 1;
+  rig.t.settings.run.tempFilePath = rig.dir.str();
+  rig.t.settings.run.autoMode = 1;
   rig.t.terminal.pressEnter();
   EXPECT_FALSE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
@@ -194,9 +194,9 @@ TEST(PrintJob, PrinterOffShowsOneMessagePerStringThenTheFileError) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  t.settings.tempFilePath = dir.write("TERSEFIL.TMP", printedLines(1, 7));
-  t.settings.linesPerPage = kLinesPerPage;
-  t.settings.printerType.type1Flag = "Y";
+  t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", printedLines(1, 7));
+  t.settings.run.linesPerPage = kLinesPerPage;
+  t.settings.run.printerType.type1Flag = "Y";
   setBuiltInCodes(t.settings);
   t.printed.failing = true;
   for (int i = 0; i < 4 + 1 + 1; ++i) t.terminal.pressEnter();  // 4 strings, ready, file error
@@ -210,7 +210,7 @@ TEST(PrintJob, PrinterOffShowsOneMessagePerStringThenTheFileError) {
 TEST(PrintJob, PrinterFailingMidJobEndsInTheFileError) {
   PrintRig rig("2", 21);
   rig.failFromWrite = 4 + 6;  // four set-up strings, then five lines
-  rig.t.settings.autoMode = 1;
+  rig.t.settings.run.autoMode = 1;
   rig.t.terminal.pressEnter();
   EXPECT_FALSE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kType2Setup + printedLines(1, 5));

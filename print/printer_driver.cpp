@@ -5,11 +5,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "files/file_picker.h"
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/printer_types.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -60,7 +59,7 @@ const CodePrompts kPrompts[] = {
 };
 
 std::array<std::string*, 5> codesOf(Settings& s) {
-  PrinterCodes& c = s.printerCodes;
+  PrinterCodes& c = s.run.printerCodes;
   return {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode, &c.resetCode};
 }
 
@@ -153,7 +152,7 @@ bool offerSave(App& app, PromptLine& line) {
 void createPrinterDriver(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  con.setColor(s.colors.foreColor, s.colors.backColor);
+  con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
   con.locate(5, 1);
   for (size_t i = 0; i + 1 < std::size(kHelp); ++i) con.printLine(cp437(kHelp[i]));
   con.printText(cp437(kHelp[std::size(kHelp) - 1]));
@@ -162,7 +161,7 @@ void createPrinterDriver(App& app) {
 
   PromptLine line(con);
   con.locate(25, 1);
-  con.setColor(15, s.colors.foreColor);
+  con.setColor(15, s.saved.colors.foreColor);
   line.clear();
 
   auto codes = codesOf(s);
@@ -172,7 +171,7 @@ void createPrinterDriver(App& app) {
     if (upperCase(line.ask("Do you want to use these new codes now (Y/N) ")) == "N") setBuiltInCodes(s);
   }
 
-  con.setColor(s.colors.foreColor, s.colors.backColor);
+  con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
   con.locate(25, 1);
   con.printText(kBlankPrompt);
 }
@@ -203,20 +202,6 @@ bool loadDriverFile(App& app, const std::string& path) {
   con.printText("Printer configuration loaded...");
   waitOk(app);
   return true;
-}
-
-void loadPrinterDriver(App& app) {
-  Settings& s = app.settings;
-  for (;;) {
-    s.fileMask = "*.TFP";
-    s.offerChoice = "Y";
-    pickFile(app);
-    if (s.selectedFile.empty()) {
-      setBuiltInCodes(s);
-      return;
-    }
-    if (loadDriverFile(app, s.selectedFile)) return;
-  }
 }
 
 }  // namespace tf

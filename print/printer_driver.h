@@ -14,10 +14,6 @@ namespace tf {
 // whether to save them and whether to use them now.
 void createPrinterDriver(App& app);
 
-// The driver picker ("*.TFP"); the chosen file's codes are put in force.
-// Leaving the picker without a choice puts back the built-in codes.
-void loadPrinterDriver(App& app);
-
 // Reads the driver file at path into the five codes and says so; a file that
 // cannot be read or ends before its fifth line gives the error message
 // (codes read before that stay) and false.

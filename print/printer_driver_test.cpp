@@ -19,7 +19,7 @@ using testing::TestApp;
 const std::vector<std::string> kType1 = {"\x1bM"s, "\x0f"s, "\x1bS0"s, "\x1b" "1"s, "\x1b@"s};
 
 std::vector<std::string> codes(const Settings& s) {
-  const PrinterCodes& c = s.printerCodes;
+  const PrinterCodes& c = s.run.printerCodes;
   return {c.eliteCode, c.condensedCode, c.superscriptCode, c.spacingCode, c.resetCode};
 }
 
@@ -30,10 +30,10 @@ struct DriverRig {
     old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     t.startLikeProgram();
-    t.settings.printerType.printerSelection = "1";
-    t.settings.printerType.type1Flag = "Y";
+    t.settings.run.printerType.printerSelection = "1";
+    t.settings.run.printerType.type1Flag = "Y";
     setBuiltInCodes(t.settings);
-    t.settings.currentDirectory = dir.str();
+    t.settings.run.currentDirectory = dir.str();
   }
   ~DriverRig() { std::filesystem::current_path(old); }
 
@@ -133,7 +133,7 @@ TEST(CreatePrinterDriver, EntriesOutsideAByteAreRefusedAndAskedAgain) {
   rig.type("7.6\rA\r255\rX\r");  // nearest whole number; no number is 0
   rig.type("X\rX\rX\rX\rN\r\r");
   createPrinterDriver(rig.t.app);
-  EXPECT_EQ(rig.t.settings.printerCodes.eliteCode, "\x08\x00\xff"s);
+  EXPECT_EQ(rig.t.settings.run.printerCodes.eliteCode, "\x08\x00\xff"s);
   EXPECT_TRUE(rig.t.everShown(25, "A code is a number from 0 to 255....press a key to try again...."));
   EXPECT_EQ(rig.t.terminal.beepCount(), 2);
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
@@ -147,7 +147,7 @@ TEST(CreatePrinterDriver, CodesWithCarriageReturnOrLineFeedAreNotSavedButStayInF
     createPrinterDriver(rig.t.app);
     EXPECT_TRUE(rig.t.everShown(25, "Codes with 13 or 10 cannot be saved; in force for this run....press a key...."));
     EXPECT_TRUE(rig.files().empty());
-    EXPECT_EQ(rig.t.settings.printerCodes.condensedCode, "\x0f"s + static_cast<char>(std::stoi(code)));
+    EXPECT_EQ(rig.t.settings.run.printerCodes.condensedCode, "\x0f"s + static_cast<char>(std::stoi(code)));
     EXPECT_FALSE(rig.t.everShown(25, "Do you want to use"));
     EXPECT_TRUE(rig.t.terminal.scriptEmpty());
   }
@@ -162,42 +162,6 @@ TEST(CreatePrinterDriver, AFileErrorAsksTheSaveQuestionAgain) {
   EXPECT_EQ(rig.t.terminal.beepCount(), 1);
   EXPECT_EQ(rig.files(), std::vector<std::string>{"FOO.TFP"});
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, AFiveLineFileChosenInThePickerIsInForce) {
-  DriverRig rig;
-  rig.dir.write("EPSON.TFP", "\x1bM\r\n\x0f\r\n\r\n\x1b\x00" "1\r\n\x1b@"s);  // the last line may lack its end
-  rig.type("EPSON.TFP\rY\r");  // the name typed in the picker, confirmed; OK
-  loadPrinterDriver(rig.t.app);
-  const std::vector<std::string> loaded = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00" "1"s, "\x1b@"s};
-  EXPECT_EQ(codes(rig.t.settings), loaded);
-  EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
-  EXPECT_EQ(rig.t.settings.fileMask, "*.TFP");
-  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, AFourLineFileGivesTheErrorAndThePickerAgain) {
-  DriverRig rig;
-  // Type 5 has no built-in codes, so leaving the picker keeps what was read.
-  rig.t.settings.printerType = {"5", "", "", "", "", ""};
-  rig.t.settings.printerCodes.resetCode = "old";
-  rig.dir.write("SHORT.TFP", "a\r\nb\r\nc\r\nd\r\n");
-  rig.type("SHORT.TFP\rY");
-  rig.type("\r");    // OK on the error
-  rig.type("\rY");   // no name, "No File, Correct?" yes: no choice
-  loadPrinterDriver(rig.t.app);
-  EXPECT_TRUE(rig.t.everShown(16, "ERROR....Filename error...try again..."));
-  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
-  EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"a", "b", "c", "d", "old"}));
-  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, LeavingThePickerPutsBackTheBuiltInCodes) {
-  DriverRig rig;
-  rig.t.settings.printerCodes = {"a", "b", "c", "d", "e"};
-  rig.type("\rY");
-  loadPrinterDriver(rig.t.app);
-  EXPECT_EQ(codes(rig.t.settings), kType1);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/program_end.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -56,14 +56,14 @@ void showWriteFailure(App& app) {
 }  // namespace
 
 void setBuiltInCodes(Settings& settings) {
-  const PrinterType& type = settings.printerType;
-  if (type.type1Flag == kYes) settings.printerCodes = type1Codes();
-  if (type.laserFlag == kYes) {
-    settings.printerCodes = laserCodes();
-    settings.laserFontLoaded = 1;
+  const PrinterType& type = settings.run.printerType;
+  if (type.type1()) settings.run.printerCodes = type1Codes();
+  if (type.laser()) {
+    settings.run.printerCodes = laserCodes();
+    settings.run.laserFontLoaded = 1;
   }
-  if (type.type3Flag == kYes) settings.printerCodes = type3Codes();
-  if (type.type2Flag == kYes) settings.printerCodes = type2Codes();
+  if (type.type3()) settings.run.printerCodes = type3Codes();
+  if (type.type2()) settings.run.printerCodes = type2Codes();
 }
 
 void choosePrinter(App& app) {
@@ -71,36 +71,36 @@ void choosePrinter(App& app) {
   Console& con = app.console;
   std::string reply;
   for (;;) {
-    con.setColor(s.colors.foreColor, s.colors.backColor);
+    con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
     con.locate(7, 1);
     for (size_t i = 0; i + 1 < kSelectionFrame.size(); ++i) con.printLine(platform::cp437(kSelectionFrame[i]));
     con.printText(platform::cp437(kSelectionFrame.back()));
 
     con.locate(25, 1);
-    con.setColor(15, s.colors.foreColor);
+    con.setColor(15, s.saved.colors.foreColor);
     con.printText(kBlankStatus);
     con.locate(25, 1);
-    s.printerType.printerSelection = con.readLine("Enter the number of your printer selection: ");
+    s.run.printerType.printerSelection = con.readLine("Enter the number of your printer selection: ");
 
     con.locate(25, 1);
     con.printText(kBlankStatus);
     con.locate(25, 1);
     con.printText("You chose printer type ");
-    con.printText(s.printerType.printerSelection);
+    con.printText(s.run.printerType.printerSelection);
     con.printText(". Make it the default (Y/N)? ");
     reply = upperCase(con.readLine(""));
     if (reply != "N") break;
   }
 
-  selectPrinterType(s.printerType, s.printerType.printerSelection);
-  if (s.printerType.laserFlag == kYes) {
+  selectPrinterType(s.run.printerType, s.run.printerType.printerSelection);
+  if (s.run.printerType.laser()) {
     con.locate(24, 1);
     downloadLaserFont(app);
   }
   if (reply == "Y") {
     // Replaced in one step, so a full disk never leaves a half-written default.
     std::string error;
-    if (!platform::writeFileAtomically(s.dataPath + "PRINTER.DAT", s.printerType.printerSelection + "\r\n", error))
+    if (!platform::writeFileAtomically(s.saved.dataPath + "PRINTER.DAT", s.run.printerType.printerSelection + "\r\n", error))
       showWriteFailure(app);
   }
   setBuiltInCodes(s);
@@ -111,7 +111,7 @@ void loadDefaultPrinter(App& app) {
   Console& con = app.console;
   std::string line;
   bool read = false;
-  if (std::FILE* f = std::fopen((s.dataPath + "PRINTER.DAT").c_str(), "rb")) {
+  if (std::FILE* f = std::fopen((s.saved.dataPath + "PRINTER.DAT").c_str(), "rb")) {
     int c;
     while ((c = std::fgetc(f)) != EOF && c != '\n') {
       line += static_cast<char>(c);
@@ -129,7 +129,7 @@ void loadDefaultPrinter(App& app) {
     con.locate(17, 12);
     con.printLine("Driver must be in current, or SET directory.");
     waitOk(app);
-    s.printerType.printerSelection.clear();
+    s.run.printerType.printerSelection.clear();
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -138,9 +138,9 @@ void loadDefaultPrinter(App& app) {
   std::string field = first == std::string::npos ? "" : line.substr(first, line.find(',', first) - first);
   size_t last = field.find_last_not_of(" \t");
   field.erase(last == std::string::npos ? 0 : last + 1);
-  s.printerType.printerSelection = field;
-  selectPrinterType(s.printerType, s.printerType.printerSelection);
-  if (s.printerType.laserFlag == kYes) downloadLaserFont(app);
+  s.run.printerType.printerSelection = field;
+  selectPrinterType(s.run.printerType, s.run.printerType.printerSelection);
+  if (s.run.printerType.laser()) downloadLaserFont(app);
 }
 
 }  // namespace tf

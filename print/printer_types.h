@@ -2,7 +2,7 @@
 // Screen and the default-printer file PRINTER.DAT.
 #pragma once
 
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 #include "ui/app.h"
 
 namespace tf {

@@ -64,11 +64,11 @@ TEST(BuiltInCodes, EachTypeByteForByteAndTheFlagOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE("flags " + c.flags);
     Settings s;
-    s.printerType = typeWithFlags(c.flags);
-    s.printerCodes = kCustom;
+    s.run.printerType = typeWithFlags(c.flags);
+    s.run.printerCodes = kCustom;
     setBuiltInCodes(s);
-    expectCodes(s.printerCodes, c.codes);
-    EXPECT_EQ(s.laserFontLoaded, c.fontLoaded);
+    expectCodes(s.run.printerCodes, c.codes);
+    EXPECT_EQ(s.run.laserFontLoaded, c.fontLoaded);
   }
   EXPECT_EQ(kType2.eliteCode.size(), 3u);
   EXPECT_EQ(kType3.eliteCode.size(), 3u);
@@ -79,7 +79,7 @@ TEST(BuiltInCodes, EachTypeByteForByteAndTheFlagOrder) {
 struct Selection {
   Selection() {
     t.startLikeProgram();
-    t.settings.dataPath = dir.str() + "/";
+    t.settings.saved.dataPath = dir.str() + "/";
   }
   TestApp t;
   TempDir dir;
@@ -121,7 +121,7 @@ TEST(PrinterSelection, DrawsTheFrameAndPromptsOnRow25) {
   EXPECT_EQ(sel.t.attr(25, 1), TestApp::colors(15, 7));
   EXPECT_EQ(sel.t.attr(25, 78), TestApp::colors(15, 7));
   EXPECT_EQ(sel.t.attr(25, 79), TestApp::colors(7, 0));  // 78 blanks, not 80
-  EXPECT_EQ(sel.t.settings.printerType.printerSelection, "2");
+  EXPECT_EQ(sel.t.settings.run.printerType.printerSelection, "2");
 }
 
 TEST(PrinterSelection, FirstPromptOnRow25) {
@@ -134,13 +134,13 @@ TEST(PrinterSelection, FirstPromptOnRow25) {
 
 TEST(PrinterSelection, YesWritesTheDefaultFile) {
   Selection sel;
-  sel.t.settings.printerType = typeWithFlags("4");
+  sel.t.settings.run.printerType = typeWithFlags("4");
   sel.t.terminal.typeText("2\ry\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.dir.read("PRINTER.DAT"), "2\r\n");
   EXPECT_EQ(sel.files(), 1u);  // no temporary file left beside it
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "2N");
-  expectCodes(sel.t.settings.printerCodes, kType2);
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "2N");
+  expectCodes(sel.t.settings.run.printerCodes, kType2);
   EXPECT_TRUE(sel.t.printed.data.empty());
 }
 
@@ -157,9 +157,9 @@ TEST(PrinterSelection, NoAsksAgainAndEmptyKeepsTheChoiceForTheRunOnly) {
   sel.t.terminal.typeText("3\rn\r1\r\r");
   choosePrinter(sel.t.app);
   EXPECT_TRUE(sel.t.terminal.scriptEmpty());
-  EXPECT_EQ(sel.t.settings.printerType.printerSelection, "1");
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "1");
-  expectCodes(sel.t.settings.printerCodes, kType1);
+  EXPECT_EQ(sel.t.settings.run.printerType.printerSelection, "1");
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "1");
+  expectCodes(sel.t.settings.run.printerCodes, kType1);
   EXPECT_FALSE(sel.written());
 }
 
@@ -167,13 +167,13 @@ TEST(PrinterSelection, OtherSelectionsSetNoFlagAndKeepTheCodes) {
   for (std::string choice : {"5", "7", "x"}) {
     SCOPED_TRACE(choice);
     Selection sel;
-    sel.t.settings.printerType = typeWithFlags("3N");
-    sel.t.settings.printerCodes = kCustom;
+    sel.t.settings.run.printerType = typeWithFlags("3N");
+    sel.t.settings.run.printerCodes = kCustom;
     sel.t.terminal.typeText(choice + "\rq\r");
     choosePrinter(sel.t.app);
-    EXPECT_EQ(sel.t.settings.printerType.printerSelection, choice);
-    EXPECT_EQ(flagsOf(sel.t.settings.printerType), "");
-    expectCodes(sel.t.settings.printerCodes, kCustom);
+    EXPECT_EQ(sel.t.settings.run.printerType.printerSelection, choice);
+    EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "");
+    expectCodes(sel.t.settings.run.printerCodes, kCustom);
     EXPECT_FALSE(sel.written());
   }
 }
@@ -185,30 +185,30 @@ TEST(PrinterSelection, LaserDownloadsTheFontThenType1ClearsTheLaser) {
   sel.t.terminal.typeText("4\r\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.t.printed.data, font);
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "4");
-  EXPECT_EQ(sel.t.settings.laserFontLoaded, 1);
-  expectCodes(sel.t.settings.printerCodes, kLaser);
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "4");
+  EXPECT_EQ(sel.t.settings.run.laserFontLoaded, 1);
+  expectCodes(sel.t.settings.run.printerCodes, kLaser);
 
   sel.t.terminal.typeText("1\r\r");
   choosePrinter(sel.t.app);
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "1");
-  expectCodes(sel.t.settings.printerCodes, kType1);
-  EXPECT_EQ(sel.t.settings.laserFontLoaded, 1);  // never cleared
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "1");
+  expectCodes(sel.t.settings.run.printerCodes, kType1);
+  EXPECT_EQ(sel.t.settings.run.laserFontLoaded, 1);  // never cleared
   EXPECT_EQ(sel.t.printed.data, font);
   EXPECT_TRUE(sel.t.system.commands.empty());
 }
 
 TEST(PrinterSelection, FailedWriteSaysSoAndKeepsTheChoice) {
   Selection sel;
-  sel.t.settings.dataPath = sel.dir.str() + "/missing/";
+  sel.t.settings.saved.dataPath = sel.dir.str() + "/missing/";
   sel.t.terminal.typeText("3\rY\r");
   sel.t.terminal.pressEnter();  // OK
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.t.text(16, 12, 24), "Cannot write ");
   EXPECT_EQ(sel.t.terminal.beepCount(), 1);
   EXPECT_TRUE(sel.t.terminal.scriptEmpty());
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "3N");
-  expectCodes(sel.t.settings.printerCodes, kType3);
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "3N");
+  expectCodes(sel.t.settings.run.printerCodes, kType3);
 }
 
 TEST(PrinterSelection, ReplaceThatFailsLeavesNoTemporaryFile) {
@@ -221,7 +221,7 @@ TEST(PrinterSelection, ReplaceThatFailsLeavesNoTemporaryFile) {
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.files(), 1u);
   EXPECT_EQ(sel.t.text(17, 12, 54), "The printer choice holds for this run only.");
-  EXPECT_EQ(flagsOf(sel.t.settings.printerType), "2N");
+  EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "2N");
   EXPECT_TRUE(sel.t.terminal.scriptEmpty());
 }
 
@@ -248,13 +248,13 @@ TEST(DefaultPrinter, ReadsTheFirstFieldOfTheFirstLine) {
     TestApp t;
     TempDir dir;
     t.startLikeProgram();
-    t.settings.dataPath = dir.str() + "/";
-    t.settings.printerType.printerSelection = "old";
+    t.settings.saved.dataPath = dir.str() + "/";
+    t.settings.run.printerType.printerSelection = "old";
     if (c.file) dir.write("PRINTER.DAT", *c.file);
     if (c.message) t.terminal.pressEnter();
     loadDefaultPrinter(t.app);
-    EXPECT_EQ(t.settings.printerType.printerSelection, c.selection);
-    EXPECT_EQ(flagsOf(t.settings.printerType), c.flags);
+    EXPECT_EQ(t.settings.run.printerType.printerSelection, c.selection);
+    EXPECT_EQ(flagsOf(t.settings.run.printerType), c.flags);
     EXPECT_EQ(t.terminal.beepCount(), c.message ? 1 : 0);
     if (c.message) {
       EXPECT_EQ(t.text(16, 12, 41), "Printer driver file not found!");
@@ -269,14 +269,14 @@ TEST(DefaultPrinter, LaserDefaultDownloadsTheFontAtStart) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  t.settings.dataPath = dir.str() + "/";
+  t.settings.saved.dataPath = dir.str() + "/";
   dir.write("PRINTER.DAT", "4\r\n");
   dir.write("TINY3.SFP", "FONT\x00\x1b"s);
   loadDefaultPrinter(t.app);
-  EXPECT_EQ(flagsOf(t.settings.printerType), "4");
+  EXPECT_EQ(flagsOf(t.settings.run.printerType), "4");
   EXPECT_EQ(t.printed.data, "FONT\x00\x1b"s);
   // The codes come with setBuiltInCodes, which start-up calls next.
-  EXPECT_EQ(t.settings.laserFontLoaded, 0);
+  EXPECT_EQ(t.settings.run.laserFontLoaded, 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void downloadLaserFont(App& app) {
   // command line is built from the path, so any name is safe.
   std::string font;
   bool readable = false;
-  if (std::FILE* f = std::fopen((app.settings.dataPath + "TINY3.SFP").c_str(), "rb")) {
+  if (std::FILE* f = std::fopen((app.settings.saved.dataPath + "TINY3.SFP").c_str(), "rb")) {
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) font.append(buffer, n);
@@ -40,20 +40,20 @@ void exitProgram(App& app, int status) {
   Console& con = app.console;
   con.mouseHide();
   showMessagePanel(app);
-  if (s.printerType.laserFlag == kYes) {
+  if (s.run.printerType.laser()) {
     // Only an answer given here sends the reset; an answer left over from an
     // earlier question does not.
     bool reset = false;
-    if (!s.autoMode && s.laserFontLoaded == 1) {
+    if (!s.run.autoMode && s.run.laserFontLoaded == 1) {
       showMessagePanel(app);
       con.locate(18, 12);
       con.printLine("Removes TINY3 font from LaserJet");
       con.locate(16, 12);
       con.printLine("Send Reset to LaserJet (to clear font) (Y/N)?");
       askYesNo(app);
-      reset = s.answer == kYes;
-    } else if (s.autoMode) {
-      s.answer = std::string(kYes);
+      reset = s.dialog.answer == kYes;
+    } else if (s.run.autoMode) {
+      s.dialog.answer = std::string(kYes);
       reset = true;
     }
     if (reset) {
@@ -64,9 +64,9 @@ void exitProgram(App& app, int status) {
       }
     }
   }
-  if (!s.startDirectory.empty()) app.system.changeDirectory(s.startDirectory);
+  if (!s.run.startDirectory.empty()) app.system.changeDirectory(s.run.startDirectory);
   con.clearScreen();
-  con.setColor(s.colors.foreColor, s.colors.backColor);
+  con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
   app.printer.close();
   throw ProgramExit{status};
 }

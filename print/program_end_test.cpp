@@ -4,7 +4,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -20,11 +20,11 @@ TEST(LaserFont, BytesGoToThePrinterUnchangedWithoutAShellCommand) {
   t.startLikeProgram();
   // A directory name a shell would take apart.
   std::filesystem::create_directory(dir.path() / "a b;'$(x)");
-  t.settings.dataPath = dir.str() + "/a b;'$(x)/";
+  t.settings.saved.dataPath = dir.str() + "/a b;'$(x)/";
   std::string font = "\x1b)s64W";
   for (int b = 0; b < 256; ++b) font += static_cast<char>(b);
   font += std::string(100000, '\x1a') + "\r\n\n\r";
-  testing::writeFile(t.settings.dataPath + "TINY3.SFP", font);
+  testing::writeFile(t.settings.saved.dataPath + "TINY3.SFP", font);
   t.printer.setPrinterWidth(200);
   downloadLaserFont(t.app);
   EXPECT_EQ(t.printed.data, font);
@@ -36,7 +36,7 @@ TEST(LaserFont, MissingFontSaysSoAndSendsNothing) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  t.settings.dataPath = dir.str() + "/";
+  t.settings.saved.dataPath = dir.str() + "/";
   t.terminal.pressEnter();
   downloadLaserFont(t.app);
   EXPECT_EQ(t.text(16, 12, 61), "FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!");
@@ -49,7 +49,7 @@ TEST(LaserFont, PrinterFailureShowsThePrinterMessage) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  t.settings.dataPath = dir.str() + "/";
+  t.settings.saved.dataPath = dir.str() + "/";
   dir.write("TINY3.SFP", "font");
   t.printed.failing = true;
   t.terminal.pressEnter();
@@ -92,18 +92,18 @@ TEST(ProgramEnd, LaserResetQuestionAndWhatEachAnswerSends) {
     SCOPED_TRACE(c.name);
     TestApp t;
     t.startLikeProgram();
-    t.settings.answer = "Y";  // left over from the quit question
-    t.settings.autoMode = c.autoMode;
-    t.settings.laserFontLoaded = c.fontLoaded;
-    if (c.flags == "4") t.settings.printerType.laserFlag = "Y";
-    if (c.flags == "1") t.settings.printerType.type1Flag = "Y";
+    t.settings.dialog.answer = "Y";  // left over from the quit question
+    t.settings.run.autoMode = c.autoMode;
+    t.settings.run.laserFontLoaded = c.fontLoaded;
+    if (c.flags == "4") t.settings.run.printerType.laserFlag = "Y";
+    if (c.flags == "1") t.settings.run.printerType.type1Flag = "Y";
     t.terminal.typeText(c.keys);
     t.terminal.setIdleLimit(5);
     // A question that should not come waits for keys the script lacks and
     // fails the test; one that should come takes its key.
     EXPECT_EQ(endProgram(t, 3), 3);
     if (c.asked) {
-      EXPECT_EQ(t.settings.answer, upperCase(c.keys));
+      EXPECT_EQ(t.settings.dialog.answer, upperCase(c.keys));
     }
     EXPECT_EQ(t.printed.data, c.sent);
     EXPECT_TRUE(t.terminal.scriptEmpty());
@@ -113,8 +113,8 @@ TEST(ProgramEnd, LaserResetQuestionAndWhatEachAnswerSends) {
 TEST(ProgramEnd, QuestionTextsAtRows16And18) {
   TestApp t;
   t.startLikeProgram();
-  t.settings.printerType.laserFlag = "Y";
-  t.settings.laserFontLoaded = 1;
+  t.settings.run.printerType.laserFlag = "Y";
+  t.settings.run.laserFontLoaded = 1;
   t.terminal.setIdleLimit(5);
   EXPECT_THROW(exitProgram(t.app), platform::ScriptExhausted);
   EXPECT_EQ(t.text(16, 12, 56), "Send Reset to LaserJet (to clear font) (Y/N)?");
@@ -125,9 +125,9 @@ TEST(ProgramEnd, ReturnsToTheStartDirectoryAndRestoresTheScreen) {
   TestApp t;
   TempDir start;
   t.startLikeProgram();
-  t.settings.startDirectory = start.str();
-  t.settings.colors.foreColor = 14;
-  t.settings.colors.backColor = 1;
+  t.settings.run.startDirectory = start.str();
+  t.settings.saved.colors.foreColor = 14;
+  t.settings.saved.colors.backColor = 1;
   t.console.locate(3, 3);
   t.console.printText("menu");
   EXPECT_EQ(endProgram(t), 0);
@@ -140,8 +140,8 @@ TEST(ProgramEnd, ReturnsToTheStartDirectoryAndRestoresTheScreen) {
 TEST(ProgramEnd, FailingPrinterAtTheResetStillEnds) {
   TestApp t;
   t.startLikeProgram();
-  t.settings.printerType.laserFlag = "Y";
-  t.settings.autoMode = 1;
+  t.settings.run.printerType.laserFlag = "Y";
+  t.settings.run.autoMode = 1;
   t.printed.failing = true;
   EXPECT_EQ(endProgram(t, 1), 1);
   EXPECT_EQ(t.terminal.beepCount(), 0);
@@ -155,8 +155,8 @@ TEST(ProgramEnd, ClosesThePrinterDevice) {
   const std::string path = dir.str() + "/out.prn";
   platform::PrinterDevice device = platform::PrinterDevice::forTarget(path, "");
   App app{t.settings, t.console, t.system, device};
-  t.settings.printerType.laserFlag = "Y";
-  t.settings.autoMode = 1;
+  t.settings.run.printerType.laserFlag = "Y";
+  t.settings.run.autoMode = 1;
   EXPECT_THROW(exitProgram(app), ProgramExit);
   EXPECT_EQ(testing::readFile(path), "\x1b" "E\r\n");
   // Closed: removing the file and writing again creates it anew.

@@ -50,15 +50,15 @@ TEST(SoftFontOnTheVirtualPrinter, TheLaserPrintsTheCrunchedFileInTheDownloadedFo
   Settings& s = t.settings;
   const std::string font = testing::readFile(kFontPath);
   dir.write("TINY3.SFP", font);
-  s.dataPath = dir.str() + "/";
-  s.printerType.printerSelection = "4";
-  s.printerType.laserFlag = "Y";
+  s.saved.dataPath = dir.str() + "/";
+  s.run.printerType.printerSelection = "4";
+  s.run.printerType.laserFlag = "Y";
   setBuiltInCodes(s);
-  s.autoMode = 1;
-  s.linesPerPage = 55;
+  s.run.autoMode = 1;
+  s.run.linesPerPage = 55;
   // A crunched file of one block: header, empty line, text lines.
   const std::string longest(187, 'W');
-  s.tempFilePath = dir.write("TERSEFIL.TMP", " Tersefile Page 1  -- MEMO.TXT\r\n\r\nAg\xe9x\r\nAg\r\n" +
+  s.run.tempFilePath = dir.write("TERSEFIL.TMP", " Tersefile Page 1  -- MEMO.TXT\r\n\r\nAg\xe9x\r\nAg\r\n" +
                                                  longest + "\r\n");
   downloadLaserFont(t.app);
   ASSERT_TRUE(printCrunchedFile(t.app));

@@ -8,8 +8,8 @@
 namespace tf {
 
 PrinterModel printerModelFor(const PrinterType& type) {
-  if (type.laserFlag == kYes) return PrinterModel::laser;
-  if (type.type3Flag == kYes) return PrinterModel::dotMatrix24Pin;
+  if (type.laser()) return PrinterModel::laser;
+  if (type.type3()) return PrinterModel::dotMatrix24Pin;
   return PrinterModel::dotMatrix9Pin;
 }
 

@@ -49,7 +49,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 
 namespace tf {
 

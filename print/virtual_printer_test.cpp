@@ -13,7 +13,7 @@
 #include "print/printer_types.h"
 #include "print/virtual_printer_cairo.h"
 #include "tests/support/test_app.h"
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -157,11 +157,11 @@ std::string printStream(const Layout& l, int blocks) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
-  selectPrinterType(t.settings.printerType, l.type);
+  selectPrinterType(t.settings.run.printerType, l.type);
   setBuiltInCodes(t.settings);
-  t.settings.autoMode = 1;
-  t.settings.linesPerPage = static_cast<int16_t>(l.lines);
-  t.settings.tempFilePath = dir.write("TERSEFIL.TMP", crunchedFile(l, blocks));
+  t.settings.run.autoMode = 1;
+  t.settings.run.linesPerPage = static_cast<int16_t>(l.lines);
+  t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", crunchedFile(l, blocks));
   std::string stream;
   if (l.type == "4") stream += testing::readFile(sourceDir() + "/data/TINY3.SFP");
   EXPECT_TRUE(printCrunchedFile(t.app));

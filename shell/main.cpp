@@ -18,7 +18,7 @@
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
 #include "print/virtual_printer_cairo.h"
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 #include "shell/startup.h"
 #include "ui/app.h"
 #include "ui/console.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         tf::isVirtualPrinterTarget(target)
             ? tf::platform::PrinterDevice([&settings, &printerReports, target](std::string& error) {
                 return tf::openVirtualPrinterSink(
-                    target, [&settings] { return tf::printerModelFor(settings.printerType); },
+                    target, [&settings] { return tf::printerModelFor(settings.run.printerType); },
                     [&printerReports](const std::string& m) {
                       if (printerReports.size() < 20) printerReports.push_back(m);
                     },

@@ -16,9 +16,9 @@
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
-#include "shell/settings/number_form.h"
-#include "shell/settings/paths.h"
-#include "shell/settings/settings_files.h"
+#include "core/number_form.h"
+#include "core/paths.h"
+#include "shell/settings_files.h"
 #include "ui/color_setup.h"
 #include "ui/dialogs.h"
 
@@ -81,12 +81,12 @@ void quit(App& app) {
   showMessagePanel(app);
   panelLine(app, 16, "Are you sure you want to quit (Y/N)? ");
   askYesNo(app);
-  if (s.answer == "Y") {
-    app.console.setColor(s.colors.foreColor, s.colors.backColor);
+  if (s.dialog.saidYes()) {
+    app.console.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
     exitProgram(app, 0);
   }
-  s.nextMenu = 0;
-  s.nextItem = 1;
+  s.run.nextMenu = 0;
+  s.run.nextItem = 1;
   app.console.mouseHide();
 }
 
@@ -96,8 +96,8 @@ void formFeed(App& app) {
   } catch (const platform::PrinterFailure&) {
     printerErrorTrap(app);
   }
-  app.settings.nextMenu = 1;
-  app.settings.nextItem = 1;
+  app.settings.run.nextMenu = 1;
+  app.settings.run.nextItem = 1;
   app.console.mouseHide();
 }
 
@@ -124,11 +124,11 @@ void setWrapPoint(App& app) {
   showMessagePanel(app);
   con.locate(16, 12);
   con.printText("Current wrap point: ");
-  con.printLine(numberForm(s.savedWrapPoint != 0 ? s.savedWrapPoint : s.wrapPoint));
+  con.printLine(numberForm(s.saved.savedWrapPoint != 0 ? s.saved.savedWrapPoint : s.run.wrapPoint));
   panelLine(app, 18, "Press <Enter> to use current value.");
   auto value = readLayoutValue(app, "Enter a new line width for wrapping: ", usableWrapPoint,
                                "The wrap point must be from 1 to 255 (0 for automatic).");
-  if (value) s.savedWrapPoint = *value;
+  if (value) s.saved.savedWrapPoint = *value;
 }
 
 void setMaximumLines(App& app) {
@@ -137,14 +137,14 @@ void setMaximumLines(App& app) {
   showMessagePanel(app);
   con.locate(16, 12);
   con.printText("Current Number of lines:");
-  con.printLine(numberForm(s.linesPerPage));
+  con.printLine(numberForm(s.run.linesPerPage));
   con.locate(18, 12);
   con.printText("Press <Enter> to use current value.");
   auto value = readLayoutValue(app, "Enter new maximum lines per page: ", usableLinesPerPage,
                                "Lines per mini-page must be from 2 to 100 (0 for automatic).");
   if (!value) return;
-  s.savedLinesPerPage = *value;
-  s.linesPerPage = s.savedLinesPerPage;
+  s.saved.savedLinesPerPage = *value;
+  s.run.linesPerPage = s.saved.savedLinesPerPage;
 }
 
 void setDataPath(App& app) {
@@ -154,11 +154,11 @@ void setDataPath(App& app) {
   panelLine(app, 18, "This is where Tersefile finds its datafiles.");
   con.locate(17, 12);
   con.printText("<Enter> for ");
-  con.printLine(s.startDirectory);
+  con.printLine(s.run.startDirectory);
   con.locate(16, 12);
   std::string entry = con.readLine("Enter new data path: ");
   // Empty means the start directory; the path is taken without any test.
-  s.dataPath = entry.empty() ? directoryPrefix(s.startDirectory) : directoryPrefix(diskText(entry));
+  s.saved.dataPath = entry.empty() ? directoryPrefix(s.run.startDirectory) : directoryPrefix(diskText(entry));
 }
 
 void saveConfiguration(App& app) {
@@ -168,9 +168,9 @@ void saveConfiguration(App& app) {
   panelLine(app, 17, "your figures thoroughly before saving.");
   panelLine(app, 18, "Y to save....N to exit");
   askYesNo(app);
-  if (s.answer != "Y") return;
+  if (!s.dialog.saidYes()) return;
   std::string error;
-  if (!writeConfigurationFile(s, error)) tellUser(app, "Cannot write " + s.dataPath + "TERSEFIL.CFG");
+  if (!writeConfigurationFile(s, error)) tellUser(app, "Cannot write " + s.saved.dataPath + "TERSEFIL.CFG");
 }
 
 // The input document from the file picker; the title and the Crunch menu
@@ -178,22 +178,22 @@ void saveConfiguration(App& app) {
 void chooseInputDocument(App& app) {
   Settings& s = app.settings;
   // A mask left by the driver loader counts only once the user set one.
-  if (s.maskEntry.empty()) s.fileMask = "*.*";
-  s.offerChoice = "Y";
+  if (s.run.maskEntry.empty()) s.run.fileMask = "*.*";
+  s.dialog.offerChoice = "Y";
   pickFile(app);
-  s.inputFileName = s.selectedFile;
-  if (!s.inputFileName.empty()) {
-    s.nextMenu = 4;
-    s.nextItem = 1;
+  s.run.inputFileName = s.dialog.selectedFile;
+  if (!s.run.inputFileName.empty()) {
+    s.run.nextMenu = 4;
+    s.run.nextItem = 1;
   }
   app.console.mouseHide();
-  s.windowTitle = cp437("╡ Tersefile 4.5 -- [") + screenText(s.inputFileName) + cp437("] ╞");
+  s.run.windowTitle = cp437("╡ Tersefile 4.5 -- [") + screenText(s.run.inputFileName) + cp437("] ╞");
 }
 
 void crunch(App& app) {
   Settings& s = app.settings;
-  if (s.tempFilePath.empty()) s.tempFilePath = s.dataPath + "TERSEFIL.TMP";
-  crunchDocument(app);
+  if (s.run.tempFilePath.empty()) s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
+  crunchDocument(app, sendPrinterSetup);
 }
 
 void deleteTemporaryFile(App& app) {
@@ -202,12 +202,12 @@ void deleteTemporaryFile(App& app) {
   showMessagePanel(app);
   con.locate(17, 12);
   con.printText("This will delete ");
-  con.printLine(s.tempFilePath);
+  con.printLine(s.run.tempFilePath);
   panelLine(app, 18, "You must re-crunch before printing.");
   panelLine(app, 16, "Are you sure Y/N? ");
   askYesNo(app);
   // A file that is not there, or any other failure, ends the command quietly.
-  if (s.answer == "Y") app.system.deleteFile(s.tempFilePath);
+  if (s.dialog.saidYes()) app.system.deleteFile(s.run.tempFilePath);
 }
 
 // The program's own manual, shipped as a man page beside the program.
@@ -227,9 +227,9 @@ std::string shippedManual() {
 
 void readManual(App& app) {
   Settings& s = app.settings;
-  app.console.setColor(s.colors.foreColor, s.colors.backColor);
+  app.console.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
   app.console.clearScreen();
-  std::string reader = s.dataPath + "TFMAN.COM";
+  std::string reader = s.saved.dataPath + "TFMAN.COM";
   int status = -1;
   if (app.system.isExecutableFile(reader)) {
     status = app.console.runOutside([&] { return app.system.runProgram(reader); });
@@ -244,7 +244,7 @@ void readManual(App& app) {
 
 void otherProducts(App& app) {
   app.console.locate(1, 1);
-  std::string program = app.settings.dataPath + "programs.com";
+  std::string program = app.settings.saved.dataPath + "programs.com";
   // Without the program nothing happens; a program that fails is ignored.
   if (app.system.isExecutableFile(program))
     app.console.runOutside([&] { return app.system.runProgram(program); });
@@ -252,30 +252,44 @@ void otherProducts(App& app) {
 
 }  // namespace
 
+void loadPrinterDriver(App& app) {
+  Settings& s = app.settings;
+  for (;;) {
+    s.run.fileMask = "*.TFP";
+    s.dialog.offerChoice = "Y";
+    pickFile(app);
+    if (s.dialog.selectedFile.empty()) {
+      setBuiltInCodes(s);
+      return;
+    }
+    if (loadDriverFile(app, s.dialog.selectedFile)) return;
+  }
+}
+
 MenuTable buildMenuTable(const Settings& s) {
   // Names are held as on disk (UTF-8 on this platform); the menus show them
   // through the code page 437 screen.
-  const std::string name = bracketed(upperCase(screenText(s.inputFileName)));
+  const std::string name = bracketed(upperCase(screenText(s.run.inputFileName)));
   MenuTable m{};
-  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(screenText(s.fileMask))), " Change directory ",
+  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(screenText(s.run.fileMask))), " Change directory ",
           " Select a file for crunching " + name, " Shell to DOS ", " Quit program "};
   m[0][10] = "Choose and view files";
   m[1] = {" P)rinter  ", " Print current crunched file " + name, " Send Formfeed to printer ",
           " Preview first page ", " Create custom printer driver ", " Load custom printer driver "};
   m[1][10] = "Print and preview";
-  m[2] = {" L)ayout  ", " *One or two columns [" + s.columnsFlag, " *Print graphic characters [" + s.graphicsFlag,
-          " *Add left margin [" + s.leftMarginFlag};
+  m[2] = {" L)ayout  ", " *One or two columns [" + s.saved.columnsFlag, " *Print graphic characters [" + s.saved.graphicsFlag,
+          " *Add left margin [" + s.saved.leftMarginFlag};
   m[2][10] = "Layout pages";
   m[3] = {" S)etup  ",
           " *Choose Printer                       ",
           " *Set wrap point (line length) ",
           " *Set Maximum lines per mini-page ",
           " *Set screen colors                    ",
-          " *Set path for Tersefile data files " + bracketed(screenText(s.dataPath)),
+          " *Set path for Tersefile data files " + bracketed(screenText(s.saved.dataPath)),
           "  Save configuration (becomes default) "};
   m[3][10] = "Set Program parameters and defaults.";
   m[4] = {" C)runch  ", " Crunch current file " + name,
-          " Delete temporary file " + bracketed(upperCase(screenText(s.tempFilePath))), " View input file " + name};
+          " Delete temporary file " + bracketed(upperCase(screenText(s.run.tempFilePath))), " View input file " + name};
   m[4][10] = "Crunch";
   m[5] = {" H)elp  ", " Read manual ", " Information on Other products "};
   m[5][10] = "Get Help";
@@ -287,8 +301,8 @@ void dispatchChoice(App& app, int16_t choice) {
   Console& con = app.console;
   if (choice != 5 && choice != 12) {
     auto next = nextPlaceOf(choice);
-    s.nextMenu = next ? next->menu : 0;
-    if (next) s.nextItem = next->item;
+    s.run.nextMenu = next ? next->menu : 0;
+    if (next) s.run.nextItem = next->item;
     con.mouseHide();
   }
   switch (choice) {
@@ -303,21 +317,21 @@ void dispatchChoice(App& app, int16_t choice) {
     case 14: createPrinterDriver(app); break;
     case 15: loadPrinterDriver(app); break;
     case 21:
-      con.setColor(s.colors.foreColor, s.colors.backColor);
+      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
       toggleColumns(s);
       break;
     case 22:
-      con.setColor(s.colors.foreColor, s.colors.backColor);
+      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
       toggleGraphics(s);
       break;
     case 23:
-      con.setColor(s.colors.foreColor, s.colors.backColor);
+      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
       toggleLeftMargin(s);
       break;
     case 31: choosePrinter(app); break;
     case 32: setWrapPoint(app); break;
     case 33: setMaximumLines(app); break;
-    case 34: setScreenColors(app); break;
+    case 34: setScreenColors(app, writeScreenColorsFile); break;
     case 35: setDataPath(app); break;
     case 36: saveConfiguration(app); break;
     case 41: crunch(app); break;
@@ -337,11 +351,11 @@ void mainLoop(App& app) {
     con.mouseHide();
     con.mouseShow();
     con.setTextMode();
-    s.mouseButton.clear();
+    s.dialog.mouseButton.clear();
     MenuTable menus = buildMenuTable(s);
-    s.menuChoice = runMenuBar(app, menus, s.colors.foreColor, s.colors.backColor, s.colors.backgroundChar,
-                              s.windowTitle, s.nextMenu, s.nextItem, s.mousePresent);
-    dispatchChoice(app, s.menuChoice);
+    s.run.menuChoice = runMenuBar(app, menus, s.saved.colors.foreColor, s.saved.colors.backColor, s.saved.colors.backgroundChar,
+                              s.run.windowTitle, s.run.nextMenu, s.run.nextItem, s.run.mousePresent);
+    dispatchChoice(app, s.run.menuChoice);
   }
 }
 

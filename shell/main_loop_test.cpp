@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "print/printer_types.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -15,15 +16,15 @@ using testing::TestApp;
 struct AtTheMenu {
   AtTheMenu() {
     t.startLikeProgram();
-    t.settings.dataPath = dir.str() + "/";
-    t.settings.startDirectory = dir.str();
-    t.settings.currentDirectory = dir.str();
-    t.settings.tempFilePath = t.settings.dataPath + "TERSEFIL.TMP";
-    t.settings.printerType.printerSelection = "1";
-    t.settings.printerType.type1Flag = "Y";
-    t.settings.columnsFlag = "2-COL]";
-    t.settings.graphicsFlag = "ON]";
-    t.settings.leftMarginFlag = "OFF]";
+    t.settings.saved.dataPath = dir.str() + "/";
+    t.settings.run.startDirectory = dir.str();
+    t.settings.run.currentDirectory = dir.str();
+    t.settings.run.tempFilePath = t.settings.saved.dataPath + "TERSEFIL.TMP";
+    t.settings.run.printerType.printerSelection = "1";
+    t.settings.run.printerType.type1Flag = "Y";
+    t.settings.saved.columnsFlag = "2-COL]";
+    t.settings.saved.graphicsFlag = "ON]";
+    t.settings.saved.leftMarginFlag = "OFF]";
   }
   TempDir dir;
   TestApp t;
@@ -32,9 +33,9 @@ struct AtTheMenu {
 struct MainLoopTest : ::testing::Test, AtTheMenu {};
 
 TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
-  t.settings.inputFileName = "/docs/letter.txt";
-  t.settings.dataPath = "/Data/Tf/";
-  t.settings.tempFilePath = "/Data/Tf/TERSEFIL.TMP";
+  t.settings.run.inputFileName = "/docs/letter.txt";
+  t.settings.saved.dataPath = "/Data/Tf/";
+  t.settings.run.tempFilePath = "/Data/Tf/TERSEFIL.TMP";
   MenuTable m = buildMenuTable(t.settings);
   EXPECT_EQ(m[0][1], " Select file mask []");
   EXPECT_EQ(m[0][3], " Select a file for crunching [/DOCS/LETTER.TXT]");
@@ -64,14 +65,14 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
   };
   for (const auto& c : cases) {
     AtTheMenu f;
-    f.t.settings.nextMenu = 2;
-    f.t.settings.nextItem = 7;
+    f.t.settings.run.nextMenu = 2;
+    f.t.settings.run.nextItem = 7;
     // The colour setup takes clicks only when a mouse is present.
-    if (c.choice == 34) f.t.settings.mousePresent = "NO";
+    if (c.choice == 34) f.t.settings.run.mousePresent = "NO";
     f.t.terminal.typeText(c.keys);
     dispatchChoice(f.t.app, c.choice);
-    EXPECT_EQ(f.t.settings.nextMenu, c.menu) << "choice " << c.choice;
-    EXPECT_EQ(f.t.settings.nextItem, c.item) << "choice " << c.choice;
+    EXPECT_EQ(f.t.settings.run.nextMenu, c.menu) << "choice " << c.choice;
+    EXPECT_EQ(f.t.settings.run.nextItem, c.item) << "choice " << c.choice;
     EXPECT_TRUE(f.t.terminal.scriptEmpty()) << "choice " << c.choice << " left keys unread";
   }
 }
@@ -81,29 +82,29 @@ TEST_F(MainLoopTest, ChoosingTheInputDocument) {
   {
     SCOPED_TRACE("a typed name becomes the document; the Crunch menu opens next");
     AtTheMenu f;
-    f.t.settings.currentDirectory = dir.str();
-    f.t.settings.fileMask = "*.TFP";  // left by a driver load; no mask was entered
+    f.t.settings.run.currentDirectory = dir.str();
+    f.t.settings.run.fileMask = "*.TFP";  // left by a driver load; no mask was entered
     f.t.terminal.typeText("xLetter.txt\r\r");
     dispatchChoice(f.t.app, 3);
-    EXPECT_EQ(f.t.settings.fileMask, "*.*");
-    EXPECT_EQ(f.t.settings.inputFileName, letter);
-    EXPECT_EQ(f.t.settings.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [" + letter + "] ╞"));
-    EXPECT_EQ(f.t.settings.nextMenu, 4);
-    EXPECT_EQ(f.t.settings.nextItem, 1);
+    EXPECT_EQ(f.t.settings.run.fileMask, "*.*");
+    EXPECT_EQ(f.t.settings.run.inputFileName, letter);
+    EXPECT_EQ(f.t.settings.run.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [" + letter + "] ╞"));
+    EXPECT_EQ(f.t.settings.run.nextMenu, 4);
+    EXPECT_EQ(f.t.settings.run.nextItem, 1);
   }
   {
     SCOPED_TRACE("no choice empties the document and the brackets");
     AtTheMenu f;
-    f.t.settings.inputFileName = letter;
-    f.t.settings.maskEntry = "*.md";
-    f.t.settings.fileMask = "*.md";
+    f.t.settings.run.inputFileName = letter;
+    f.t.settings.run.maskEntry = "*.md";
+    f.t.settings.run.fileMask = "*.md";
     f.t.terminal.typeText("x\r\r");
     dispatchChoice(f.t.app, 3);
-    EXPECT_EQ(f.t.settings.fileMask, "*.md");
-    EXPECT_EQ(f.t.settings.inputFileName, "");
-    EXPECT_EQ(f.t.settings.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [] ╞"));
-    EXPECT_EQ(f.t.settings.nextMenu, 0);
-    EXPECT_EQ(f.t.settings.nextItem, 3);
+    EXPECT_EQ(f.t.settings.run.fileMask, "*.md");
+    EXPECT_EQ(f.t.settings.run.inputFileName, "");
+    EXPECT_EQ(f.t.settings.run.windowTitle, platform::cp437("╡ Tersefile 4.5 -- [] ╞"));
+    EXPECT_EQ(f.t.settings.run.nextMenu, 0);
+    EXPECT_EQ(f.t.settings.run.nextItem, 3);
   }
 }
 
@@ -128,17 +129,17 @@ TEST_F(MainLoopTest, WrapPointReplies) {
   };
   for (const auto& c : cases) {
     AtTheMenu f;
-    f.t.settings.savedWrapPoint = 70;
+    f.t.settings.saved.savedWrapPoint = 70;
     f.t.terminal.typeText(c.reply);
     if (c.message) f.t.terminal.typeText("\r");  // the OK of the message
     dispatchChoice(f.t.app, 32);
-    EXPECT_EQ(f.t.settings.savedWrapPoint, c.saved) << c.reply;
+    EXPECT_EQ(f.t.settings.saved.savedWrapPoint, c.saved) << c.reply;
     EXPECT_TRUE(f.t.terminal.scriptEmpty()) << c.reply;
   }
 }
 
 TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
-  t.settings.wrapPoint = 64;
+  t.settings.run.wrapPoint = 64;
   t.terminal.typeText("\r");
   dispatchChoice(t.app, 32);
   EXPECT_EQ(t.text(16, 12, 35), "Current wrap point:  64 ");
@@ -146,26 +147,26 @@ TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   EXPECT_EQ(t.text(17, 12, 48), "Enter a new line width for wrapping: ");
 
   AtTheMenu f;
-  f.t.settings.wrapPoint = 64;
-  f.t.settings.savedWrapPoint = 60;
+  f.t.settings.run.wrapPoint = 64;
+  f.t.settings.saved.savedWrapPoint = 60;
   f.t.terminal.typeText("\r");
   dispatchChoice(f.t.app, 32);
   EXPECT_EQ(f.t.text(16, 12, 35), "Current wrap point:  60 ");
 }
 
 TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
-  t.settings.linesPerPage = 49;
+  t.settings.run.linesPerPage = 49;
   t.terminal.typeText("40\r");
   dispatchChoice(t.app, 33);
   EXPECT_EQ(t.text(16, 12, 39), "Current Number of lines: 49 ");
-  EXPECT_EQ(t.settings.savedLinesPerPage, 40);
-  EXPECT_EQ(t.settings.linesPerPage, 40);
+  EXPECT_EQ(t.settings.saved.savedLinesPerPage, 40);
+  EXPECT_EQ(t.settings.run.linesPerPage, 40);
 
   AtTheMenu f;
-  f.t.settings.savedLinesPerPage = 40;
+  f.t.settings.saved.savedLinesPerPage = 40;
   f.t.terminal.typeText("101\r\r");
   dispatchChoice(f.t.app, 33);
-  EXPECT_EQ(f.t.settings.savedLinesPerPage, 40);
+  EXPECT_EQ(f.t.settings.saved.savedLinesPerPage, 40);
 }
 
 TEST_F(MainLoopTest, DataPathReplies) {
@@ -175,11 +176,11 @@ TEST_F(MainLoopTest, DataPathReplies) {
   } cases[] = {{"\r", ""}, {"/opt/tf\r", "/opt/tf/"}, {"/opt/tf/\r", "/opt/tf/"}, {"/\r", "/"}};
   for (const auto& c : cases) {
     AtTheMenu f;
-    std::string old = f.t.settings.tempFilePath;
+    std::string old = f.t.settings.run.tempFilePath;
     f.t.terminal.typeText(c.reply);
     dispatchChoice(f.t.app, 35);
-    EXPECT_EQ(f.t.settings.dataPath, c.path.empty() ? f.dir.str() + "/" : c.path) << c.reply;
-    EXPECT_EQ(f.t.settings.tempFilePath, old) << "the crunched file stays where it was";
+    EXPECT_EQ(f.t.settings.saved.dataPath, c.path.empty() ? f.dir.str() + "/" : c.path) << c.reply;
+    EXPECT_EQ(f.t.settings.run.tempFilePath, old) << "the crunched file stays where it was";
   }
 }
 
@@ -193,11 +194,47 @@ TEST_F(MainLoopTest, SaveConfigurationWritesOnlyOnY) {
 }
 
 TEST_F(MainLoopTest, ASettingsFileThatCannotBeWrittenIsReported) {
-  t.settings.dataPath = dir.str() + "/nowhere/";
+  t.settings.saved.dataPath = dir.str() + "/nowhere/";
   t.terminal.typeText("y\r");
   dispatchChoice(t.app, 36);
   EXPECT_NE(t.row(16).find("Cannot write"), std::string::npos);
   EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(MainLoopTest, ScreenColorsAreSavedInTheDataDirectoryOnlyOnY) {
+  for (const std::string reply : {"y", "n"}) {
+    SCOPED_TRACE(reply);
+    AtTheMenu f;
+    f.t.settings.run.mousePresent = "NO";
+    f.dir.write("MCOLOR.DAT", " 7 \r\n 0 \r\n 0 \r\n");
+    f.t.settings.saved.colors.backgroundChar = 177;
+    f.t.terminal.typeText("14\r1\ry\r2\r" + reply);
+    dispatchChoice(f.t.app, 34);
+    EXPECT_EQ(f.dir.read("MCOLOR.DAT"), reply == "y" ? " 14 \r\n 1 \r\n 177 \r\n" : " 7 \r\n 0 \r\n 0 \r\n");
+  }
+}
+
+TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks
+  t.settings.run.inputFileName = dir.write("memo.txt", lines);
+  setBuiltInCodes(t.settings);
+  t.terminal.typeText("\r");  // the report's OK
+  dispatchChoice(t.app, 41);
+  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
+  std::string expected = setup + setup + setup;
+  EXPECT_EQ(t.printed.data, expected);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST_F(MainLoopTest, APrinterThatIsOffIsReportedPerStringAndTheCrunchGoesOn) {
+  t.settings.run.inputFileName = dir.write("memo.txt", "one\n");
+  setBuiltInCodes(t.settings);
+  t.printed.failing = true;
+  t.terminal.typeText("\r\r\r\r\r");  // one OK per control string, then the report's
+  dispatchChoice(t.app, 41);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_EQ(dir.read("TERSEFIL.TMP").substr(0, 15), " Tersefile Page");
 }
 
 TEST_F(MainLoopTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
@@ -229,8 +266,8 @@ TEST_F(MainLoopTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
   dispatchChoice(t.app, 51);
   ASSERT_EQ(t.system.commands.size(), 1u);
   EXPECT_EQ(t.system.commands[0], reader);
-  EXPECT_EQ(t.settings.nextMenu, 5);
-  EXPECT_EQ(t.settings.nextItem, 1);
+  EXPECT_EQ(t.settings.run.nextMenu, 5);
+  EXPECT_EQ(t.settings.run.nextItem, 1);
 }
 
 TEST_F(MainLoopTest, ReadManualThatCannotBeShownSaysSo) {
@@ -241,12 +278,81 @@ TEST_F(MainLoopTest, ReadManualThatCannotBeShownSaysSo) {
 }
 
 TEST_F(MainLoopTest, ToggleColumnsClearsTheSavedWrapPoint) {
-  t.settings.savedWrapPoint = 70;
+  t.settings.saved.savedWrapPoint = 70;
   dispatchChoice(t.app, 23);
-  EXPECT_EQ(t.settings.savedWrapPoint, 70);
+  EXPECT_EQ(t.settings.saved.savedWrapPoint, 70);
   dispatchChoice(t.app, 21);
-  EXPECT_EQ(t.settings.columnsFlag, "1-COL]");
-  EXPECT_EQ(t.settings.savedWrapPoint, 0);
+  EXPECT_EQ(t.settings.saved.columnsFlag, "1-COL]");
+  EXPECT_EQ(t.settings.saved.savedWrapPoint, 0);
+}
+
+// --- the driver load ---------------------------------------------------------------
+
+using namespace std::string_literals;
+
+const std::vector<std::string> kType1 = {"\x1bM"s, "\x0f"s, "\x1bS0"s, "\x1b" "1"s, "\x1b@"s};
+
+std::vector<std::string> codes(const Settings& s) {
+  const PrinterCodes& c = s.run.printerCodes;
+  return {c.eliteCode, c.condensedCode, c.superscriptCode, c.spacingCode, c.resetCode};
+}
+
+// The driver picker on printer type 1 without a mouse, listing a directory
+// of its own.
+struct DriverRig {
+  DriverRig() : t(false) {
+    t.startLikeProgram();
+    t.settings.run.printerType.printerSelection = "1";
+    t.settings.run.printerType.type1Flag = "Y";
+    setBuiltInCodes(t.settings);
+    t.settings.run.currentDirectory = dir.str();
+  }
+  // Each key a moment after the one before, so every screen it answers is
+  // presented.
+  void type(const std::string& keys) {
+    for (char k : keys) {
+      t.terminal.pause(0.05);
+      t.terminal.pressKey(std::string(1, k));
+    }
+  }
+  TempDir dir;
+  TestApp t;
+};
+
+TEST(LoadPrinterDriver, AFiveLineFileChosenInThePickerIsInForce) {
+  DriverRig rig;
+  rig.dir.write("EPSON.TFP", "\x1bM\r\n\x0f\r\n\r\n\x1b\x00" "1\r\n\x1b@"s);  // the last line may lack its end
+  rig.type("EPSON.TFP\rY\r");  // the name typed in the picker, confirmed; OK
+  loadPrinterDriver(rig.t.app);
+  const std::vector<std::string> loaded = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00" "1"s, "\x1b@"s};
+  EXPECT_EQ(codes(rig.t.settings), loaded);
+  EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
+  EXPECT_EQ(rig.t.settings.run.fileMask, "*.TFP");
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(LoadPrinterDriver, AFourLineFileGivesTheErrorAndThePickerAgain) {
+  DriverRig rig;
+  // Type 5 has no built-in codes, so leaving the picker keeps what was read.
+  rig.t.settings.run.printerType = {"5", "", "", "", "", ""};
+  rig.t.settings.run.printerCodes.resetCode = "old";
+  rig.dir.write("SHORT.TFP", "a\r\nb\r\nc\r\nd\r\n");
+  rig.type("SHORT.TFP\rY");
+  rig.type("\r");    // OK on the error
+  rig.type("\rY");   // no name, "No File, Correct?" yes: no choice
+  loadPrinterDriver(rig.t.app);
+  EXPECT_TRUE(rig.t.everShown(16, "ERROR....Filename error...try again..."));
+  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+  EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"a", "b", "c", "d", "old"}));
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(LoadPrinterDriver, LeavingThePickerPutsBackTheBuiltInCodes) {
+  DriverRig rig;
+  rig.t.settings.run.printerCodes = {"a", "b", "c", "d", "e"};
+  rig.type("\rY");
+  loadPrinterDriver(rig.t.app);
+  EXPECT_EQ(codes(rig.t.settings), kType1);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "shell/main_loop.h"
-#include "shell/settings/number_form.h"
-#include "shell/settings/paths.h"
-#include "shell/settings/settings_files.h"
+#include "core/number_form.h"
+#include "core/paths.h"
+#include "shell/settings_files.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -33,17 +33,17 @@ std::optional<int16_t> environmentNumber(App& app, const std::string& name) {
 
 void readEnvironment(App& app) {
   Settings& s = app.settings;
-  if (auto wrap = environmentNumber(app, "TFLINE")) s.savedWrapPoint = usableWrapPoint(*wrap);
-  if (auto lines = environmentNumber(app, "TFLENGTH")) s.savedLinesPerPage = usableLinesPerPage(*lines);
+  if (auto wrap = environmentNumber(app, "TFLINE")) s.saved.savedWrapPoint = usableWrapPoint(*wrap);
+  if (auto lines = environmentNumber(app, "TFLENGTH")) s.saved.savedLinesPerPage = usableLinesPerPage(*lines);
   auto data = app.system.environment("TERSEFIL");
-  s.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
+  s.saved.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
 }
 
 void loadScreenColors(App& app) {
   // The colour file is looked for where the environment says, or in the
   // current directory: the settings file has not been read yet.
   if (readScreenColors(app.settings)) {
-    app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+    app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
     app.console.clearScreen();
   }
 }
@@ -62,37 +62,37 @@ void showPrinterReminder(App& app) {
 void startProgram(App& app, const std::string& commandTail) {
   Settings& s = app.settings;
   Console& con = app.console;
-  s.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
-  s.laserFontLoaded = 0;
+  s.run.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
+  s.run.laserFontLoaded = 0;
 
-  s.dosMajorVersion = static_cast<int16_t>(app.system.getDosVersion());
-  if (s.dosMajorVersion < 3) {
+  s.run.dosMajorVersion = static_cast<int16_t>(app.system.getDosVersion());
+  if (s.run.dosMajorVersion < 3) {
     con.beep();
     con.printLine("Version 3.0 of DOS or later required");
     throw ProgramExit{1};
   }
 
   // Until the environment has been read, a step that fails is skipped.
-  s.savedLinesPerPage = 0;
-  s.savedWrapPoint = 0;
+  s.saved.savedLinesPerPage = 0;
+  s.saved.savedWrapPoint = 0;
   try {
     readEnvironment(app);
   } catch (const std::exception&) {
   }
 
   loadScreenColors(app);
-  s.mousePresent = con.mouseReset();
+  s.run.mousePresent = con.mouseReset();
   showPrinterReminder(app);
   loadConfiguration(s);
   findStartDirectory(app);
   loadDefaultPrinter(app);
   con.clearScreen();
-  if (s.printerType.printerSelection.empty()) choosePrinter(app);
+  if (s.run.printerType.printerSelection.empty()) choosePrinter(app);
   setBuiltInCodes(s);
 
-  s.wrapPoint = 0;
-  s.linesPerPage = 0;
-  s.tempFilePath = s.dataPath + "TERSEFIL.TMP";
+  s.run.wrapPoint = 0;
+  s.run.linesPerPage = 0;
+  s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
 
   size_t start = commandTail.find_first_not_of(' ');
   if (start != std::string::npos) runAutomatic(app, commandTail.substr(start));
@@ -118,16 +118,16 @@ namespace {
 
 void runAutomatic(App& app, const std::string& document) {
   Settings& s = app.settings;
-  s.autoMode = 1;
+  s.run.autoMode = 1;
   computeLayoutDefaults(s);
   // The name is opened exactly as given; only headers show it in upper case.
-  s.inputFileName = document;
-  s.tempFilePath = "tersefil.tmp";
+  s.run.inputFileName = document;
+  s.run.tempFilePath = "tersefil.tmp";
 
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
   try {
-    crunched = crunchDocument(app);
+    crunched = crunchDocument(app, sendPrinterSetup);
   } catch (const std::exception&) {
   }
   if (!crunched) automaticError(app);

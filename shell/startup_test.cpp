@@ -36,12 +36,12 @@ TEST(ReadEnvironment, SetsSavedValuesAndTheDataPath) {
   for (const auto& c : cases) {
     TestApp t;
     t.system.env = c.env;
-    t.settings.dataPath = "stale/";
+    t.settings.saved.dataPath = "stale/";
     readEnvironment(t.app);
     std::string label = c.env.empty() ? "none" : c.env.begin()->first + "=" + c.env.begin()->second;
-    EXPECT_EQ(t.settings.savedWrapPoint, c.wrap) << label;
-    EXPECT_EQ(t.settings.savedLinesPerPage, c.lines) << label;
-    EXPECT_EQ(t.settings.dataPath, c.dataPath) << label;
+    EXPECT_EQ(t.settings.saved.savedWrapPoint, c.wrap) << label;
+    EXPECT_EQ(t.settings.saved.savedLinesPerPage, c.lines) << label;
+    EXPECT_EQ(t.settings.saved.dataPath, c.dataPath) << label;
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(AutomaticModeTest, CrunchesPrintsAndEndsWithStatusZero) {
   std::string crunched = dir.read("tersefil.tmp");
   EXPECT_EQ(crunched.substr(0, 40), " Tersefile Page 1  -- MEMO.TXT" + std::string(10, ' '));
   EXPECT_NE(crunched.find("First line."), std::string::npos);
-  EXPECT_EQ(t.settings.crunchStats.blanksRemoved, 1);
+  EXPECT_EQ(t.settings.run.crunchStats.blanksRemoved, 1);
   // The set-up strings of the one block, then those of the print job, then
   // the 53 lines of the block.
   std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
@@ -147,8 +147,8 @@ TEST_F(AutomaticModeTest, DataPathComesFromTheStartDirectoryWhenNothingElseSetsI
   t.system.env.clear();
   t.terminal.typeText("\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
-  EXPECT_EQ(t.settings.dataPath, std::filesystem::current_path().string() + "/");
-  EXPECT_EQ(t.settings.startDirectory, std::filesystem::current_path().string());
+  EXPECT_EQ(t.settings.saved.dataPath, std::filesystem::current_path().string() + "/");
+  EXPECT_EQ(t.settings.run.startDirectory, std::filesystem::current_path().string());
 }
 
 }  // namespace

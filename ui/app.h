@@ -6,7 +6,7 @@
 
 #include "platform/printer_device.h"
 #include "platform/system.h"
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 #include "ui/console.h"
 
 namespace tf {

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
-#include "shell/settings/settings_files.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 using platform::cp437;
 
-bool mouseWay(const App& app) { return app.settings.mousePresent == "YES"; }
+bool mouseWay(const App& app) { return app.settings.run.hasMouse(); }
 
 void textAt(App& app, int row, int col, const std::string& text) {
   app.console.locate(row, col);
@@ -73,7 +72,7 @@ void drawColourScreen(App& app) {
 // The menu screen's fill characters 0 (no pattern) to 3 under their numbers.
 void drawCharacterScreen(App& app) {
   Console& con = app.console;
-  con.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+  con.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
   con.clearScreen();
   textAt(app, 4, 21, "BACKGROUND CHARACTERS FOR MENU SCREEN");
   textAt(app, 7, 1, "                0             1            2            3");
@@ -86,11 +85,11 @@ void drawCharacterScreen(App& app) {
 // mouseCol + 1.  Keys are not read: the mouse way takes clicks only.
 void waitForClick(App& app) {
   Settings& s = app.settings;
-  while (s.mouseButton != "DOWN") pollMouse(app, s.mouseCol, s.mouseRow, s.mouseButton, s.mousePresent);
+  while (!s.dialog.buttonDown()) pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
 }
 
-int clickedRow(const App& app) { return app.settings.mouseRow + 1; }
-int clickedCol(const App& app) { return app.settings.mouseCol + 1; }
+int clickedRow(const App& app) { return app.settings.dialog.mouseRow + 1; }
+int clickedCol(const App& app) { return app.settings.dialog.mouseCol + 1; }
 
 void afterClick(App& app) {
   app.console.mouseHide();
@@ -121,7 +120,7 @@ int16_t typedColour(App& app, const std::string& prompt, int highest) {
 }
 
 void chooseForeground(App& app) {
-  ScreenColors& c = app.settings.colors;
+  ScreenColors& c = app.settings.saved.colors;
   showMessagePanel(app);
   if (mouseWay(app)) {
     textAt(app, 16, 12, "Click on your choice of foreground colors");
@@ -132,7 +131,7 @@ void chooseForeground(App& app) {
 }
 
 void chooseBackground(App& app) {
-  ScreenColors& c = app.settings.colors;
+  ScreenColors& c = app.settings.saved.colors;
   showMessagePanel(app);
   if (mouseWay(app)) {
     textAt(app, 16, 12, "Click on your choice of background colors");
@@ -150,7 +149,7 @@ void chooseBackground(App& app) {
 std::string confirmSample(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  const ScreenColors& c = s.colors;
+  const ScreenColors& c = s.saved.colors;
   showMessagePanel(app);
   con.locate(16, 30);
   con.setColor(c.foreColor, c.backColor);
@@ -166,14 +165,14 @@ std::string confirmSample(App& app) {
   con.setColor(c.foreColor, c.backColor);
   con.printText("This is your choice. OK?");
   askYesNo(app);
-  std::string reply = s.answer.substr(0, 1);
-  s.answer = "";
+  std::string reply = s.dialog.answer.substr(0, 1);
+  s.dialog.answer = "";
   afterClick(app);
   return reply;
 }
 
 void chooseBackgroundChar(App& app) {
-  ScreenColors& c = app.settings.colors;
+  ScreenColors& c = app.settings.saved.colors;
   drawCharacterScreen(app);
   showMessagePanel(app);
   if (mouseWay(app)) {
@@ -197,23 +196,23 @@ void chooseBackgroundChar(App& app) {
   }
 }
 
-void offerToSave(App& app) {
+void offerToSave(App& app, const ColorFileWriter& writeColorFile) {
   Settings& s = app.settings;
-  s.mouseButton = "UP";
+  s.dialog.mouseButton = kButtonUp;
   showMessagePanel(app);
   textAt(app, 16, 24, "Save this color set to disk?");
   askYesNo(app);
-  const bool save = s.answer.substr(0, 1) == "Y";
-  s.answer = "";
+  const bool save = s.dialog.answer.substr(0, 1) == "Y";
+  s.dialog.answer = "";
   afterClick(app);
   if (!save) return;
   std::string error;
-  if (writeScreenColorsFile(s, error)) return;
+  if (writeColorFile(s, error)) return;
   // The old file, if any, is left whole; the colours still hold for the run.
   showMessagePanel(app);
   app.console.beep();
   // The panel holds 57 characters from column 12; a long path keeps its end.
-  const std::string path = s.dataPath + "MCOLOR.DAT", lead = "Cannot write ";
+  const std::string path = s.saved.dataPath + "MCOLOR.DAT", lead = "Cannot write ";
   const size_t room = 57 - lead.size();
   textAt(app, 16, 12, lead + shortenedFromLeft(path, room));
   waitOk(app);
@@ -226,22 +225,22 @@ uint8_t colourFromAttribute(uint8_t attribute) {
   return 0;  // "BLACK" (0 on 7) and anything not drawn as a swatch
 }
 
-void setScreenColors(App& app) {
+void setScreenColors(App& app, const ColorFileWriter& writeColorFile) {
   Settings& s = app.settings;
-  ScreenColors& c = s.colors;
+  ScreenColors& c = s.saved.colors;
   // A pair that cannot be told apart, or a sample the user turns down, sets
   // 7 on 0 again and starts over; the fill character is kept.
   for (;;) {
-    s.mouseButton = "";
+    s.dialog.mouseButton = "";
     app.console.delaySeconds(0.1);
     app.console.mouseHide();
     drawColourScreen(app);
     chooseForeground(app);
     // Black text gets a white background at once, before the background step.
     if (c.foreColor == 0) c.backColor = 7;
-    s.mouseButton = "UP";
+    s.dialog.mouseButton = kButtonUp;
     chooseBackground(app);
-    s.mouseButton = "UP";
+    s.dialog.mouseButton = kButtonUp;
     if (c.backColor == c.foreColor) {
       c.foreColor = 7;
       c.backColor = 0;
@@ -255,7 +254,7 @@ void setScreenColors(App& app) {
     break;
   }
   chooseBackgroundChar(app);
-  offerToSave(app);
+  offerToSave(app, writeColorFile);
   app.console.mouseHide();
 }
 

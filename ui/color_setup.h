@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "ui/app.h"
 
@@ -22,10 +24,15 @@ namespace tf {
 // same colours.
 uint8_t colourFromAttribute(uint8_t attribute);
 
+// Writes the colour file from the settings; false, and why in error, when it
+// cannot.
+using ColorFileWriter = std::function<bool(const Settings&, std::string& error)>;
+
 // Lets the user choose foreColor, backColor and backgroundChar (the mouse
-// way when mousePresent is "YES", else the keyboard way), shows a sample,
-// and writes the colour file when the user says Y.  The caller redraws its
-// screen afterwards.
-void setScreenColors(App& app);
+// way when a mouse is present, else the keyboard way), shows a sample, and
+// writes the colour file through writeColorFile when the user says Y; a
+// failed write names dataPath + "MCOLOR.DAT".  The caller redraws its screen
+// afterwards.
+void setScreenColors(App& app, const ColorFileWriter& writeColorFile);
 
 }  // namespace tf

@@ -7,32 +7,52 @@
 #include <vector>
 
 #include "platform/headless_terminal.h"
-#include "shell/settings/number_form.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
 namespace {
 
 using platform::ScriptExhausted;
-using testing::TempDir;
 using testing::TestApp;
 
 void prepare(TestApp& t, int fore = 7, int back = 0, int fill = 177) {
   t.startLikeProgram();
-  t.settings.colors = {static_cast<int16_t>(fore), static_cast<int16_t>(back), static_cast<int16_t>(fill)};
+  t.settings.saved.colors = {static_cast<int16_t>(fore), static_cast<int16_t>(back), static_cast<int16_t>(fill)};
   t.terminal.setIdleLimit(5);
 }
+
+// The colour file as the command writes it: the colours it was given, or a
+// failure.
+struct ColorFileStub {
+  std::vector<ScreenColors> written;
+  bool fails = false;
+  ColorFileWriter writer() {
+    return [this](const Settings& s, std::string& error) {
+      if (fails) {
+        error = "no room";
+        return false;
+      }
+      written.push_back(s.saved.colors);
+      return true;
+    };
+  }
+};
 
 // Runs the command until it ends or waits for input the script does not
 // give; true when it ended.  A stop leaves the screen and the settings as
 // they are at that wait.
-bool runColours(TestApp& t) {
+bool runColours(TestApp& t, ColorFileStub* file = nullptr) {
+  ColorFileStub unused;
   try {
-    setScreenColors(t.app);
+    setScreenColors(t.app, (file ? file : &unused)->writer());
     return true;
   } catch (const ScriptExhausted&) {
     return false;
   }
+}
+
+bool operator==(const ScreenColors& a, const ScreenColors& b) {
+  return a.foreColor == b.foreColor && a.backColor == b.backColor && a.backgroundChar == b.backgroundChar;
 }
 
 std::string trimmed(std::string s) {
@@ -147,9 +167,9 @@ TEST(ColourKeyboard, ReplyRules) {
     if (!ended) {
       EXPECT_EQ(waitingAt(t), c.stopsAt);
     }
-    EXPECT_EQ(t.settings.colors.foreColor, c.fore);
-    EXPECT_EQ(t.settings.colors.backColor, c.back);
-    EXPECT_EQ(t.settings.colors.backgroundChar, c.fill);
+    EXPECT_EQ(t.settings.saved.colors.foreColor, c.fore);
+    EXPECT_EQ(t.settings.saved.colors.backColor, c.back);
+    EXPECT_EQ(t.settings.saved.colors.backgroundChar, c.fill);
   }
 }
 
@@ -234,8 +254,8 @@ TEST(ColourMouse, AClickSelectsTheColourOfTheCell) {
     clickAll(t, {c.click});
     EXPECT_FALSE(runColours(t));
     EXPECT_EQ(waitingAt(t), "background");
-    EXPECT_EQ(t.settings.colors.foreColor, c.colour);
-    EXPECT_EQ(t.settings.colors.backColor, c.colour == 0 ? 7 : c.back);
+    EXPECT_EQ(t.settings.saved.colors.foreColor, c.colour);
+    EXPECT_EQ(t.settings.saved.colors.backColor, c.colour == 0 ? 7 : c.back);
   }
 }
 
@@ -244,8 +264,8 @@ TEST(ColourMouse, TheBackgroundMayBeAForegroundSwatch) {
   prepare(t);
   clickAll(t, {{5, 3}, {9, 50}});
   EXPECT_FALSE(runColours(t));
-  EXPECT_EQ(t.settings.colors.foreColor, 1);
-  EXPECT_EQ(t.settings.colors.backColor, 14);
+  EXPECT_EQ(t.settings.saved.colors.foreColor, 1);
+  EXPECT_EQ(t.settings.saved.colors.backColor, 14);
   EXPECT_EQ(t.text(18, 28, 51), "This is your choice. OK?");
   EXPECT_EQ(t.text(16, 70, 72), "YES");
 }
@@ -276,8 +296,8 @@ TEST(ColourMouse, SampleAnswers) {
     }
     EXPECT_FALSE(runColours(t));
     EXPECT_EQ(waitingAt(t), c.stopsAt);
-    EXPECT_EQ(t.settings.colors.foreColor, c.fore);
-    EXPECT_EQ(t.settings.colors.backColor, c.back);
+    EXPECT_EQ(t.settings.saved.colors.foreColor, c.fore);
+    EXPECT_EQ(t.settings.saved.colors.backColor, c.back);
   }
 }
 
@@ -298,14 +318,14 @@ TEST(ColourMouse, TheClickedCellGivesTheBackgroundCharacter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
     TestApp t;
     prepare(t);
-    t.settings.dataPath = dir.str() + "/";
+    ColorFileStub file;
     clickAll(t, {{7, 20}, {13, 20}, {16, 71}, c.click, {16, 70}});
-    EXPECT_TRUE(runColours(t));
-    EXPECT_EQ(t.settings.colors.backgroundChar, c.fill);
-    EXPECT_EQ(dir.read("MCOLOR.DAT"), " 7 \r\n 2 \r\n" + numberForm(c.fill) + "\r\n");
+    EXPECT_TRUE(runColours(t, &file));
+    EXPECT_EQ(t.settings.saved.colors.backgroundChar, c.fill);
+    ASSERT_EQ(file.written.size(), 1u);
+    EXPECT_TRUE(file.written[0] == (ScreenColors{7, 2, static_cast<int16_t>(c.fill)}));
     EXPECT_FALSE(t.console.pointerShown());
   }
 }
@@ -315,31 +335,31 @@ TEST(ColourMouse, TheClickedCellGivesTheBackgroundCharacter) {
 TEST(ColourSave, TheFileIsWrittenOnYOnly) {
   for (const std::string reply : {"y", "n", "\r", "x"}) {
     SCOPED_TRACE(reply);
-    TempDir dir;
     TestApp t(false);
     prepare(t);
-    t.settings.dataPath = dir.str() + "/";
-    dir.write("MCOLOR.DAT", " 7 \r\n 0 \r\n 0 \r\n");
+    ColorFileStub file;
     t.terminal.typeText("14\r1\ry\r2\r" + reply);
-    EXPECT_TRUE(runColours(t));
-    EXPECT_EQ(dir.read("MCOLOR.DAT"), reply == "y" ? " 14 \r\n 1 \r\n 177 \r\n" : " 7 \r\n 0 \r\n 0 \r\n");
+    EXPECT_TRUE(runColours(t, &file));
+    EXPECT_EQ(file.written.size(), reply == "y" ? 1u : 0u);
+    if (!file.written.empty()) EXPECT_TRUE(file.written[0] == (ScreenColors{14, 1, 177}));
     // The choice holds for the run either way.
-    EXPECT_EQ(t.settings.colors.foreColor, 14);
+    EXPECT_EQ(t.settings.saved.colors.foreColor, 14);
   }
 }
 
 TEST(ColourSave, AFailedWriteNamesTheFileAndWaitsForOk) {
-  TempDir dir;
   TestApp t(false);
   prepare(t);
-  t.settings.dataPath = dir.str() + "/no/";
+  t.settings.saved.dataPath = "/data/no/";
+  ColorFileStub file;
+  file.fails = true;
   // The last key answers the OK; the panel stays on screen after it.
   t.terminal.typeText("14\r1\ry\r2\ry\r");
-  EXPECT_TRUE(runColours(t));
-  EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Cannot write " + dir.str() + "/no/MCOLOR.DAT");
+  EXPECT_TRUE(runColours(t, &file));
+  EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Cannot write /data/no/MCOLOR.DAT");
   EXPECT_EQ(t.text(17, 70, 73), " OK ");
   EXPECT_EQ(t.terminal.beepCount(), 1);
-  EXPECT_EQ(t.settings.colors.foreColor, 14);
+  EXPECT_EQ(t.settings.saved.colors.foreColor, 14);
 }
 
 }  // namespace

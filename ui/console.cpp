@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
+#include "core/settings.h"
 
 namespace tf {
 
@@ -411,7 +412,7 @@ std::string Console::mouseReset() {
   mouse_.buttons = 0;
   pressReported_ = true;
   setColor(7, 0);
-  return mouseAvailable_ ? "YES" : "NO";
+  return mouseAvailable_ ? kMousePresent : kMouseAbsent;
 }
 
 void Console::mouseShow() {

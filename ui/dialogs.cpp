@@ -1,7 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/screen_text.h"
 
 namespace tf {
@@ -11,11 +11,11 @@ namespace {
 using platform::cp437;
 
 void normalColors(App& app) {
-  app.console.setColor(app.settings.colors.foreColor, app.settings.colors.backColor);
+  app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
 }
 
 void inverseColors(App& app) {
-  app.console.setColor(app.settings.colors.backColor, app.settings.colors.foreColor);
+  app.console.setColor(app.settings.saved.colors.backColor, app.settings.saved.colors.foreColor);
 }
 
 // Writes a piece of a dialog at a cell: text in normal colours.
@@ -41,10 +41,10 @@ bool between(int value, int low, int high) { return value >= low && value <= hig
 // caller hit-tests mouseCol and mouseRow.
 std::string waitForKeyOrPress(App& app) {
   Settings& s = app.settings;
-  while (s.mouseButton != "DOWN") {
+  while (!s.dialog.buttonDown()) {
     std::string key = app.console.readKey();
     if (!key.empty()) return key;
-    pollMouse(app, s.mouseCol, s.mouseRow, s.mouseButton, s.mousePresent);
+    pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
   }
   return "";
 }
@@ -123,13 +123,13 @@ void showMessagePanel(App& app) {
 void waitOk(App& app) {
   Settings& s = app.settings;
   for (;;) {
-    s.answer = "";
+    s.dialog.answer = "";
     drawOkButton(app);
     // Any key ends the dialog and is dropped; a press must land on the
     // twelve inverse cells of the button.
     if (!waitForKeyOrPress(app).empty()) break;
-    if (between(s.mouseRow, 15, 17) && between(s.mouseCol, 69, 72)) break;
-    s.mouseButton = "";
+    if (between(s.dialog.mouseRow, 15, 17) && between(s.dialog.mouseCol, 69, 72)) break;
+    s.dialog.mouseButton = "";
   }
   app.console.mouseHide();
   app.console.delaySeconds(0.1);
@@ -142,60 +142,60 @@ void askYesNo(App& app) {
     // wait show the pointer.
     app.console.mouseHide();
     app.console.mouseShow();
-    s.answer = "";
-    s.mouseButton = "";
+    s.dialog.answer = "";
+    s.dialog.mouseButton = "";
     drawPanelSelector(app);
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
-      s.answer = answerOf(key);
+      s.dialog.answer = answerOf(key);
       return;
     }
-    if (between(s.mouseCol, 69, 71) && (s.mouseRow == 15 || s.mouseRow == 17)) {
-      s.answer = s.mouseRow == 15 ? "Y" : "N";
+    if (between(s.dialog.mouseCol, 69, 71) && (s.dialog.mouseRow == 15 || s.dialog.mouseRow == 17)) {
+      s.dialog.answer = s.dialog.mouseRow == 15 ? "Y" : "N";
       app.console.delaySeconds(0.1);
-      s.mouseButton = "";
+      s.dialog.mouseButton = "";
       app.console.mouseHide();
       return;
     }
-    s.answer = "";
+    s.dialog.answer = "";
   }
 }
 
 void askYesNoAt(App& app) {
   Settings& s = app.settings;
   for (;;) {
-    const int r = s.yesNoRow, c = s.yesNoCol;
+    const int r = s.dialog.yesNoRow, c = s.dialog.yesNoCol;
     app.console.mouseHide();
     app.console.mouseShow();
-    s.answer = "";
-    s.mouseButton = "";
+    s.dialog.answer = "";
+    s.dialog.mouseButton = "";
     drawFreeSelector(app, r, c);
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
-      s.answer = answerOf(key);
+      s.dialog.answer = answerOf(key);
       app.console.mouseHide();
       return;
     }
-    if (between(s.mouseCol, c, c + 2) && (s.mouseRow == r || s.mouseRow == r + 2)) {
+    if (between(s.dialog.mouseCol, c, c + 2) && (s.dialog.mouseRow == r || s.dialog.mouseRow == r + 2)) {
       // The pointer stays shown and the button stays "DOWN": a box drawn next
       // under the pointer sees the same press.
-      s.answer = s.mouseRow == r ? "Y" : "N";
+      s.dialog.answer = s.dialog.mouseRow == r ? "Y" : "N";
       app.console.delaySeconds(0.1);
       return;
     }
-    s.answer = "";
+    s.dialog.answer = "";
   }
 }
 
 void okBoxAt(App& app) {
   Settings& s = app.settings;
   for (;;) {
-    const int r = s.okRow, c = s.okCol;
-    s.answer = "";
+    const int r = s.dialog.okRow, c = s.dialog.okCol;
+    s.dialog.answer = "";
     drawOkBox(app, r, c);
     if (!waitForKeyOrPress(app).empty()) break;
-    if (s.mouseRow == r && between(s.mouseCol, c, c + 3)) break;
-    s.mouseButton = "";
+    if (s.dialog.mouseRow == r && between(s.dialog.mouseCol, c, c + 3)) break;
+    s.dialog.mouseButton = "";
   }
   app.console.mouseHide();
   app.console.delaySeconds(0.1);
@@ -203,13 +203,13 @@ void okBoxAt(App& app) {
 
 void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
                const std::string& mousePresent) {
-  button = "UP";
+  button = kButtonUp;
   app.console.delaySeconds(0.1);
-  if (mousePresent == "YES") app.console.mouseShow();
+  if (mouseIsPresent(mousePresent)) app.console.mouseShow();
   MouseStatus status = app.console.mouseStatus();
   column = static_cast<int16_t>(status.x / 8);
   row = static_cast<int16_t>(status.y / 8);
-  button = (status.buttons & 3) != 0 ? "DOWN" : "UP";
+  button = (status.buttons & 3) != 0 ? kButtonDown : kButtonUp;
 }
 
 }  // namespace tf

@@ -23,8 +23,8 @@ using Dialog = void (*)(App&);
 
 void prepare(TestApp& t) {
   t.startLikeProgram();
-  t.settings.colors.foreColor = kFore;
-  t.settings.colors.backColor = kBack;
+  t.settings.saved.colors.foreColor = kFore;
+  t.settings.saved.colors.backColor = kBack;
   // A dialog that keeps waiting fails the test after a few virtual seconds.
   t.terminal.setIdleLimit(5);
 }
@@ -117,8 +117,8 @@ TEST(AskYesNo, JoinsTheSelectorToThePanelEdge) {
 TEST(AskYesNoAt, DrawsAFreeStandingSelectorAtItsCorner) {
   TestApp t;
   prepare(t);
-  t.settings.yesNoRow = 5;
-  t.settings.yesNoCol = 30;
+  t.settings.dialog.yesNoRow = 5;
+  t.settings.dialog.yesNoCol = 30;
   t.terminal.typeText("n");
   askYesNoAt(t.app);
   expectPiece(t, {{5, 30, "╔═══╗", "nnnnn"},
@@ -133,8 +133,8 @@ TEST(AskYesNoAt, DrawsAFreeStandingSelectorAtItsCorner) {
 TEST(OkBoxAt, DrawsASmallBoxAtItsCorner) {
   TestApp t;
   prepare(t);
-  t.settings.okRow = 3;
-  t.settings.okCol = 40;
+  t.settings.dialog.okRow = 3;
+  t.settings.dialog.okCol = 40;
   t.terminal.pressEnter();
   okBoxAt(t.app);
   expectPiece(t, {{3, 40, "╔════╗", "nnnnnn"},
@@ -157,12 +157,12 @@ TEST(YesNoDialogs, AnswerIsTheKeyInUpperCase) {
     for (const auto& c : cases) {
       TestApp t;
       prepare(t);
-      t.settings.yesNoRow = 18;
-      t.settings.yesNoCol = 75;
-      t.settings.answer = "stale";
+      t.settings.dialog.yesNoRow = 18;
+      t.settings.dialog.yesNoCol = 75;
+      t.settings.dialog.answer = "stale";
       t.terminal.pressKey(c.key);
       dialog(t.app);
-      EXPECT_EQ(t.settings.answer, c.answer) << "key code " << int(static_cast<uint8_t>(c.key.back()));
+      EXPECT_EQ(t.settings.dialog.answer, c.answer) << "key code " << int(static_cast<uint8_t>(c.key.back()));
     }
   }
 }
@@ -172,13 +172,13 @@ TEST(OkDialogs, AnyKeyEndsThemAndLeavesAnswerEmpty) {
     for (std::string k : {std::string("y"), std::string("\r"), key::extended(key::kDown)}) {
       TestApp t;
       prepare(t);
-      t.settings.okRow = 18;
-      t.settings.okCol = 60;
-      t.settings.answer = "stale";
+      t.settings.dialog.okRow = 18;
+      t.settings.dialog.okCol = 60;
+      t.settings.dialog.answer = "stale";
       t.terminal.pause(0.35);  // a few polls first
       t.terminal.pressKey(k);
       dialog(t.app);
-      EXPECT_EQ(t.settings.answer, "");
+      EXPECT_EQ(t.settings.dialog.answer, "");
       EXPECT_EQ(t.console.readKey(), "") << "the key was not consumed";
     }
   }
@@ -210,8 +210,8 @@ ClickOutcome clickOn(Dialog dialog, int row, int col, void (*setUp)(TestApp&) = 
   dialog(t.app);
   ClickOutcome out;
   out.endedByClick = t.console.readKey() == "z";
-  out.answer = t.settings.answer;
-  out.mouseButton = t.settings.mouseButton;
+  out.answer = t.settings.dialog.answer;
+  out.mouseButton = t.settings.dialog.mouseButton;
   out.pointerShown = t.console.pointerShown();
   // A miss redrew the dialog; its pieces are all still there, normal colours set.
   EXPECT_EQ(t.console.attribute(), kNormal);
@@ -266,8 +266,8 @@ TEST(AskYesNo, OnlyTheLabelCellsAnswer) {
 }
 
 void pickerSelector(TestApp& t) {
-  t.settings.yesNoRow = 18;
-  t.settings.yesNoCol = 75;
+  t.settings.dialog.yesNoRow = 18;
+  t.settings.dialog.yesNoCol = 75;
 }
 
 TEST(AskYesNoAt, OnlyTheLabelCellsAnswerAndTheButtonStaysDown) {
@@ -295,8 +295,8 @@ TEST(AskYesNoAt, OnlyTheLabelCellsAnswerAndTheButtonStaysDown) {
 }
 
 void pickerOkBox(TestApp& t) {
-  t.settings.okRow = 20;
-  t.settings.okCol = 75;
+  t.settings.dialog.okRow = 20;
+  t.settings.dialog.okCol = 75;
 }
 
 TEST(OkBoxAt, OnlyTheFourCellsOfOkCount) {
@@ -325,7 +325,7 @@ TEST(YesNoDialogs, AMissHeldDownKeepsRedrawingUntilReleased) {
   t.terminal.releaseMouse(17, 71);
   t.terminal.typeText("n");
   askYesNo(t.app);
-  EXPECT_EQ(t.settings.answer, "N");
+  EXPECT_EQ(t.settings.dialog.answer, "N");
 }
 
 TEST(YesNoDialogs, AButtonHeldFromAMissAndDraggedOntoALabelAnswers) {
@@ -338,7 +338,7 @@ TEST(YesNoDialogs, AButtonHeldFromAMissAndDraggedOntoALabelAnswers) {
   t.terminal.pause(0.5);
   t.terminal.moveMouse(16, 71, 1);
   askYesNo(t.app);
-  EXPECT_EQ(t.settings.answer, "Y");
+  EXPECT_EQ(t.settings.dialog.answer, "Y");
 }
 
 // --- pointer and pacing ---------------------------------------------------------
@@ -424,7 +424,7 @@ TEST(OkBoxAt, RightAfterAClickOnNoOfThePickerSelectorEndsAtOnce) {
   pickerOkBox(t);
   t.terminal.click(21, 77);
   askYesNoAt(t.app);
-  ASSERT_EQ(t.settings.answer, "N");
+  ASSERT_EQ(t.settings.dialog.answer, "N");
   // Nothing more is scripted: waiting would fail with ScriptExhausted.
   okBoxAt(t.app);
   EXPECT_EQ(t.text(21, 75, 80), "║ OK ║");
@@ -438,7 +438,7 @@ TEST(OkBoxAt, AfterAKeyAnswerOfThePickerSelectorWaits) {
   pickerOkBox(t);
   t.terminal.typeText("n");
   askYesNoAt(t.app);
-  ASSERT_EQ(t.settings.answer, "N");
+  ASSERT_EQ(t.settings.dialog.answer, "N");
   EXPECT_THROW(okBoxAt(t.app), ScriptExhausted);
 }
 
@@ -459,19 +459,19 @@ TEST(OkDialogs, EnteredWithTheButtonDownHitTestTheLastPollsCell) {
     prepare(t);
     pickerOkBox(t);
     showMessagePanel(t.app);
-    t.settings.mouseButton = "DOWN";
-    t.settings.mouseRow = c.mouseRow;
-    t.settings.mouseCol = c.mouseCol;
+    t.settings.dialog.mouseButton = "DOWN";
+    t.settings.dialog.mouseRow = c.mouseRow;
+    t.settings.dialog.mouseCol = c.mouseCol;
     t.terminal.typeText("z");
     c.dialog(t.app);
     SCOPED_TRACE(c.name);
     if (c.endsAtOnce) {
       EXPECT_EQ(t.console.readKey(), "z");
-      EXPECT_EQ(t.settings.mouseButton, "DOWN");
+      EXPECT_EQ(t.settings.dialog.mouseButton, "DOWN");
     } else {
       // Redrawn once, then the key ended the normal wait.
       EXPECT_EQ(t.console.readKey(), "");
-      EXPECT_EQ(t.settings.mouseButton, "");
+      EXPECT_EQ(t.settings.dialog.mouseButton, "");
     }
   }
 }
@@ -481,12 +481,12 @@ TEST(YesNoDialogs, ForgetAButtonLeftDownOnEntry) {
     TestApp t;
     prepare(t);
     pickerSelector(t);
-    t.settings.mouseButton = "DOWN";
-    t.settings.mouseRow = 15;  // on YES of the panel selector
-    t.settings.mouseCol = 70;
+    t.settings.dialog.mouseButton = "DOWN";
+    t.settings.dialog.mouseRow = 15;  // on YES of the panel selector
+    t.settings.dialog.mouseCol = 70;
     t.terminal.typeText("q");
     dialog(t.app);
-    EXPECT_EQ(t.settings.answer, "Q");
+    EXPECT_EQ(t.settings.dialog.answer, "Q");
   }
 }
 
@@ -507,7 +507,7 @@ TEST(Dialogs, WithoutAMouseOnlyKeysEndThemAndThePointerNeverShows) {
   for (const auto& c : cases) {
     TestApp t(false);
     prepare(t);
-    ASSERT_EQ(t.settings.mousePresent, "NO");
+    ASSERT_EQ(t.settings.run.mousePresent, "NO");
     pickerSelector(t);
     pickerOkBox(t);
     showMessagePanel(t.app);
@@ -517,8 +517,8 @@ TEST(Dialogs, WithoutAMouseOnlyKeysEndThemAndThePointerNeverShows) {
     c.dialog(t.app);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(t.console.readKey(), "") << "ended before the key";
-    EXPECT_EQ(t.settings.answer, c.answer);
-    EXPECT_EQ(t.settings.mouseButton, "UP");
+    EXPECT_EQ(t.settings.dialog.answer, c.answer);
+    EXPECT_EQ(t.settings.dialog.mouseButton, "UP");
     EXPECT_FALSE(t.console.pointerShown());
     EXPECT_FALSE(t.terminal.pointer().visible);
   }

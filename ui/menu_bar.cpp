@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -221,7 +221,7 @@ class MenuBar {
     std::string plain = previous.title;
     plain.resize(std::max(plain.size(), withoutTrailingBlanks(plain).size() + 1), ' ');
     put(2, previous.column, plain);
-    if (mousePresent_ == "YES") console_.mouseHide();
+    if (mouseIsPresent(mousePresent_)) console_.mouseHide();
     highlight();
     const Menu& menu = menus_[menu_];
     put(2, menu.column, withoutTrailingBlanks(menu.title) + " ");
@@ -237,8 +237,8 @@ class MenuBar {
   std::string waitForKey() {
     std::string pending;
     while (pending.empty()) {
-      if (mousePresent_ == "YES") pollMouse(app_, mouseCol_, mouseRow_, mouseButton_, mousePresent_);
-      if (mouseButton_ == "DOWN")
+      if (mouseIsPresent(mousePresent_)) pollMouse(app_, mouseCol_, mouseRow_, mouseButton_, mousePresent_);
+      if (buttonIsDown(mouseButton_))
         pending = clickKey(mouseCol_, mouseRow_);
       else
         pending = console_.readKey();

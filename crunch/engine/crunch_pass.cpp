@@ -134,7 +134,7 @@ CrunchPass::CrunchPass(Settings& settings, LineReader& input, CrunchObserver& ob
 
 void CrunchPass::startBlock() {
   linesPerPage_ = crunchLinesPerPage(settings_);
-  settings_.linesPerPage = static_cast<int16_t>(linesPerPage_);
+  settings_.run.linesPerPage = static_cast<int16_t>(linesPerPage_);
   for (int k = 1; k < linesPerPage_; ++k) {
     columns_.leftColumn[k].clear();
     columns_.rightColumn[k].clear();
@@ -143,17 +143,17 @@ void CrunchPass::startBlock() {
 
 void CrunchPass::fillColumns() {
   observer_.blockStarted();
-  if (settings_.configLoadFailed == 1) applyWrapPointTable(settings_);
+  if (settings_.run.configLoadFailed == 1) applyWrapPointTable(settings_);
   wrapPoint_ = crunchWrapPoint(settings_);
   // startBlock may not have run (a caller driving the pass itself); L must
   // still stay inside the buffers.
   linesPerPage_ = crunchLinesPerPage(settings_);
-  laser_ = settings_.printerType.laserFlag == kYes;
-  replaceHigh_ = settings_.graphicsFlag == kFlagOff;
+  laser_ = settings_.run.printerType.laser();
+  replaceHigh_ = settings_.saved.graphicsFlag == kFlagOff;
   blankRun_ = 0;
   if (!fillColumn(columns_.leftColumn, true)) return;
   blankRun_ = 0;
-  if (settings_.columnsFlag != kTwoColumns) return;
+  if (settings_.saved.columnsFlag != kTwoColumns) return;
   fillColumn(columns_.rightColumn, false);
 }
 
@@ -163,7 +163,7 @@ void CrunchPass::applyLaserRule(std::string_view text) {
   // before it are control characters, which cleaning drops anyway, so the
   // whole line is cleaned with graphics off.
   if (laser_ && !replaceHigh_ && hasPrintable(text)) {
-    settings_.graphicsFlag = kFlagOff;
+    settings_.saved.graphicsFlag = kFlagOff;
     replaceHigh_ = true;
   }
 }
@@ -202,7 +202,7 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
 }
 
 bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
-  CrunchStats& stats = settings_.crunchStats;
+  CrunchStats& stats = settings_.run.crunchStats;
   int s = 1;
   while (s < linesPerPage_) {
     ColumnSlot& slot = column[s];
@@ -259,7 +259,7 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   // The first cut of a line counts 1; every later cut of a rest still
   // longer than W counts 2 (the rest stored, then wrapped again), so k
   // pieces add 2k - 3.
-  settings_.crunchStats.wrapCount += firstCut_ ? 1 : 2;
+  settings_.run.crunchStats.wrapCount += firstCut_ ? 1 : 2;
   firstCut_ = false;
   // Break after the last space in the first W characters; without one,
   // break hard after exactly W characters, so every piece takes at least
@@ -273,7 +273,7 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
 
 void runCrunch(Settings& settings, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter) {
-  settings.crunchStats = CrunchStats{};
+  settings.run.crunchStats = CrunchStats{};
   CrunchPass pass(settings, input, observer, converter);
   do {
     pass.startBlock();

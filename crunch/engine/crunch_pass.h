@@ -12,7 +12,7 @@
 
 #include "crunch/engine/layout.h"
 #include "crunch/engine/line_reader.h"
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 
 namespace tf {
 

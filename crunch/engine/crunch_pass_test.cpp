@@ -28,11 +28,11 @@ struct Recorder : CrunchObserver {
 // Printer type 1 with the given W, L and columns.
 Settings layout(int wrapPoint, int linesPerPage, const char* columns = kOneColumn) {
   Settings settings;
-  settings.printerType.printerSelection = "1";
-  settings.printerType.type1Flag = kYes;
-  settings.columnsFlag = columns;
-  settings.savedWrapPoint = static_cast<int16_t>(wrapPoint);
-  settings.savedLinesPerPage = static_cast<int16_t>(linesPerPage);
+  settings.run.printerType.printerSelection = "1";
+  settings.run.printerType.type1Flag = kYes;
+  settings.saved.columnsFlag = columns;
+  settings.saved.savedWrapPoint = static_cast<int16_t>(wrapPoint);
+  settings.saved.savedLinesPerPage = static_cast<int16_t>(linesPerPage);
   computeLayoutDefaults(settings);
   return settings;
 }
@@ -42,21 +42,21 @@ struct Filled {
   std::vector<Column> right;
   Settings settings;
   Recorder observer;
-  const CrunchStats& stats() const { return settings.crunchStats; }
+  const CrunchStats& stats() const { return settings.run.crunchStats; }
 };
 
 // The block loop without page assembly: the columns of every block.
 Filled fill(Settings settings, std::string_view document, LineConverter* converter = nullptr) {
   Filled result;
   LineReader input = LineReader::fromMemory(document);
-  settings.crunchStats = CrunchStats{};
+  settings.run.crunchStats = CrunchStats{};
   CrunchPass pass(settings, input, result.observer, converter);
   do {
     pass.startBlock();
     pass.fillColumns();
     result.observer.events += 'W';
     const ColumnBuffers& columns = pass.columns();
-    const int lines = settings.linesPerPage;
+    const int lines = settings.run.linesPerPage;
     Column left, right;
     for (int k = 1; k < lines; ++k) {
       left.push_back(columns.leftColumn[k].str());
@@ -126,42 +126,42 @@ TEST(Cleaning, BlockWisePathsAgreeWithTheByteRule) {
 
 TEST(Cleaning, GraphicsFlagDecidesPerCrunch) {
   Settings settings = layout(20, 5);
-  settings.graphicsFlag = kFlagOff;
+  settings.saved.graphicsFlag = kFlagOff;
   EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf*");
-  settings.graphicsFlag = kFlagOn;
+  settings.saved.graphicsFlag = kFlagOn;
   EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
-  settings.graphicsFlag = "on]";  // only "OFF]" replaces
+  settings.saved.graphicsFlag = "on]";  // only "OFF]" replaces
   EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
 }
 
 Settings laserLayout(int linesPerPage, const char* columns) {
   Settings settings = layout(20, linesPerPage, columns);
-  settings.printerType = PrinterType{};
-  settings.printerType.printerSelection = "4";
-  settings.printerType.laserFlag = kYes;
-  settings.graphicsFlag = kFlagOn;
+  settings.run.printerType = PrinterType{};
+  settings.run.printerType.printerSelection = "4";
+  settings.run.printerType.laserFlag = kYes;
+  settings.saved.graphicsFlag = kFlagOn;
   return settings;
 }
 
 TEST(Cleaning, LaserTurnsGraphicsOffAtTheFirstPrintableCharacterOfTheLeftColumn) {
   // Control characters alone leave the flag alone.
   Filled controls = fill(laserLayout(5, kOneColumn), "\x01\x02\n\t\n");
-  EXPECT_EQ(controls.settings.graphicsFlag, "ON]");
+  EXPECT_EQ(controls.settings.saved.graphicsFlag, "ON]");
 
   Filled text = fill(laserLayout(5, kOneColumn), "\x01\x02\n\xe9t\xe9\n");
   EXPECT_EQ(text.left[0], (Column{"", "*t*", "", ""}));
-  EXPECT_EQ(text.settings.graphicsFlag, "OFF]");
+  EXPECT_EQ(text.settings.saved.graphicsFlag, "OFF]");
 
   // The right column has no laser step: a first block whose left column
   // holds an empty line keeps graphics on for the right column; the next
   // block's left column turns them off.
   Filled twoColumns = fill(laserLayout(2, kTwoColumns), "\n\xe9\n");
   EXPECT_EQ(twoColumns.right[0], (Column{"\xe9"}));
-  EXPECT_EQ(twoColumns.settings.graphicsFlag, "ON]");
+  EXPECT_EQ(twoColumns.settings.saved.graphicsFlag, "ON]");
   Filled later = fill(laserLayout(2, kTwoColumns), "\n\xe9\nx\xe9\n");
   EXPECT_EQ(later.right[0], (Column{"\xe9"}));
   EXPECT_EQ(later.left[1], (Column{"x*"}));
-  EXPECT_EQ(later.settings.graphicsFlag, "OFF]");
+  EXPECT_EQ(later.settings.saved.graphicsFlag, "OFF]");
 }
 
 TEST(Cleaning, ConverterRunsBeforeCleaning) {
@@ -280,29 +280,29 @@ TEST(Wrap, SettingsOutsideTheBuffersAreGuarded) {
   // read; a wrap point of 0 would never end a wrap.
   for (int lines : {500, 1, -3}) {
     Settings settings = layout(10, 49);
-    settings.savedLinesPerPage = static_cast<int16_t>(lines);
+    settings.saved.savedLinesPerPage = static_cast<int16_t>(lines);
     Filled filled = fill(settings, "one\ntwo\n");
-    EXPECT_EQ(filled.settings.linesPerPage, 49) << lines;
+    EXPECT_EQ(filled.settings.run.linesPerPage, 49) << lines;
     EXPECT_EQ(filled.left.size(), 1u);
   }
   Settings garbled = layout(0, 5);
-  garbled.columnsFlag = "junk";
-  garbled.wrapPoint = 0;
+  garbled.saved.columnsFlag = "junk";
+  garbled.run.wrapPoint = 0;
   Filled filled = fill(garbled, std::string(100, 'x'));
   EXPECT_EQ(filled.left[0][0], std::string(64, 'x'));
 }
 
 TEST(Wrap, WrapPointRecomputedPerBlockAfterAFailedSettingsLoad) {
   Settings settings = layout(0, 5, kTwoColumns);  // type 1, margin OFF: 64
-  settings.wrapPoint = 20;
+  settings.run.wrapPoint = 20;
   const std::string line(30, 'x');
   Filled kept = fill(settings, line);
   EXPECT_EQ(kept.left[0][0], std::string(20, 'x'));
 
-  settings.configLoadFailed = 1;
+  settings.run.configLoadFailed = 1;
   Filled recomputed = fill(settings, line);
   EXPECT_EQ(recomputed.left[0][0], line);
-  EXPECT_EQ(recomputed.settings.wrapPoint, 64);
+  EXPECT_EQ(recomputed.settings.run.wrapPoint, 64);
 }
 
 // -------------------------------------------------------- blank-line rule

@@ -1,7 +1,7 @@
 #include "crunch/engine/document_encoding.h"
 
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 
 namespace tf {
 

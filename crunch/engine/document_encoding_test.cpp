@@ -40,17 +40,17 @@ Crunched crunch(const std::string& document, const std::optional<std::string>& t
   Crunched result;
   Settings& s = result.settings;
   if (laser) {
-    s.printerType.printerSelection = "4";
-    s.printerType.laserFlag = kYes;
+    s.run.printerType.printerSelection = "4";
+    s.run.printerType.laserFlag = kYes;
   } else {
-    s.printerType.printerSelection = "1";
-    s.printerType.type1Flag = kYes;
+    s.run.printerType.printerSelection = "1";
+    s.run.printerType.type1Flag = kYes;
   }
-  s.columnsFlag = kOneColumn;
-  s.graphicsFlag = graphics;
-  s.savedWrapPoint = static_cast<int16_t>(wrapPoint);
-  s.savedLinesPerPage = 10;
-  s.inputFileName = "doc.txt";
+  s.saved.columnsFlag = kOneColumn;
+  s.saved.graphicsFlag = graphics;
+  s.saved.savedWrapPoint = static_cast<int16_t>(wrapPoint);
+  s.saved.savedLinesPerPage = 10;
+  s.run.inputFileName = "doc.txt";
   computeLayoutDefaults(s);
   LineReader input = LineReader::fromMemory(document);
   std::string out;
@@ -106,16 +106,16 @@ TEST(DocumentEncoding, LineLengthsCountCharacters) {
   // 64 characters in 128 bytes fit W 64.
   Crunched fits = crunch(e64 + "\n", std::nullopt, kFlagOn);
   EXPECT_EQ(fits.lines[0], std::string(64, '\x82'));
-  EXPECT_EQ(fits.settings.crunchStats.wrapCount, 0);
+  EXPECT_EQ(fits.settings.run.crunchStats.wrapCount, 0);
   // One more is cut after 64 characters, not inside a character.
   Crunched cut = crunch(e65 + "\n", std::nullopt, kFlagOn);
   EXPECT_EQ(cut.lines[0], std::string(64, '\x82'));
   EXPECT_EQ(cut.lines[1], "\x82");
-  EXPECT_EQ(cut.settings.crunchStats.wrapCount, 1);
+  EXPECT_EQ(cut.settings.run.crunchStats.wrapCount, 1);
   // Taken as code page 437 bytes, the 64 characters are 128 and are cut.
   Crunched bytes = crunch(e64 + "\n", "cp437", kFlagOn);
   EXPECT_EQ(bytes.lines[0].size(), 64u);
-  EXPECT_EQ(bytes.settings.crunchStats.wrapCount, 1);
+  EXPECT_EQ(bytes.settings.run.crunchStats.wrapCount, 1);
 }
 
 TEST(DocumentEncoding, LinesThatAreNotUtf8AreKeptByteForByte) {
@@ -135,7 +135,7 @@ TEST(DocumentEncoding, TheLaserGetsStarsForEveryCharacterBeyondAscii) {
   // are 128 or more, so each prints as one "*", not one per UTF-8 byte.
   Crunched r = crunch(kAccents + "\n", std::nullopt, kFlagOn, 64, true);
   EXPECT_EQ(r.lines[0], "caf* * * ?");
-  EXPECT_EQ(r.settings.graphicsFlag, kFlagOff);
+  EXPECT_EQ(r.settings.saved.graphicsFlag, kFlagOff);
 }
 
 TEST(DocumentEncoding, ControlCharactersInUtf8LinesAreStillDropped) {

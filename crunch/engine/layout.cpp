@@ -33,18 +33,18 @@ constexpr WrapRow kWrapTable[] = {
 };
 
 bool printerMatches(const Settings& settings, PrinterColumn printer) {
-  const bool laser = settings.printerType.laserFlag == kYes;
+  const bool laser = settings.run.printerType.laser();
   switch (printer) {
     case PrinterColumn::kNotLaser: return !laser;
     case PrinterColumn::kLaser: return laser;
-    case PrinterColumn::kNarrow: return settings.printerType.narrowFlag == kYes;
+    case PrinterColumn::kNarrow: return settings.run.printerType.narrow();
   }
   return false;
 }
 
 int16_t savedWrapPointInRange(const Settings& settings) {
-  const int saved = settings.savedWrapPoint;
-  return saved >= kMinWrapPoint && saved <= kMaxWrapPoint ? settings.savedWrapPoint : 0;
+  const int saved = settings.saved.savedWrapPoint;
+  return saved >= kMinWrapPoint && saved <= kMaxWrapPoint ? settings.saved.savedWrapPoint : 0;
 }
 
 // The shared switch: 0 when the flag holds the first value of its pair, 1
@@ -52,55 +52,55 @@ int16_t savedWrapPointInRange(const Settings& settings) {
 // second value for 0 and the first for 1.
 void toggleFlag(Settings& settings, std::string& flag, const char* first, const char* second) {
   if (flag == first) {
-    settings.layoutSwitch = 0;
+    settings.run.layoutSwitch = 0;
   } else if (flag == second) {
-    settings.layoutSwitch = 1;
+    settings.run.layoutSwitch = 1;
   }
-  flag = settings.layoutSwitch == 0 ? second : first;
+  flag = settings.run.layoutSwitch == 0 ? second : first;
 }
 
 }  // namespace
 
 void applyWrapPointTable(Settings& settings) {
   for (const WrapRow& row : kWrapTable) {
-    if (settings.leftMarginFlag == row.leftMargin && settings.columnsFlag == row.columns &&
+    if (settings.saved.leftMarginFlag == row.leftMargin && settings.saved.columnsFlag == row.columns &&
         printerMatches(settings, row.printer)) {
-      settings.wrapPoint = row.wrapPoint;
+      settings.run.wrapPoint = row.wrapPoint;
     }
   }
-  if (const int16_t saved = savedWrapPointInRange(settings); saved != 0) settings.wrapPoint = saved;
+  if (const int16_t saved = savedWrapPointInRange(settings); saved != 0) settings.run.wrapPoint = saved;
 }
 
 int16_t crunchLinesPerPage(const Settings& settings) {
-  const int saved = settings.savedLinesPerPage;
-  if (saved >= kMinLinesPerPage && saved <= kMaxLinesPerPage) return settings.savedLinesPerPage;
-  return settings.printerType.laserFlag == kYes ? 55 : 49;
+  const int saved = settings.saved.savedLinesPerPage;
+  if (saved >= kMinLinesPerPage && saved <= kMaxLinesPerPage) return settings.saved.savedLinesPerPage;
+  return settings.run.printerType.laser() ? 55 : 49;
 }
 
 int crunchWrapPoint(const Settings& settings) {
-  const int w = settings.wrapPoint;
+  const int w = settings.run.wrapPoint;
   return w >= kMinWrapPoint && w <= kMaxWrapPoint ? w : 64;
 }
 
 void computeLayoutDefaults(Settings& settings) {
-  if (settings.graphicsFlag.empty()) settings.graphicsFlag = kFlagOn;
-  if (settings.columnsFlag.empty()) settings.columnsFlag = kTwoColumns;
-  if (settings.leftMarginFlag.empty()) settings.leftMarginFlag = kFlagOff;
+  if (settings.saved.graphicsFlag.empty()) settings.saved.graphicsFlag = kFlagOn;
+  if (settings.saved.columnsFlag.empty()) settings.saved.columnsFlag = kTwoColumns;
+  if (settings.saved.leftMarginFlag.empty()) settings.saved.leftMarginFlag = kFlagOff;
   applyWrapPointTable(settings);
-  settings.linesPerPage = crunchLinesPerPage(settings);
+  settings.run.linesPerPage = crunchLinesPerPage(settings);
 }
 
 void toggleColumns(Settings& settings) {
-  toggleFlag(settings, settings.columnsFlag, kTwoColumns, kOneColumn);
-  settings.savedWrapPoint = 0;
+  toggleFlag(settings, settings.saved.columnsFlag, kTwoColumns, kOneColumn);
+  settings.saved.savedWrapPoint = 0;
 }
 
 void toggleGraphics(Settings& settings) {
-  toggleFlag(settings, settings.graphicsFlag, kFlagOn, kFlagOff);
+  toggleFlag(settings, settings.saved.graphicsFlag, kFlagOn, kFlagOff);
 }
 
 void toggleLeftMargin(Settings& settings) {
-  toggleFlag(settings, settings.leftMarginFlag, kFlagOn, kFlagOff);
+  toggleFlag(settings, settings.saved.leftMarginFlag, kFlagOn, kFlagOff);
 }
 
 }  // namespace tf

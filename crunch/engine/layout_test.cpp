@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "shell/settings/printer_selection.h"
+#include "crunch/engine/test_printers.h"
 
 namespace tf {
 namespace {
-
-void selectPrinter(Settings& settings, int type) {
-  selectPrinterType(settings.printerType, std::to_string(type));
-}
 
 struct LayoutCase {
   int printer;
@@ -40,18 +36,18 @@ TEST(LayoutDefaults, TableByPrinterMarginAndColumns) {
     SCOPED_TRACE(testing::Message() << "type " << c.printer << " " << c.margin << " " << c.columns);
     Settings settings;
     selectPrinter(settings, c.printer);
-    settings.leftMarginFlag = c.margin;
-    settings.columnsFlag = c.columns;
+    settings.saved.leftMarginFlag = c.margin;
+    settings.saved.columnsFlag = c.columns;
     computeLayoutDefaults(settings);
-    EXPECT_EQ(settings.wrapPoint, c.wrapPoint);
-    EXPECT_EQ(settings.linesPerPage, c.linesPerPage);
+    EXPECT_EQ(settings.run.wrapPoint, c.wrapPoint);
+    EXPECT_EQ(settings.run.linesPerPage, c.linesPerPage);
 
     // A saved wrap point wins for every combination, and so do saved lines.
-    settings.savedWrapPoint = 70;
-    settings.savedLinesPerPage = 60;
+    settings.saved.savedWrapPoint = 70;
+    settings.saved.savedLinesPerPage = 60;
     computeLayoutDefaults(settings);
-    EXPECT_EQ(settings.wrapPoint, 70);
-    EXPECT_EQ(settings.linesPerPage, 60);
+    EXPECT_EQ(settings.run.wrapPoint, 70);
+    EXPECT_EQ(settings.run.linesPerPage, 60);
   }
 }
 
@@ -59,58 +55,58 @@ TEST(LayoutDefaults, EmptyFlagsTakeTheirDefaults) {
   Settings settings;
   selectPrinter(settings, 1);
   computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.graphicsFlag, "ON]");
-  EXPECT_EQ(settings.columnsFlag, "2-COL]");
-  EXPECT_EQ(settings.leftMarginFlag, "OFF]");
-  EXPECT_EQ(settings.wrapPoint, 64);
-  EXPECT_EQ(settings.linesPerPage, 49);
+  EXPECT_EQ(settings.saved.graphicsFlag, "ON]");
+  EXPECT_EQ(settings.saved.columnsFlag, "2-COL]");
+  EXPECT_EQ(settings.saved.leftMarginFlag, "OFF]");
+  EXPECT_EQ(settings.run.wrapPoint, 64);
+  EXPECT_EQ(settings.run.linesPerPage, 49);
 }
 
 TEST(LayoutDefaults, FlagOfAnotherValueKeepsThePreviousWrapPoint) {
   Settings settings;
   selectPrinter(settings, 1);
-  settings.wrapPoint = 77;
-  settings.columnsFlag = "3-COL]";
-  settings.leftMarginFlag = "OFF]";
+  settings.run.wrapPoint = 77;
+  settings.saved.columnsFlag = "3-COL]";
+  settings.saved.leftMarginFlag = "OFF]";
   computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.wrapPoint, 77);
-  EXPECT_EQ(settings.columnsFlag, "3-COL]");
+  EXPECT_EQ(settings.run.wrapPoint, 77);
+  EXPECT_EQ(settings.saved.columnsFlag, "3-COL]");
 }
 
 TEST(LayoutDefaults, SavedValuesOutOfRangeCountAsAutomatic) {
   for (int saved : {-5, 0, 256, 1000}) {
     Settings settings;
     selectPrinter(settings, 4);
-    settings.savedWrapPoint = static_cast<int16_t>(saved);
-    settings.savedLinesPerPage = static_cast<int16_t>(saved == 256 ? 101 : saved == 1000 ? 1 : saved);
+    settings.saved.savedWrapPoint = static_cast<int16_t>(saved);
+    settings.saved.savedLinesPerPage = static_cast<int16_t>(saved == 256 ? 101 : saved == 1000 ? 1 : saved);
     computeLayoutDefaults(settings);
-    EXPECT_EQ(settings.wrapPoint, 90) << saved;
-    EXPECT_EQ(settings.linesPerPage, 55) << saved;
+    EXPECT_EQ(settings.run.wrapPoint, 90) << saved;
+    EXPECT_EQ(settings.run.linesPerPage, 55) << saved;
   }
   Settings edges;
-  edges.savedWrapPoint = 255;
-  edges.savedLinesPerPage = 100;
+  edges.saved.savedWrapPoint = 255;
+  edges.saved.savedLinesPerPage = 100;
   computeLayoutDefaults(edges);
-  EXPECT_EQ(edges.wrapPoint, 255);
-  EXPECT_EQ(edges.linesPerPage, 100);
-  edges.savedWrapPoint = 1;
-  edges.savedLinesPerPage = 2;
+  EXPECT_EQ(edges.run.wrapPoint, 255);
+  EXPECT_EQ(edges.run.linesPerPage, 100);
+  edges.saved.savedWrapPoint = 1;
+  edges.saved.savedLinesPerPage = 2;
   computeLayoutDefaults(edges);
-  EXPECT_EQ(edges.wrapPoint, 1);
-  EXPECT_EQ(edges.linesPerPage, 2);
+  EXPECT_EQ(edges.run.wrapPoint, 1);
+  EXPECT_EQ(edges.run.linesPerPage, 2);
 }
 
 TEST(LayoutDefaults, CrunchValuesStayInsideTheBuffers) {
   Settings settings;
-  settings.wrapPoint = 0;  // a garbled flag left it unset
+  settings.run.wrapPoint = 0;  // a garbled flag left it unset
   EXPECT_EQ(crunchWrapPoint(settings), 64);
-  settings.wrapPoint = 300;
+  settings.run.wrapPoint = 300;
   EXPECT_EQ(crunchWrapPoint(settings), 64);
-  settings.wrapPoint = 255;
+  settings.run.wrapPoint = 255;
   EXPECT_EQ(crunchWrapPoint(settings), 255);
-  settings.savedLinesPerPage = 101;
+  settings.saved.savedLinesPerPage = 101;
   EXPECT_EQ(crunchLinesPerPage(settings), 49);
-  settings.savedLinesPerPage = 1;
+  settings.saved.savedLinesPerPage = 1;
   EXPECT_EQ(crunchLinesPerPage(settings), 49);
 }
 
@@ -141,11 +137,11 @@ constexpr ToggleCase kToggleTable[] = {
 
 std::string& flagOf(Settings& settings, Toggle toggle) {
   switch (toggle) {
-    case Toggle::kColumns: return settings.columnsFlag;
-    case Toggle::kGraphics: return settings.graphicsFlag;
+    case Toggle::kColumns: return settings.saved.columnsFlag;
+    case Toggle::kGraphics: return settings.saved.graphicsFlag;
     case Toggle::kMargin: break;
   }
-  return settings.leftMarginFlag;
+  return settings.saved.leftMarginFlag;
 }
 
 void run(Settings& settings, Toggle toggle) {
@@ -162,10 +158,10 @@ TEST(LayoutToggles, FlipThroughTheSharedSwitch) {
                                     << c.switchBefore);
     Settings settings;
     flagOf(settings, c.toggle) = c.before;
-    settings.layoutSwitch = c.switchBefore;
+    settings.run.layoutSwitch = c.switchBefore;
     run(settings, c.toggle);
     EXPECT_EQ(flagOf(settings, c.toggle), c.after);
-    EXPECT_EQ(settings.layoutSwitch, c.switchAfter);
+    EXPECT_EQ(settings.run.layoutSwitch, c.switchAfter);
   }
 }
 
@@ -173,46 +169,46 @@ TEST(LayoutToggles, OneToggleSetsTheSwitchForAnother) {
   // Graphics OFF sets the switch to 1; a columns flag holding neither value
   // then becomes the first value of its pair.
   Settings settings;
-  settings.graphicsFlag = "OFF]";
-  settings.columnsFlag = "?";
+  settings.saved.graphicsFlag = "OFF]";
+  settings.saved.columnsFlag = "?";
   toggleGraphics(settings);
   toggleColumns(settings);
-  EXPECT_EQ(settings.graphicsFlag, "ON]");
-  EXPECT_EQ(settings.columnsFlag, "2-COL]");
+  EXPECT_EQ(settings.saved.graphicsFlag, "ON]");
+  EXPECT_EQ(settings.saved.columnsFlag, "2-COL]");
 }
 
 TEST(LayoutToggles, OnlyTheColumnsToggleClearsTheSavedWrapPoint) {
   Settings settings;
   selectPrinter(settings, 1);
-  settings.savedWrapPoint = 70;
+  settings.saved.savedWrapPoint = 70;
   computeLayoutDefaults(settings);
   toggleLeftMargin(settings);
   toggleGraphics(settings);
   computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.savedWrapPoint, 70);
-  EXPECT_EQ(settings.wrapPoint, 70);
+  EXPECT_EQ(settings.saved.savedWrapPoint, 70);
+  EXPECT_EQ(settings.run.wrapPoint, 70);
   toggleColumns(settings);
   computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.savedWrapPoint, 0);
-  EXPECT_EQ(settings.wrapPoint, 126);  // margin ON, one column, type 1
+  EXPECT_EQ(settings.saved.savedWrapPoint, 0);
+  EXPECT_EQ(settings.run.wrapPoint, 126);  // margin ON, one column, type 1
 }
 
 TEST(LayoutDefaults, TypeTwoWithMarginAndLaserOneColumn) {
   Settings narrow;
   selectPrinter(narrow, 2);
-  narrow.leftMarginFlag = "ON]";
-  narrow.columnsFlag = "2-COL]";
+  narrow.saved.leftMarginFlag = "ON]";
+  narrow.saved.columnsFlag = "2-COL]";
   computeLayoutDefaults(narrow);
-  EXPECT_EQ(narrow.wrapPoint, 49);
-  EXPECT_EQ(narrow.linesPerPage, 49);
+  EXPECT_EQ(narrow.run.wrapPoint, 49);
+  EXPECT_EQ(narrow.run.linesPerPage, 49);
 
   Settings laser;
   selectPrinter(laser, 4);
-  laser.leftMarginFlag = "OFF]";
-  laser.columnsFlag = "1-COL]";
+  laser.saved.leftMarginFlag = "OFF]";
+  laser.saved.columnsFlag = "1-COL]";
   computeLayoutDefaults(laser);
-  EXPECT_EQ(laser.wrapPoint, 180);
-  EXPECT_EQ(laser.linesPerPage, 55);
+  EXPECT_EQ(laser.run.wrapPoint, 180);
+  EXPECT_EQ(laser.run.linesPerPage, 55);
 }
 
 }  // namespace

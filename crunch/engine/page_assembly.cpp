@@ -9,7 +9,7 @@
 
 #include "crunch/engine/layout.h"
 #include "platform/cp437.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 
 namespace tf {
 namespace {
@@ -19,11 +19,11 @@ std::string describe(const std::string& action, const std::string& name, int cod
 }
 
 int textMargin(const Settings& settings) {
-  return settings.printerType.laserFlag == kYes ? 16 : 10;
+  return settings.run.printerType.laser() ? 16 : 10;
 }
 
-bool marginOn(const Settings& settings) { return settings.leftMarginFlag == kFlagOn; }
-bool twoColumns(const Settings& settings) { return settings.columnsFlag == kTwoColumns; }
+bool marginOn(const Settings& settings) { return settings.saved.leftMarginFlag == kFlagOn; }
+bool twoColumns(const Settings& settings) { return settings.saved.columnsFlag == kTwoColumns; }
 
 }  // namespace
 
@@ -101,10 +101,10 @@ void CrunchWriter::close() {
 std::string separatorLine(const Settings& settings) {
   int indent = 0;
   int dashes = 0;
-  if (settings.printerType.laserFlag == kYes) {
+  if (settings.run.printerType.laser()) {
     indent = 24;
     dashes = marginOn(settings) ? 160 : 179;
-  } else if (settings.printerType.narrowFlag == kYes) {
+  } else if (settings.run.printerType.narrow()) {
     indent = 16;
     dashes = marginOn(settings) ? 100 : 120;
   } else {
@@ -154,10 +154,10 @@ char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, con
 }  // namespace
 
 std::string nextHeaderLine(Settings& settings, int wrapPoint) {
-  CrunchStats& stats = settings.crunchStats;
+  CrunchStats& stats = settings.run.crunchStats;
   // The name as the printer's character set spells it (a UTF-8 name becomes
   // its code page 437 characters), in upper case.
-  std::string name = settings.inputFileName;
+  std::string name = settings.run.inputFileName;
   platform::utf8LineToCp437(name);
   name = upperCase(name);
   const int indent = marginOn(settings) ? textMargin(settings) + 10 : 0;
@@ -170,7 +170,7 @@ std::string nextHeaderLine(Settings& settings, int wrapPoint) {
     line += " -- ";
     line += name;
     // A name too long for the gap gets no gap: the right half follows.
-    const long gap = static_cast<long>(wrapPoint) - static_cast<long>(settings.inputFileName.size()) - 14;
+    const long gap = static_cast<long>(wrapPoint) - static_cast<long>(settings.run.inputFileName.size()) - 14;
     line.append(static_cast<size_t>(std::max(gap, 0L)), ' ');
     line += "Tersefile Page";
     line += numberForm(stats.rightPageNumber);
@@ -191,7 +191,7 @@ void writeBlock(Settings& settings, const ColumnBuffers& columns, CrunchWriter& 
   observer.beforeBlockWritten();
   const int wrapPoint = crunchWrapPoint(settings);
   const int linesPerPage =
-      std::clamp<int>(settings.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage);
+      std::clamp<int>(settings.run.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage);
 
   output.append(nextHeaderLine(settings, wrapPoint));
   output.endLine();

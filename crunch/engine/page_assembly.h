@@ -9,7 +9,7 @@
 
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/line_reader.h"
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 
 namespace tf {
 

@@ -9,22 +9,18 @@
 #include "crunch/engine/layout.h"
 #include "crunch/engine/report_figures.h"
 #include "tests/support/test_app.h"
-#include "shell/settings/printer_selection.h"
+#include "crunch/engine/test_printers.h"
 
 namespace tf {
 namespace {
 
-void selectPrinter(Settings& settings, int type) {
-  selectPrinterType(settings.printerType, std::to_string(type));
-}
-
 Settings automaticLayout(int printer, const char* columns, const char* margin) {
   Settings settings;
   selectPrinter(settings, printer);
-  settings.columnsFlag = columns;
-  settings.leftMarginFlag = margin;
-  settings.graphicsFlag = kFlagOn;
-  settings.inputFileName = "memo.txt";
+  settings.saved.columnsFlag = columns;
+  settings.saved.leftMarginFlag = margin;
+  settings.saved.graphicsFlag = kFlagOn;
+  settings.run.inputFileName = "memo.txt";
   computeLayoutDefaults(settings);
   return settings;
 }
@@ -76,8 +72,8 @@ std::string spaces(size_t n) { return std::string(n, ' '); }
 
 TEST(PageAssembly, MemoExampleByteForByte) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  ASSERT_EQ(settings.wrapPoint, 64);
-  ASSERT_EQ(settings.linesPerPage, 49);
+  ASSERT_EQ(settings.run.wrapPoint, 64);
+  ASSERT_EQ(settings.run.linesPerPage, 49);
   const Crunched crunched = crunch(settings, "Dear all,\r\n\r\nThe meeting moves to Friday.\r\n");
 
   std::string expected = " Tersefile Page 1  -- MEMO.TXT" + spaces(42) + "Tersefile Page 2  -- MEMO.TXT\r\n";
@@ -118,11 +114,11 @@ TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
       SCOPED_TRACE(::testing::Message() << "type " << c.printer << " " << c.margin << " " << columns);
       const Settings settings = automaticLayout(c.printer, columns, c.margin);
       const Crunched crunched = crunch(settings, "text\n");
-      const size_t lines = static_cast<size_t>(settings.linesPerPage);
+      const size_t lines = static_cast<size_t>(settings.run.linesPerPage);
       ASSERT_EQ(crunched.lines.size(), lines + 4);
       EXPECT_EQ(crunched.lines[0].substr(0, c.headerIndent + 15), spaces(c.headerIndent) + " Tersefile Page");
       EXPECT_EQ(crunched.lines[1], "");
-      const size_t wrapPoint = static_cast<size_t>(settings.wrapPoint);
+      const size_t wrapPoint = static_cast<size_t>(settings.run.wrapPoint);
       const std::string textSlot = columns == kTwoColumns
                                        ? spaces(c.textIndent) + "text" + spaces(wrapPoint) + " | "
                                        : spaces(c.textIndent) + "text";
@@ -149,8 +145,8 @@ TEST(PageAssembly, MarginOffAfterACrunchWithTheMarginOn) {
 
 TEST(PageAssembly, HeadersCountPagesPerBlock) {
   Settings two = automaticLayout(1, kTwoColumns, kFlagOff);
-  two.savedLinesPerPage = 3;
-  two.inputFileName = "dir/notes.txt";
+  two.saved.savedLinesPerPage = 3;
+  two.run.inputFileName = "dir/notes.txt";
   const Crunched twoColumns = crunch(two, "a\nb\nc\nd\ne\n");
   // Blocks of 7 lines; the gap is 64 - 13 - 14 = 37.
   ASSERT_EQ(twoColumns.lines.size(), 14u);
@@ -158,32 +154,32 @@ TEST(PageAssembly, HeadersCountPagesPerBlock) {
             " Tersefile Page 1  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 2  -- DIR/NOTES.TXT");
   EXPECT_EQ(twoColumns.lines[7],
             " Tersefile Page 3  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 4  -- DIR/NOTES.TXT");
-  EXPECT_EQ(twoColumns.settings.crunchStats.leftPageNumber, 3);
-  EXPECT_EQ(twoColumns.settings.crunchStats.rightPageNumber, 4);
+  EXPECT_EQ(twoColumns.settings.run.crunchStats.leftPageNumber, 3);
+  EXPECT_EQ(twoColumns.settings.run.crunchStats.rightPageNumber, 4);
   EXPECT_EQ(twoColumns.lines[9], "e" + spaces(67) + " | ");
 
   Settings one = automaticLayout(1, kOneColumn, kFlagOff);
-  one.savedLinesPerPage = 3;
+  one.saved.savedLinesPerPage = 3;
   const Crunched oneColumn = crunch(one, "a\nb\nc\n");
   ASSERT_EQ(oneColumn.lines.size(), 14u);
   EXPECT_EQ(oneColumn.lines[0], " Tersefile Page 1  -- MEMO.TXT");
   EXPECT_EQ(oneColumn.lines[7], " Tersefile Page 2  -- MEMO.TXT");
-  EXPECT_EQ(oneColumn.settings.crunchStats.rightPageNumber, 0);
+  EXPECT_EQ(oneColumn.settings.run.crunchStats.rightPageNumber, 0);
 }
 
 TEST(PageAssembly, AUtf8NameIsPrintedInThePrintersCharacterSet) {
   Settings settings = automaticLayout(1, kOneColumn, kFlagOff);
-  settings.inputFileName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
+  settings.run.inputFileName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
   EXPECT_EQ(crunch(settings, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
 }
 
 TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  settings.inputFileName = std::string(60, 'n');
+  settings.run.inputFileName = std::string(60, 'n');
   const std::string name(60, 'N');
   EXPECT_EQ(crunch(settings, "").lines[0],
             " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
-  settings.inputFileName = std::string(50, 'n');  // gap exactly 0
+  settings.run.inputFileName = std::string(50, 'n');  // gap exactly 0
   EXPECT_EQ(crunch(settings, "").lines[0], " Tersefile Page 1  -- " + std::string(50, 'N') +
                                                "Tersefile Page 2  -- " + std::string(50, 'N'));
 }
@@ -192,7 +188,7 @@ TEST(PageAssembly, EmptyDocumentGivesOneBlockOfPaddedLines) {
   const Crunched two = crunch(automaticLayout(1, kTwoColumns, kFlagOff), "");
   ASSERT_EQ(two.lines.size(), 53u);
   for (int k = 2; k < 50; ++k) EXPECT_EQ(two.lines[k], spaces(68) + " | ");
-  EXPECT_EQ(two.settings.crunchStats.linesRead, 1);
+  EXPECT_EQ(two.settings.run.crunchStats.linesRead, 1);
 
   const Crunched one = crunch(automaticLayout(1, kOneColumn, kFlagOff), "");
   ASSERT_EQ(one.lines.size(), 53u);
@@ -204,7 +200,7 @@ TEST(PageAssembly, ReportFiguresOfWholeCrunches) {
   for (int i = 0; i < 1000; ++i) thousand += "Line number " + std::to_string(i) + ".\n";
   const Crunched big = crunch(automaticLayout(1, kTwoColumns, kFlagOff), thousand);
   EXPECT_EQ(big.lines.size(), 11u * 53);
-  ReportFigures f = reportFigures(big.settings.crunchStats);
+  ReportFigures f = reportFigures(big.settings.run.crunchStats);
   EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
                                   f.wraps, f.blankLinesOut, f.pagesSaved}),
             (std::vector<int64_t>{1001, 16, 1050, 6, 0, 0, 10}));
@@ -216,7 +212,7 @@ TEST(PageAssembly, ReportFiguresOfWholeCrunches) {
   EXPECT_EQ(small.lines[0], " Tersefile Page 1  -- MEMO.TXT");
   EXPECT_EQ(small.lines[11], "Line 10");
   for (int k = 12; k < 50; ++k) EXPECT_EQ(small.lines[k], "") << k;  // slots 11 to 48
-  f = reportFigures(small.settings.crunchStats);
+  f = reportFigures(small.settings.run.crunchStats);
   EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
                                   f.pagesSaved}),
             (std::vector<int64_t>{11, 1, 50, 1, 0}));
@@ -229,7 +225,7 @@ TEST(PageAssembly, HundredThousandLinesCountPastSixteenBits) {
   // 96 lines a block: 1,042 blocks, the last one meeting the end in its
   // right column.
   EXPECT_EQ(crunched.lines.size(), 1042u * 53);
-  const CrunchStats& stats = crunched.settings.crunchStats;
+  const CrunchStats& stats = crunched.settings.run.crunchStats;
   EXPECT_EQ(stats.linesRead, 100001);
   EXPECT_EQ(stats.leftPageNumber, 2083);
   EXPECT_EQ(stats.rightPageNumber, 2084);
@@ -275,8 +271,8 @@ TEST(PageAssembly, HugeLinesFromAFileMatchTheSameDocumentInMemory) {
   runCrunch(fileSettings, input, output, quiet);
   output.close();
   EXPECT_TRUE(bytes == memory.bytes);
-  EXPECT_EQ(fileSettings.crunchStats.wrapCount, memory.settings.crunchStats.wrapCount);
-  EXPECT_EQ(fileSettings.crunchStats.linesRead, 6);
+  EXPECT_EQ(fileSettings.run.crunchStats.wrapCount, memory.settings.run.crunchStats.wrapCount);
+  EXPECT_EQ(fileSettings.run.crunchStats.linesRead, 6);
 }
 
 TEST(PageAssembly, WriteFailuresThrow) {

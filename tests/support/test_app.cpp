@@ -91,9 +91,9 @@ TestApp::TestApp(bool mouse)
       app{settings, console, system, printer} {}
 
 void TestApp::startLikeProgram() {
-  settings.mousePresent = console.mouseReset();
-  settings.colors.foreColor = 7;
-  settings.colors.backColor = 0;
+  settings.run.mousePresent = console.mouseReset();
+  settings.saved.colors.foreColor = 7;
+  settings.saved.colors.backColor = 0;
   console.setColor(7, 0);
 }
 

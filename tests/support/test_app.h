@@ -13,7 +13,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 #include "ui/app.h"
 #include "ui/console.h"
 

@@ -1,10 +1,10 @@
-#include "shell/settings/settings_files.h"
+#include "shell/settings_files.h"
 
 #include <cctype>
 #include <cstdlib>
 
 #include "platform/atomic_file.h"
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 
 namespace tf {
 namespace {
@@ -105,41 +105,41 @@ bool readInto(ValueReader& in, std::string& field) {
 }  // namespace
 
 void loadConfiguration(Settings& s) {
-  ValueReader in(s.dataPath + "TERSEFIL.CFG");
-  bool complete = readInto(in, s.savedWrapPoint, usableWrapPoint) &&
-                  readInto(in, s.savedLinesPerPage, usableLinesPerPage) && readInto(in, s.dataPath) &&
-                  readInto(in, s.graphicsFlag) && readInto(in, s.columnsFlag) && readInto(in, s.leftMarginFlag);
+  ValueReader in(s.saved.dataPath + "TERSEFIL.CFG");
+  bool complete = readInto(in, s.saved.savedWrapPoint, usableWrapPoint) &&
+                  readInto(in, s.saved.savedLinesPerPage, usableLinesPerPage) && readInto(in, s.saved.dataPath) &&
+                  readInto(in, s.saved.graphicsFlag) && readInto(in, s.saved.columnsFlag) && readInto(in, s.saved.leftMarginFlag);
   if (!complete) {
-    s.configLoadFailed = 1;
+    s.run.configLoadFailed = 1;
     return;
   }
-  s.wrapPoint = s.savedWrapPoint;
-  s.linesPerPage = s.savedLinesPerPage;
+  s.run.wrapPoint = s.saved.savedWrapPoint;
+  s.run.linesPerPage = s.saved.savedLinesPerPage;
 }
 
 bool readScreenColors(Settings& s) {
-  s.colors.foreColor = 7;
-  s.colors.backColor = 0;
-  ValueReader in(s.dataPath + "MCOLOR.DAT");
-  return readInto(in, s.colors.foreColor) && readInto(in, s.colors.backColor) &&
-         readInto(in, s.colors.backgroundChar);
+  s.saved.colors.foreColor = 7;
+  s.saved.colors.backColor = 0;
+  ValueReader in(s.saved.dataPath + "MCOLOR.DAT");
+  return readInto(in, s.saved.colors.foreColor) && readInto(in, s.saved.colors.backColor) &&
+         readInto(in, s.saved.colors.backgroundChar);
 }
 
 std::string configurationText(const Settings& s) {
-  return lines({numberForm(s.savedWrapPoint), numberForm(s.savedLinesPerPage), s.dataPath, s.graphicsFlag,
-                s.columnsFlag, s.leftMarginFlag});
+  return lines({numberForm(s.saved.savedWrapPoint), numberForm(s.saved.savedLinesPerPage), s.saved.dataPath, s.saved.graphicsFlag,
+                s.saved.columnsFlag, s.saved.leftMarginFlag});
 }
 
 std::string screenColorsText(const Settings& s) {
-  return lines({numberForm(s.colors.foreColor), numberForm(s.colors.backColor), numberForm(s.colors.backgroundChar)});
+  return lines({numberForm(s.saved.colors.foreColor), numberForm(s.saved.colors.backColor), numberForm(s.saved.colors.backgroundChar)});
 }
 
 bool writeConfigurationFile(const Settings& s, std::string& error) {
-  return platform::writeFileAtomically(s.dataPath + "TERSEFIL.CFG", configurationText(s), error);
+  return platform::writeFileAtomically(s.saved.dataPath + "TERSEFIL.CFG", configurationText(s), error);
 }
 
 bool writeScreenColorsFile(const Settings& s, std::string& error) {
-  return platform::writeFileAtomically(s.dataPath + "MCOLOR.DAT", screenColorsText(s), error);
+  return platform::writeFileAtomically(s.saved.dataPath + "MCOLOR.DAT", screenColorsText(s), error);
 }
 
 }  // namespace tf

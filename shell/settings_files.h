@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 
 namespace tf {
 

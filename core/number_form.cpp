@@ -1,4 +1,4 @@
-#include "shell/settings/number_form.h"
+#include "core/number_form.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shell/settings/printer_selection.h"
+#include "print/printer_selection.h"
 
 #include <utility>
 

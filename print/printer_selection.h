@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/settings/settings.h"
+#include "core/settings.h"
 
 namespace tf {
 

@@ -1,4 +1,4 @@
-#include "shell/settings/settings_files.h"
+#include "shell/settings_files.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@ using testing::TestApp;
 
 TEST(SettingsFile, IsWrittenAsSixLinesInFileOrder) {
   Settings s;
-  s.dataPath = "/home/ann/tf/";
-  s.graphicsFlag = "ON]";
-  s.columnsFlag = "2-COL]";
-  s.leftMarginFlag = "OFF]";
+  s.saved.dataPath = "/home/ann/tf/";
+  s.saved.graphicsFlag = "ON]";
+  s.saved.columnsFlag = "2-COL]";
+  s.saved.leftMarginFlag = "OFF]";
   EXPECT_EQ(configurationText(s), " 0 \r\n 0 \r\n/home/ann/tf/\r\nON]\r\n2-COL]\r\nOFF]\r\n");
-  s.savedWrapPoint = 60;
-  s.graphicsFlag.clear();  // an empty flag gives an empty line
+  s.saved.savedWrapPoint = 60;
+  s.saved.graphicsFlag.clear();  // an empty flag gives an empty line
   EXPECT_EQ(configurationText(s).substr(0, 6), "\x20\x36\x30\x20\r\n");
   EXPECT_NE(configurationText(s).find("\r\n\r\n2-COL]"), std::string::npos);
 }
@@ -28,33 +28,33 @@ TEST(SettingsFile, RoundTripsThroughTheDataDirectory) {
   TempDir dir;
   TestApp t;
   Settings& s = t.settings;
-  s.dataPath = dir.str() + "/";
-  s.savedWrapPoint = 70;
-  s.savedLinesPerPage = 40;
-  s.graphicsFlag = "OFF]";
-  s.columnsFlag = "1-COL]";
-  s.leftMarginFlag = "ON]";
+  s.saved.dataPath = dir.str() + "/";
+  s.saved.savedWrapPoint = 70;
+  s.saved.savedLinesPerPage = 40;
+  s.saved.graphicsFlag = "OFF]";
+  s.saved.columnsFlag = "1-COL]";
+  s.saved.leftMarginFlag = "ON]";
   std::string error;
   ASSERT_TRUE(writeConfigurationFile(s, error)) << error;
 
   TestApp u;
-  u.settings.dataPath = s.dataPath;
+  u.settings.saved.dataPath = s.saved.dataPath;
   loadConfiguration(u.settings);
-  EXPECT_EQ(u.settings.configLoadFailed, 0);
-  EXPECT_EQ(u.settings.savedWrapPoint, 70);
-  EXPECT_EQ(u.settings.wrapPoint, 70);
-  EXPECT_EQ(u.settings.savedLinesPerPage, 40);
-  EXPECT_EQ(u.settings.linesPerPage, 40);
-  EXPECT_EQ(u.settings.dataPath, s.dataPath);
-  EXPECT_EQ(u.settings.graphicsFlag, "OFF]");
-  EXPECT_EQ(u.settings.columnsFlag, "1-COL]");
-  EXPECT_EQ(u.settings.leftMarginFlag, "ON]");
+  EXPECT_EQ(u.settings.run.configLoadFailed, 0);
+  EXPECT_EQ(u.settings.saved.savedWrapPoint, 70);
+  EXPECT_EQ(u.settings.run.wrapPoint, 70);
+  EXPECT_EQ(u.settings.saved.savedLinesPerPage, 40);
+  EXPECT_EQ(u.settings.run.linesPerPage, 40);
+  EXPECT_EQ(u.settings.saved.dataPath, s.saved.dataPath);
+  EXPECT_EQ(u.settings.saved.graphicsFlag, "OFF]");
+  EXPECT_EQ(u.settings.saved.columnsFlag, "1-COL]");
+  EXPECT_EQ(u.settings.saved.leftMarginFlag, "ON]");
 }
 
 TEST(SettingsFile, AFailedWriteLeavesNoFileBehind) {
   TempDir dir;
   Settings s;
-  s.dataPath = dir.str() + "/missing/";
+  s.saved.dataPath = dir.str() + "/missing/";
   std::string error;
   EXPECT_FALSE(writeConfigurationFile(s, error));
   EXPECT_NE(error.find("TERSEFIL.CFG"), std::string::npos);
@@ -85,16 +85,16 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatCannotBeRead) {
     TempDir dir;
     dir.write("TERSEFIL.CFG", c.contents);
     TestApp t;
-    t.settings.dataPath = dir.str() + "/";
-    t.settings.graphicsFlag = "keep";
+    t.settings.saved.dataPath = dir.str() + "/";
+    t.settings.saved.graphicsFlag = "keep";
     loadConfiguration(t.settings);
-    EXPECT_EQ(t.settings.savedWrapPoint, c.wrap) << c.name;
-    EXPECT_EQ(t.settings.savedLinesPerPage, c.lines) << c.name;
-    EXPECT_EQ(t.settings.dataPath, c.path ? std::string(c.path) : dir.str() + "/") << c.name;
-    EXPECT_EQ(t.settings.graphicsFlag, c.graphics) << c.name;
-    EXPECT_EQ(t.settings.configLoadFailed, c.failed) << c.name;
+    EXPECT_EQ(t.settings.saved.savedWrapPoint, c.wrap) << c.name;
+    EXPECT_EQ(t.settings.saved.savedLinesPerPage, c.lines) << c.name;
+    EXPECT_EQ(t.settings.saved.dataPath, c.path ? std::string(c.path) : dir.str() + "/") << c.name;
+    EXPECT_EQ(t.settings.saved.graphicsFlag, c.graphics) << c.name;
+    EXPECT_EQ(t.settings.run.configLoadFailed, c.failed) << c.name;
     if (c.failed) {
-      EXPECT_EQ(t.settings.wrapPoint, 0) << c.name << ": not copied after a failure";
+      EXPECT_EQ(t.settings.run.wrapPoint, 0) << c.name << ": not copied after a failure";
     }
   }
 }
@@ -102,22 +102,22 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatCannotBeRead) {
 TEST(SettingsFile, MissingFileSetsTheFailureFlagOnly) {
   TempDir dir;
   TestApp t;
-  t.settings.dataPath = dir.str() + "/";
+  t.settings.saved.dataPath = dir.str() + "/";
   loadConfiguration(t.settings);
-  EXPECT_EQ(t.settings.configLoadFailed, 1);
-  EXPECT_EQ(t.settings.dataPath, dir.str() + "/");
+  EXPECT_EQ(t.settings.run.configLoadFailed, 1);
+  EXPECT_EQ(t.settings.saved.dataPath, dir.str() + "/");
 }
 
 TEST(ColourFile, GivesTheColoursAndClearsTheScreenInThem) {
   TempDir dir;
   dir.write("MCOLOR.DAT", " 1 \r\n 7 \r\n 177 \r\n");
   TestApp t;
-  t.settings.dataPath = dir.str() + "/";
+  t.settings.saved.dataPath = dir.str() + "/";
   t.console.printText("x");
   loadScreenColors(t.app);
-  EXPECT_EQ(t.settings.colors.foreColor, 1);
-  EXPECT_EQ(t.settings.colors.backColor, 7);
-  EXPECT_EQ(t.settings.colors.backgroundChar, 177);
+  EXPECT_EQ(t.settings.saved.colors.foreColor, 1);
+  EXPECT_EQ(t.settings.saved.colors.backColor, 7);
+  EXPECT_EQ(t.settings.saved.colors.backgroundChar, 177);
   EXPECT_EQ(t.console.cellChar(1, 1), ' ');
   EXPECT_EQ(t.attr(1, 1), TestApp::colors(1, 7));
 }
@@ -136,19 +136,19 @@ TEST(ColourFile, ShortOrBadFileKeepsWhatWasReadAndLeavesTheScreen) {
     TempDir dir;
     dir.write("MCOLOR.DAT", c.contents);
     TestApp t;
-    t.settings.dataPath = dir.str() + "/";
+    t.settings.saved.dataPath = dir.str() + "/";
     t.console.printText("x");
     loadScreenColors(t.app);
-    EXPECT_EQ(t.settings.colors.foreColor, c.fore) << c.contents;
-    EXPECT_EQ(t.settings.colors.backColor, c.back) << c.contents;
-    EXPECT_EQ(t.settings.colors.backgroundChar, c.fill) << c.contents;
+    EXPECT_EQ(t.settings.saved.colors.foreColor, c.fore) << c.contents;
+    EXPECT_EQ(t.settings.saved.colors.backColor, c.back) << c.contents;
+    EXPECT_EQ(t.settings.saved.colors.backgroundChar, c.fill) << c.contents;
     EXPECT_EQ(t.console.cellChar(1, 1), 'x') << "not cleared: " << c.contents;
   }
 }
 
 TEST(ColourFile, IsWrittenInTheNumberForm) {
   Settings s;
-  s.colors = {14, 1, 176};
+  s.saved.colors = {14, 1, 176};
   EXPECT_EQ(screenColorsText(s), " 14 \r\n 1 \r\n 176 \r\n");
 }
 
