@@ -341,7 +341,9 @@ TEST(ColourSave, TheFileIsWrittenOnYOnly) {
     t.terminal.typeText("14\r1\ry\r2\r" + reply);
     EXPECT_TRUE(runColours(t, &file));
     EXPECT_EQ(file.written.size(), reply == "y" ? 1u : 0u);
-    if (!file.written.empty()) EXPECT_TRUE(file.written[0] == (ScreenColors{14, 1, 177}));
+    if (!file.written.empty()) {
+      EXPECT_TRUE(file.written[0] == (ScreenColors{14, 1, 177}));
+    }
     // The choice holds for the run either way.
     EXPECT_EQ(t.settings.saved.colors.foreColor, 14);
   }
