@@ -15,38 +15,40 @@ std::string numberForm(int64_t value) {
   return out;
 }
 
+size_t decimalNumberLength(std::string_view text, bool exponent) {
+  auto digitsFrom = [&](size_t i) {
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+  };
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t intStart = i;
+  i = digitsFrom(i);
+  bool digits = i > intStart;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fracStart = i + 1;
+    const size_t fracEnd = digitsFrom(fracStart);
+    digits = digits || fracEnd > fracStart;
+    i = fracEnd;
+  }
+  if (!digits) return 0;
+  if (exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const size_t expEnd = digitsFrom(j);
+    if (expEnd > j) i = expEnd;
+  }
+  return i;
+}
+
+double decimalValue(std::string_view number) { return std::strtod(std::string(number).c_str(), nullptr); }
+
 double leadingNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  // Copy the longest prefix that looks like a decimal number, so strtod never
-  // sees hexadecimal, "inf" or "nan" forms.
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  bool digits = false;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    number += text[i++];
-    digits = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    number += text[i++];
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-      number += text[i++];
-      digits = true;
-    }
-  }
-  if (!digits) return 0.0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    bool expDigits = false;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-      exponent += text[j++];
-      expDigits = true;
-    }
-    if (expDigits) number += exponent;
-  }
-  return std::strtod(number.c_str(), nullptr);
+  text.remove_prefix(i);
+  const size_t length = decimalNumberLength(text, true);
+  return length == 0 ? 0.0 : decimalValue(text.substr(0, length));
 }
 
 std::optional<int16_t> roundToInt16(double value) {

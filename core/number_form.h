@@ -13,6 +13,15 @@ namespace tf {
 // numberForm(1) is " 1 ", numberForm(-12) is "-12 ".
 std::string numberForm(int64_t value);
 
+// How many bytes at the start of text form a decimal number: an optional
+// sign, digits with an optional fraction (at least one digit in all) and,
+// when exponent is set, an optional exponent with its digits.  0 when the
+// text does not start with a number.  Never hexadecimal, "inf" or "nan".
+size_t decimalNumberLength(std::string_view text, bool exponent);
+
+// The number a text that decimalNumberLength accepted holds.
+double decimalValue(std::string_view number);
+
 // The numeric value at the start of a text, as the menus and the environment
 // read replies: leading blanks skipped, an optional sign, digits with an
 // optional fraction and exponent.  A text that does not start with a number

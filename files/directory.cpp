@@ -10,16 +10,6 @@
 namespace tf {
 namespace {
 
-// Cells of the message panel from column 12 to its right border.
-constexpr size_t kPanelTextWidth = 57;
-
-void normalColors(App& app) { app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor); }
-
-void panelLine(App& app, int row, const std::string& text) {
-  app.console.locate(row, 12);
-  app.console.printLine(text);
-}
-
 // The directory that was entered, ready for the picker: an absolute entry as
 // typed, a relative one resolved against the directory it was relative to,
 // so the picker lists the directory the user changed into and not one of

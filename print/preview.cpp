@@ -104,10 +104,7 @@ void previewFirstPage(App& app) {
     con.setTextMode();
     con.clearScreen();
     con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
-    showMessagePanel(app);
-    con.locate(16, 12);
-    con.printLine("No graphics adapter, or empty output file");
-    waitOk(app);
+    showMessage(app, {"No graphics adapter, or empty output file"});
   }
   backToText(app);
 }

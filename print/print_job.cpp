@@ -91,12 +91,7 @@ class AbortWatch {
 }  // namespace
 
 void printerErrorTrap(App& app) {
-  Console& con = app.console;
-  showMessagePanel(app);
-  con.locate(16, 12);
-  con.beep();
-  con.printText("TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
-  waitOk(app);
+  showMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
 }
 
 void sendPrinterSetup(App& app) {
@@ -127,15 +122,8 @@ bool printCrunchedFile(App& app) {
     return false;
   };
   auto fileError = [&] {
-    showMessagePanel(app);
-    con.beep();
-    con.locate(16, 12);
-    con.printText("FILE ERROR...");
-    con.locate(17, 12);
-    con.printLine("Make sure you have crunched a file before printing");
-    con.locate(18, 12);
-    con.printLine("Check your printer too.");
-    waitOk(app);
+    showMessage(app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
+                Beep::yes);
     if (aborted()) return abortJob();
     return false;
   };
@@ -146,12 +134,7 @@ bool printCrunchedFile(App& app) {
   if (aborted()) return abortJob();
 
   if (!s.run.autoMode) {
-    showMessagePanel(app);
-    con.locate(16, 12);
-    con.printLine("Ready to begin printing...");
-    con.locate(17, 12);
-    con.printText("Check your printer...");
-    waitOk(app);
+    showMessage(app, {"Ready to begin printing...", "Check your printer..."});
     if (aborted()) return abortJob();
   }
 

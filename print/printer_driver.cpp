@@ -177,7 +177,6 @@ void createPrinterDriver(App& app) {
 }
 
 bool loadDriverFile(App& app, const std::string& path) {
-  Console& con = app.console;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   int read = 0;
@@ -190,17 +189,10 @@ bool loadDriverFile(App& app, const std::string& path) {
     }
   }
   if (read < 5) {
-    con.beep();
-    showMessagePanel(app);
-    con.locate(16, 12);
-    con.printLine("ERROR....Filename error...try again...");
-    waitOk(app);
+    showMessage(app, {"ERROR....Filename error...try again..."}, Beep::yes);
     return false;
   }
-  showMessagePanel(app);
-  con.locate(16, 12);
-  con.printText("Printer configuration loaded...");
-  waitOk(app);
+  showMessage(app, {"Printer configuration loaded..."});
   return true;
 }
 

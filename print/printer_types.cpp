@@ -43,14 +43,8 @@ const std::array<std::string_view, 15> kSelectionFrame = {
 const std::string kBlankStatus(78, ' ');
 
 void showWriteFailure(App& app) {
-  Console& con = app.console;
-  showMessagePanel(app);
-  con.beep();
-  con.locate(16, 12);
-  con.printText("Cannot write PRINTER.DAT in the data directory.");
-  con.locate(17, 12);
-  con.printText("The printer choice holds for this run only.");
-  waitOk(app);
+  showMessage(app, {"Cannot write PRINTER.DAT in the data directory.", "The printer choice holds for this run only."},
+              Beep::yes);
 }
 
 }  // namespace
@@ -108,7 +102,6 @@ void choosePrinter(App& app) {
 
 void loadDefaultPrinter(App& app) {
   Settings& s = app.settings;
-  Console& con = app.console;
   std::string line;
   bool read = false;
   if (std::FILE* f = std::fopen((s.saved.dataPath + "PRINTER.DAT").c_str(), "rb")) {
@@ -122,13 +115,7 @@ void loadDefaultPrinter(App& app) {
     std::fclose(f);
   }
   if (!read) {
-    showMessagePanel(app);
-    con.locate(16, 12);
-    con.beep();
-    con.printLine("Printer driver file not found!");
-    con.locate(17, 12);
-    con.printLine("Driver must be in current, or SET directory.");
-    waitOk(app);
+    showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."}, Beep::yes);
     s.run.printerType.printerSelection.clear();
     return;
   }

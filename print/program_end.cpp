@@ -8,7 +8,6 @@
 namespace tf {
 
 void downloadLaserFont(App& app) {
-  Console& con = app.console;
   // The font goes to the printer as bytes the program reads itself; no
   // command line is built from the path, so any name is safe.
   std::string font;
@@ -21,11 +20,7 @@ void downloadLaserFont(App& app) {
     std::fclose(f);
   }
   if (!readable) {
-    con.beep();
-    showMessagePanel(app);
-    con.locate(16, 12);
-    con.printLine("FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!");
-    waitOk(app);
+    showMessage(app, {"FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!"}, Beep::yes);
     return;
   }
   try {

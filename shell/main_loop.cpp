@@ -33,47 +33,9 @@ using platform::cp437;
 
 std::string bracketed(const std::string& text) { return "[" + text + "]"; }
 
-// Where each command sends the next pass: menu (0 File ... 5 Help) and item.
-struct NextPlace {
-  int16_t menu;
-  int16_t item;
-};
-
-std::optional<NextPlace> nextPlaceOf(int16_t choice) {
-  switch (choice) {
-    case 1: return NextPlace{0, 1};
-    case 2: return NextPlace{0, 3};
-    case 3: return NextPlace{0, 3};
-    case 4: return NextPlace{0, 1};
-    case 11: return NextPlace{0, 4};
-    case 13: case 14: case 15: return NextPlace{1, 1};
-    case 21: return NextPlace{2, 2};
-    case 22: return NextPlace{2, 3};
-    case 23: return NextPlace{2, 1};
-    case 31: return NextPlace{1, 1};
-    case 32: case 33: return NextPlace{3, 3};
-    case 34: return NextPlace{3, 5};
-    case 35: return NextPlace{3, 6};
-    case 36: return NextPlace{0, 1};
-    case 41: return NextPlace{1, 1};
-    case 42: return NextPlace{0, 4};
-    case 43: return NextPlace{4, 1};
-    case 51: case 52: return NextPlace{5, 1};
-    default: return std::nullopt;
-  }
-}
-
-void panelLine(App& app, int row, const std::string& text) {
-  app.console.locate(row, 12);
-  app.console.printLine(text);
-}
-
 // A one-line message in a fresh panel, then OK.
 void tellUser(App& app, const std::string& text) {
-  showMessagePanel(app);
-  app.console.beep();
-  panelLine(app, 16, text.substr(0, 56));
-  waitOk(app);
+  showMessage(app, {std::string_view(text).substr(0, kPanelTextWidth - 1)}, Beep::yes);
 }
 
 void quit(App& app) {
@@ -296,51 +258,70 @@ MenuTable buildMenuTable(const Settings& s) {
   return m;
 }
 
+namespace {
+
+void toggleWith(App& app, void (*toggle)(Settings&)) {
+  app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
+  toggle(app.settings);
+}
+
+// A menu choice (10 x menu + item), where the next pass opens (menu 0 File
+// ... 5 Help, and its item) and the command.  Quit and form feed say where
+// the next pass opens themselves.
+struct Command {
+  int16_t choice;
+  bool placesItself;
+  int16_t nextMenu;
+  int16_t nextItem;
+  void (*run)(App&);
+};
+
+const Command kCommands[] = {
+    {1, false, 0, 1, selectFileMask},
+    {2, false, 0, 3, changeWorkingDirectory},
+    {3, false, 0, 3, chooseInputDocument},
+    {4, false, 0, 1, shellToDos},
+    {5, true, 0, 0, quit},
+    {11, false, 0, 4, [](App& app) { printCrunchedFile(app); }},
+    {12, true, 0, 0, formFeed},
+    {13, false, 1, 1, previewFirstPage},
+    {14, false, 1, 1, createPrinterDriver},
+    {15, false, 1, 1, loadPrinterDriver},
+    {21, false, 2, 2, [](App& app) { toggleWith(app, toggleColumns); }},
+    {22, false, 2, 3, [](App& app) { toggleWith(app, toggleGraphics); }},
+    {23, false, 2, 1, [](App& app) { toggleWith(app, toggleLeftMargin); }},
+    {31, false, 1, 1, choosePrinter},
+    {32, false, 3, 3, setWrapPoint},
+    {33, false, 3, 3, setMaximumLines},
+    {34, false, 3, 5, [](App& app) { setScreenColors(app, writeScreenColorsFile); }},
+    {35, false, 3, 6, setDataPath},
+    {36, false, 0, 1, saveConfiguration},
+    {41, false, 1, 1, crunch},
+    {42, false, 0, 4, deleteTemporaryFile},
+    {43, false, 4, 1, viewInputFile},
+    {51, false, 5, 1, readManual},
+    {52, false, 5, 1, otherProducts},
+};
+
+}  // namespace
+
 void dispatchChoice(App& app, int16_t choice) {
   Settings& s = app.settings;
-  Console& con = app.console;
-  if (choice != 5 && choice != 12) {
-    auto next = nextPlaceOf(choice);
-    s.run.nextMenu = next ? next->menu : 0;
-    if (next) s.run.nextItem = next->item;
-    con.mouseHide();
+  const Command* command = nullptr;
+  for (const Command& c : kCommands)
+    if (c.choice == choice) command = &c;
+  if (!command) {
+    // Esc and anything else reopen the File menu on the item last set.
+    s.run.nextMenu = 0;
+    app.console.mouseHide();
+    return;
   }
-  switch (choice) {
-    case 1: selectFileMask(app); break;
-    case 2: changeWorkingDirectory(app); break;
-    case 3: chooseInputDocument(app); break;
-    case 4: shellToDos(app); break;
-    case 5: quit(app); break;
-    case 11: printCrunchedFile(app); break;
-    case 12: formFeed(app); break;
-    case 13: previewFirstPage(app); break;
-    case 14: createPrinterDriver(app); break;
-    case 15: loadPrinterDriver(app); break;
-    case 21:
-      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
-      toggleColumns(s);
-      break;
-    case 22:
-      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
-      toggleGraphics(s);
-      break;
-    case 23:
-      con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
-      toggleLeftMargin(s);
-      break;
-    case 31: choosePrinter(app); break;
-    case 32: setWrapPoint(app); break;
-    case 33: setMaximumLines(app); break;
-    case 34: setScreenColors(app, writeScreenColorsFile); break;
-    case 35: setDataPath(app); break;
-    case 36: saveConfiguration(app); break;
-    case 41: crunch(app); break;
-    case 42: deleteTemporaryFile(app); break;
-    case 43: viewInputFile(app); break;
-    case 51: readManual(app); break;
-    case 52: otherProducts(app); break;
-    default: break;
+  if (!command->placesItself) {
+    s.run.nextMenu = command->nextMenu;
+    s.run.nextItem = command->nextItem;
+    app.console.mouseHide();
   }
+  command->run(app);
 }
 
 void mainLoop(App& app) {

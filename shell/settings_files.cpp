@@ -57,16 +57,9 @@ std::optional<int16_t> ValueReader::readNumber() {
   size_t end = text.find_last_not_of(' ');
   text = end == std::string::npos ? std::string() : text.substr(0, end + 1);
   // The whole value must be one number.
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
-  }
   std::optional<int16_t> value;
-  if (digits && i == text.size()) value = roundToInt16(std::strtod(text.c_str(), nullptr));
+  if (!text.empty() && decimalNumberLength(text, false) == text.size())
+    value = roundToInt16(decimalValue(text));
   if (!value) ok_ = false;
   return value;
 }

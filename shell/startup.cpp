@@ -51,12 +51,7 @@ void loadScreenColors(App& app) {
 void showPrinterReminder(App& app) {
   Console& con = app.console;
   con.clearScreen();
-  showMessagePanel(app);
-  con.locate(16, 12);
-  con.printText("Make sure your printer is on and has paper!");
-  con.locate(17, 12);
-  con.printText("Printer MUST be on-line throughout your session.");
-  waitOk(app);
+  showMessage(app, {"Make sure your printer is on and has paper!", "Printer MUST be on-line throughout your session."});
 }
 
 void startProgram(App& app, const std::string& commandTail) {
@@ -104,13 +99,7 @@ namespace {
 // The automatic-mode error trap: what neither the crunch nor the print job
 // reported itself ends the run here.
 [[noreturn]] void automaticError(App& app) {
-  showMessagePanel(app);
-  app.console.beep();
-  app.console.locate(16, 12);
-  app.console.printText("Error in automatic execution!");
-  app.console.locate(17, 12);
-  app.console.printText("Probable cause is invalid file specification.");
-  waitOk(app);
+  showMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."}, Beep::yes);
   exitProgram(app, 1);
 }
 

@@ -209,13 +209,10 @@ void offerToSave(App& app, const ColorFileWriter& writeColorFile) {
   std::string error;
   if (writeColorFile(s, error)) return;
   // The old file, if any, is left whole; the colours still hold for the run.
-  showMessagePanel(app);
-  app.console.beep();
-  // The panel holds 57 characters from column 12; a long path keeps its end.
-  const std::string path = s.saved.dataPath + "MCOLOR.DAT", lead = "Cannot write ";
-  const size_t room = 57 - lead.size();
-  textAt(app, 16, 12, lead + shortenedFromLeft(path, room));
-  waitOk(app);
+  // A long path keeps its end.
+  const std::string lead = "Cannot write ";
+  showMessage(app, {lead + shortenedFromLeft(s.saved.dataPath + "MCOLOR.DAT", kPanelTextWidth - lead.size())},
+              Beep::yes);
 }
 
 }  // namespace

@@ -6,10 +6,6 @@
 
 namespace tf {
 
-namespace {
-
-using platform::cp437;
-
 void normalColors(App& app) {
   app.console.setColor(app.settings.saved.colors.foreColor, app.settings.saved.colors.backColor);
 }
@@ -17,6 +13,23 @@ void normalColors(App& app) {
 void inverseColors(App& app) {
   app.console.setColor(app.settings.saved.colors.backColor, app.settings.saved.colors.foreColor);
 }
+
+void panelLine(App& app, int row, std::string_view text) {
+  app.console.locate(row, kPanelTextColumn);
+  app.console.printLine(text);
+}
+
+void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep) {
+  showMessagePanel(app);
+  if (beep == Beep::yes) app.console.beep();
+  int row = kPanelFirstRow;
+  for (std::string_view line : lines) panelLine(app, row++, line);
+  waitOk(app);
+}
+
+namespace {
+
+using platform::cp437;
 
 // Writes a piece of a dialog at a cell: text in normal colours.
 void put(App& app, int row, int col, const std::string& text) {

@@ -7,15 +7,37 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ui/app.h"
 
 namespace tf {
 
+// Where the message panel's text goes: column 12 of rows 16 to 18, up to the
+// panel's right border, 57 cells.
+inline constexpr int kPanelTextColumn = 12;
+inline constexpr int kPanelFirstRow = 16;
+inline constexpr size_t kPanelTextWidth = 57;
+
+// The colours every screen draws in: foreColor on backColor, and the two
+// swapped.
+void normalColors(App& app);
+void inverseColors(App& app);
+
 // Clears and frames the message panel in the normal colours.  Callers write
 // their lines at column 12 of rows 16-18 afterwards.
 void showMessagePanel(App& app);
+
+// One line of the panel's text at column 12 of row.
+void panelLine(App& app, int row, std::string_view text);
+
+enum class Beep { no, yes };
+
+// A message in a fresh panel: the lines from row 16 on, a beep when asked,
+// then OK.
+void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep = Beep::no);
 
 // The OK button at the panel's right edge; waits for any key or a click on
 // the button.
