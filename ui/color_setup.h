@@ -12,16 +12,11 @@
 namespace tf {
 
 // The colour a click on the colour screen selects, from the attribute of the
-// clicked cell as drawn (background x 16 + text colour): a swatch drawn in
-// colour i on black (1-15) gives i, the "BLACK" label (0 on 7, attribute 112)
-// gives 0, and every other attribute gives 0, so an empty cell (7 on 0)
-// gives 7.
-//
-// The cell buffer is read back as drawn, never through the pointer.  A
-// pointer that shows its cell with the attribute exclusive-ored with 119
-// would read back 118 for colour 1 ... 120 for colour 15, 112 for an empty
-// cell and 7 for "BLACK"; undoing that exclusive-or before the call gives the
-// same colours.
+// clicked cell in the screen buffer (background x 16 + text colour): a
+// swatch drawn in colour i on black (1-15) gives i, the "BLACK" label (0 on
+// 7, attribute 112) gives 0, and every other attribute gives 0, so an empty
+// cell (7 on 0) gives 7.  The mouse pointer is drawn by the terminal only and
+// never changes the buffer, so the cell reads back as the screen drew it.
 uint8_t colourFromAttribute(uint8_t attribute);
 
 // Writes the colour file from the settings; false, and why in error, when it

@@ -119,11 +119,11 @@ TEST(ColourScreen, SwatchesInTheirOwnColoursOnBlack) {
 TEST(ColourScreen, ColourFromAttributeAsDrawn) {
   for (int i = 1; i <= 15; ++i) EXPECT_EQ(colourFromAttribute(static_cast<uint8_t>(i)), i);
   for (int a : {0, 112, 16, 23, 30, 113, 127, 128, 135, 255}) EXPECT_EQ(colourFromAttribute(a), 0) << a;
-  // A pointer that shows its cell exclusive-ored with 119 reads these back;
-  // undone, they are the colours of the cells under it.
-  const int underPointer[16] = {7, 118, 117, 116, 115, 114, 113, 112, 127, 126, 125, 124, 123, 122, 121, 120};
+  // The cells of the swatches as the colour screen draws them ("BLACK" is 0
+  // on 7) give their colours.
+  const int drawn[16] = {112, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int colour = 0; colour < 16; ++colour)
-    EXPECT_EQ(colourFromAttribute(static_cast<uint8_t>(underPointer[colour] ^ 119)), colour);
+    EXPECT_EQ(colourFromAttribute(static_cast<uint8_t>(drawn[colour])), colour);
 }
 
 // --- the keyboard way -------------------------------------------------------------

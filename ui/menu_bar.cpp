@@ -177,25 +177,25 @@ class MenuBar {
     drawPlainBottomBorder();
     if (shownCount_ == 0) return;
 
-    const int w = shownWidest_;
-    const int c = menu.column;
-    const int l = static_cast<int>(withoutTrailingBlanks(menu.title).size());
-    const int gap = std::max(l - 1, 0);
-    dropColumn_ = w + c > 78 ? 76 - w : c - 5;
+    const int widest = shownWidest_;
+    const int titleColumn = menu.column;
+    const int titleLength = static_cast<int>(withoutTrailingBlanks(menu.title).size());
+    const int gap = std::max(titleLength - 1, 0);
+    dropColumn_ = widest + titleColumn > 78 ? 76 - widest : titleColumn - 5;
     dropColumn_ = std::max(dropColumn_, 2);
-    const int right = dropColumn_ + w + 4;
+    const int right = dropColumn_ + widest + 4;
 
-    put(3, c, cp437("╗") + std::string(gap, ' ') + cp437("╔"));
-    put(4, dropColumn_ - 1, cp437("╔") + repeated(cp437("═"), c - dropColumn_));
-    put(4, c, cp437("╝") + std::string(gap, ' ') + cp437("╚") +
-                  repeated(cp437("═"), right - (c + gap + 2)));
+    put(3, titleColumn, cp437("╗") + std::string(gap, ' ') + cp437("╔"));
+    put(4, dropColumn_ - 1, cp437("╔") + repeated(cp437("═"), titleColumn - dropColumn_));
+    put(4, titleColumn, cp437("╝") + std::string(gap, ' ') + cp437("╚") +
+                  repeated(cp437("═"), right - (titleColumn + gap + 2)));
     put(4, right, cp437("╗"));
     for (int i = 1; i <= shownCount_; ++i) {
       std::string text = menu.items[i - 1];
-      text.resize(w + 1, ' ');
+      text.resize(widest + 1, ' ');
       put(i + 4, dropColumn_ - 1, cp437("║") + std::to_string(i) + ". " + text + cp437("║"));
     }
-    put(shownCount_ + 5, dropColumn_ - 1, cp437("╚") + repeated(cp437("═"), w + 4) + cp437("╝"));
+    put(shownCount_ + 5, dropColumn_ - 1, cp437("╚") + repeated(cp437("═"), widest + 4) + cp437("╝"));
     moveHighlight();
   }
 
