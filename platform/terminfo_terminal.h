@@ -5,124 +5,17 @@
 // write() per frame.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics_screen.h"
 #include "platform/key_decoder.h"
+#include "platform/screen_renderer.h"
 #include "platform/terminal.h"
+#include "platform/terminal_caps.h"
 
 namespace tf::platform {
-
-// The characters that can show the graphics screen in a terminal, coarsest
-// first: half blocks (1 x 2 dots a cell), quadrant blocks (2 x 2), braille
-// patterns (2 x 4).
-enum class GraphicsGlyphs { None, HalfBlocks, Quadrants, Braille };
-
-// How the graphics screen maps onto terminal cells: a cell shows
-// dotsAcross x dotsDown dots, a dot stands for pixelsAcross x pixelsDown
-// pixels.  A text cell of 8 x 8 pixels covers whole terminal cells.
-struct GraphicsLayout {
-  GraphicsGlyphs glyphs = GraphicsGlyphs::None;
-  int dotsAcross = 1, dotsDown = 1;
-  int pixelsAcross = 8, pixelsDown = 8;
-  bool fits = false;  // the whole screen fits the terminal
-  int cellWidth() const { return dotsAcross * pixelsAcross; }
-  int cellHeight() const { return dotsDown * pixelsDown; }
-  int cols() const { return kGraphicsWidth / cellWidth(); }
-  int rows() const { return kGraphicsHeight / cellHeight(); }
-};
-
-// The finest layout of the glyphs that shows the whole graphics screen in a
-// terminal of rows x cols; when none fits, the coarsest, with fits false.
-GraphicsLayout graphicsLayout(GraphicsGlyphs glyphs, int rows, int cols);
-
-// The control strings of a terminal that the renderer uses, read from
-// terminfo once.  cup, setaf and setab are parameterised formats for tiparm.
-struct TerminalCaps {
-  std::string clear;
-  std::string cup;
-  std::string sgr0;
-  std::string setaf;
-  std::string setab;
-  std::string bold;
-  std::string blink;
-  std::string reverse;
-  std::string civis;
-  std::string cnorm;
-  int colors = 0;
-  // Writing the bottom-right cell scrolls a terminal with automatic margins
-  // unless it defers the wrap (xenl).
-  bool autoMargins = true;
-  bool deferredWrap = true;
-  // Whether the glyph of each code page 437 byte takes one column in this
-  // terminal; after one that does not, the cursor position is re-sent.
-  std::array<bool, 256> singleColumn = [] {
-    std::array<bool, 256> a{};
-    a.fill(true);
-    return a;
-  }();
-  GraphicsGlyphs graphicsGlyphs = GraphicsGlyphs::None;
-};
-
-// The control string that sets a PC attribute (bit 7 blink, bits 4-6
-// background, bits 0-3 foreground), starting from sgr0.  DOS colour order
-// (1 blue, 4 red, 3 cyan, 6 brown) is mapped to the terminal's ANSI order;
-// bright foregrounds use colours 8-15 where the terminal has 16, else bold.
-// Without colours a coloured background shows as reverse video.
-std::string attributeSgr(const TerminalCaps& caps, uint8_t attr);
-
-// What the terminal shows, and the bytes that turn it into a new frame.
-class FrameRenderer {
- public:
-  explicit FrameRenderer(TerminalCaps caps);
-
-  // The terminal's size; a smaller terminal shows the top-left part of the
-  // frame.  The next render repaints everything.
-  void setSize(int rows, int cols);
-  // The next render clears the terminal and sends every cell.
-  void invalidate() { fullRepaint_ = true; }
-  // Another program used the terminal: its attribute, cursor position and
-  // cursor visibility are unknown.  The cells last sent are kept, so the next
-  // render sends only cells that differ from them and leaves the rest of
-  // what the other program printed in view.
-  void forgetModes();
-
-  // The bytes that show the frame, the mouse pointer (its cell with the
-  // attribute exclusive-ored with 0x77) and the cursor.
-  std::string render(const Frame& frame, const CursorState& cursor, const PointerState& pointer);
-
-  // Whether the whole graphics screen fits this terminal.
-  bool canShowGraphics() const;
-  // The bytes that show the graphics screen instead of the frame, in the
-  // finest layout that the terminal's size allows: lit pixels light, dark
-  // ones dark, text cells as text.  The next render of a frame repaints
-  // everything.
-  std::string renderGraphics(const GraphicsScreen& screen);
-
- private:
-  struct GraphicsCell {
-    char32_t ch = 0;
-    uint8_t attr = 0;
-    bool operator==(const GraphicsCell&) const = default;
-  };
-  GraphicsCell graphicsCell(const GraphicsScreen& screen, const GraphicsLayout& layout, int row0, int col0) const;
-
-  TerminalCaps caps_;
-  std::array<std::string, 256> sgr_;
-  Frame shown_{};
-  bool fullRepaint_ = true;
-  int rows_ = kScreenRows;
-  int cols_ = kScreenCols;
-  int attr_ = -1;  // -1: unknown
-  int cursorRow_ = -1;
-  int cursorCol_ = -1;
-  int cursorVisible_ = -1;
-  bool graphicsShown_ = false;
-  std::vector<GraphicsCell> shownGraphics_;
-};
 
 class TerminfoTerminal : public Terminal {
  public:
