@@ -66,7 +66,9 @@ std::optional<int16_t> parseNumberReply(const std::string& reply) {
   return roundToInt16(std::strtod(reply.c_str(), nullptr));
 }
 
-std::string LineEditor::readLine(std::string_view prompt) { return askUntilAccepted(prompt, acceptTextReply); }
+std::string LineEditor::readLine(std::string_view prompt) {
+  return askUntilAccepted(prompt, acceptTextReply);
+}
 
 int16_t LineEditor::readNumber(std::string_view prompt) {
   int16_t value = 0;
