@@ -98,7 +98,7 @@ bool crunchOnConsole(tf::platform::Terminal& terminal, tf::platform::Clock& cloc
   settings.run.inputFileName = document;
   settings.run.tempFilePath = output;
   tf::computeLayoutDefaults(settings);
-  bool ok = tf::crunchDocument(app, tf::sendPrinterSetup);
+  bool ok = tf::crunchDocument(app, tf::printerSetupForCrunch());
   console.flush();
   return ok;
 }

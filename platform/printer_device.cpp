@@ -1,26 +1,100 @@
 #include "platform/printer_device.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tf::platform {
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
+// How long a command may take to end once its input has ended, before it is
+// asked to stop; and how long it then has before it is killed.
+constexpr double kCommandEndWait = 10;
+constexpr double kCommandStopWait = 2;
+
+double monotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// How long the device waits by itself before it asks its PrinterWait: a
+// reader that is only a little slower than the program never makes it ask.
+constexpr int kOwnWaitMs = 50;
+
+// Blocks until fd may take bytes or the time has passed; true when it may.
+bool awaitWritable(int fd, int milliseconds) {
+  pollfd p{fd, POLLOUT, 0};
+  int r;
+  while ((r = ::poll(&p, 1, milliseconds)) < 0 && errno == EINTR) {
+  }
+  return r > 0;
+}
+
+void pause(int milliseconds) {
+  if (milliseconds > 0) ::poll(nullptr, 0, milliseconds);
+}
+
+// Writes all of bytes to a non-blocking descriptor, waiting through wait
+// whenever it takes nothing.
+bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& error) {
+  bool waited = false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      if (waited) {
+        wait.waitOver();
+        waited = false;
+      }
+      continue;
     }
-    if (n == 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (awaitWritable(fd, kOwnWaitMs)) continue;
+      waited = true;
+      awaitWritable(fd, wait.waiting());
+      continue;
+    }
+    if (waited) wait.waitOver();
+    error = n < 0 ? std::strerror(errno) : "the printer took nothing";
+    return false;
   }
   return true;
+}
+
+// Opens a path for appending without blocking: a FIFO without a reader (or a
+// device that is not ready) is tried again through wait.
+int openForAppend(const std::string& path, int extraFlags, PrinterWait& wait, std::string& error) {
+  bool waited = false;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags,
+                    0666);
+    if (fd >= 0) {
+      if (waited) wait.waitOver();
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    if (errno == ENXIO || errno == EAGAIN || errno == EBUSY) {
+      pause(kOwnWaitMs);
+      waited = true;
+      pause(wait.waiting());
+      continue;
+    }
+    const int failure = errno;
+    if (waited) wait.waitOver();
+    error = path + ": " + std::strerror(failure);
+    errno = failure;
+    return -1;
+  }
 }
 
 // A device or file, opened for appending.
@@ -28,123 +102,346 @@ class FileSink : public PrinterSink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
   ~FileSink() override { ::close(fd_); }
-  bool write(std::string_view bytes) override { return writeAll(fd_, bytes); }
+  bool write(std::string_view bytes, PrinterWait& wait, std::string& error) override {
+    return writeAll(fd_, bytes, wait, error);
+  }
 
  private:
   int fd_;
 };
+
+// What a command's exit status says, or "" when it succeeded.
+std::string failureOf(int status) {
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return "";
+    if (WEXITSTATUS(status) == 127) return "the printer command was not found";
+    return "the printer command ended with status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status))
+    return "the printer command was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           strsignal(WTERMSIG(status)) + ")";
+  return "the printer command failed";
+}
 
 // A command reading the output on its standard input.  A command that has
 // ended makes the next write fail with EPIPE (SIGPIPE is ignored by the
-// program), which is a printer failure like any other.
+// program), which is a printer failure like any other.  The command lives
+// for one print job: at its end the input ends and the exit status tells how
+// the job went.  What the command says on its standard error is kept (the
+// first line) to tell the user why it failed.
 class PipeSink : public PrinterSink {
  public:
-  PipeSink(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  PipeSink(pid_t pid, int input, int messages) : pid_(pid), input_(input), messages_(messages) {}
   ~PipeSink() override {
-    ::close(fd_);
-    int status;
-    while (waitpid(pid_, &status, 0) == -1 && errno == EINTR) {
+    // The program is ending or the job was given up: no more waiting than a
+    // moment, and nobody to tell.
+    closeInput();
+    TimedPrinterWait brief(0.5);
+    std::string ignored;
+    try {
+      awaitEnd(brief, ignored, 0.2);
+    } catch (const PrinterFailure&) {
     }
+    if (!reaped_) {
+      ::kill(pid_, SIGKILL);
+      reap(0);
+    }
+    if (messages_ >= 0) ::close(messages_);
   }
-  bool write(std::string_view bytes) override {
-    if (exited()) return false;
-    return writeAll(fd_, bytes);
+
+  bool write(std::string_view bytes, PrinterWait& wait, std::string& error) override {
+    if (reap(WNOHANG)) {
+      error = failureOf(status_);
+      if (error.empty()) error = "the printer command ended before taking everything";
+      addMessage(error);
+      return false;
+    }
+    if (writeAll(input_, bytes, wait, error)) return true;
+    if (reap(WNOHANG) && !failureOf(status_).empty()) error = failureOf(status_);
+    addMessage(error);
+    return false;
+  }
+
+  bool endsWithJob() const override { return true; }
+
+  bool finish(PrinterWait& wait, std::string& error) override {
+    closeInput();
+    if (!awaitEnd(wait, error, kCommandEndWait)) return false;
+    error = failureOf(status_);
+    addMessage(error);
+    return error.empty();
   }
 
  private:
-  bool exited() {
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
+  bool reap(int flags) {
     if (reaped_) return true;
-    int status;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) reaped_ = true;
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid_, &status, flags)) == -1 && errno == EINTR) {
+    }
+    if (r == pid_) {
+      reaped_ = true;
+      status_ = status;
+    }
     return reaped_;
   }
+
+  // Waits for the command to end: limit seconds, then it is asked to stop,
+  // then killed.  The wait may give up sooner (F10): the command is then
+  // stopped at once.  False, with the reason, when it had to be stopped.
+  bool awaitEnd(PrinterWait& wait, std::string& error, double limit) {
+    const double start = monotonicSeconds();
+    bool waited = false;
+    try {
+      while (!reap(WNOHANG) && monotonicSeconds() - start < limit) {
+        pause(10);
+        if (reap(WNOHANG)) break;
+        waited = true;
+        pause(std::min(wait.waiting(), 20));
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+    if (waited) wait.waitOver();
+    if (reaped_) return true;
+    stop();
+    error = "the printer command did not end and was stopped";
+    return false;
+  }
+
+  void stop() {
+    if (reap(WNOHANG)) return;
+    ::kill(pid_, SIGTERM);
+    const double start = monotonicSeconds();
+    while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) pause(10);
+    if (!reaped_) {
+      ::kill(pid_, SIGKILL);
+      reap(0);
+    }
+  }
+
+  // The first line the command wrote on its standard error, after the reason.
+  void addMessage(std::string& error) {
+    if (error.empty() || messages_ < 0) return;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(messages_, buffer, sizeof buffer)) > 0 && said_.size() < 4096)
+      said_.append(buffer, static_cast<size_t>(n));
+    std::string first = said_.substr(0, said_.find('\n'));
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+    for (char& c : first)
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    if (!first.empty()) error += ": " + first.substr(0, 200);
+  }
+
   pid_t pid_;
-  int fd_;
+  int input_;
+  int messages_;
   bool reaped_ = false;
+  int status_ = 0;
+  std::string said_;
 };
 
 std::unique_ptr<PrinterSink> openPipe(const std::string& command, std::string& error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  int input[2], messages[2];
+  if (pipe2(input, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
+    return nullptr;
+  }
+  if (pipe2(messages, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::strerror(errno);
+    ::close(input[0]);
+    ::close(input[1]);
     return nullptr;
   }
   pid_t pid = fork();
   if (pid < 0) {
     error = std::strerror(errno);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    for (int fd : {input[0], input[1], messages[0], messages[1]}) ::close(fd);
     return nullptr;
   }
   if (pid == 0) {
-    dup2(fds[0], 0);
-    // The command must not scribble over the program's screen.
+    dup2(input[0], 0);
+    // The command must not scribble over the program's screen: its output
+    // goes nowhere, what it says on standard error is kept for the reason
+    // of a failure.
     int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
+    if (null >= 0) dup2(null, 1);
+    dup2(messages[1], 2);
+    int flags = fcntl(2, F_GETFL);
+    if (flags >= 0) fcntl(2, F_SETFL, flags & ~O_NONBLOCK);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  ::close(fds[0]);
-  return std::make_unique<PipeSink>(pid, fds[1]);
+  ::close(input[0]);
+  ::close(messages[1]);
+  int flags = fcntl(input[1], F_GETFL);
+  if (flags >= 0) fcntl(input[1], F_SETFL, flags | O_NONBLOCK);
+  return std::make_unique<PipeSink>(pid, input[1], messages[0]);
+}
+
+// The printer file of the start directory, a fixed name that another user
+// could plant: a link there is never followed, and a file that someone else
+// owns in a directory others may write is not taken.
+std::unique_ptr<PrinterSink> openDefaultFile(const std::string& path, PrinterWait& wait, std::string& error) {
+  int fd = openForAppend(path, O_NOFOLLOW, wait, error);
+  if (fd < 0) {
+    if (errno == ELOOP) error = path + " is a symbolic link; the printer output is not written through it";
+    return nullptr;
+  }
+  struct stat file {};
+  struct stat directory {};
+  const std::string dir = path.substr(0, path.find_last_of('/') + 1);
+  if (fstat(fd, &file) == 0 && !S_ISREG(file.st_mode)) {
+    ::close(fd);
+    error = path + " is not a regular file; the printer output is not written there";
+    return nullptr;
+  }
+  if (file.st_uid != geteuid() && stat(dir.empty() ? "." : dir.c_str(), &directory) == 0 &&
+      (directory.st_mode & S_IWOTH) != 0) {
+    ::close(fd);
+    error = path + " belongs to another user in a directory anyone may write; not used";
+    return nullptr;
+  }
+  // The device waits through its own wait; a regular file never blocks.
+  return std::make_unique<FileSink>(fd);
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, std::string& error) {
-  if (!target.empty() && target[0] == '|') return openPipe(target.substr(1), error);
-  int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    error = target + ": " + std::strerror(errno);
-    return nullptr;
+int TimedPrinterWait::waiting() {
+  const double now = monotonicSeconds();
+  if (started_ < 0) started_ = now;
+  if (now - started_ >= limit_) {
+    started_ = -1;
+    throw PrinterFailure("the printer has taken nothing for " + std::to_string(static_cast<int>(limit_)) +
+                         " seconds");
   }
+  return 50;
+}
+
+std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait, std::string& error) {
+  if (!target.empty() && target[0] == '|') return openPipe(target.substr(1), error);
+  int fd = openForAppend(target, 0, wait, error);
+  if (fd < 0) return nullptr;
   return std::make_unique<FileSink>(fd);
 }
 
 PrinterDevice::PrinterDevice(Opener opener) : opener_(std::move(opener)) {}
 
+PrinterDevice::~PrinterDevice() = default;
+
 PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::string& defaultDirectory) {
-  std::string path = target;
-  if (path.empty()) {
-    path = defaultDirectory;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += "tersefile.prn";
-  }
-  return PrinterDevice([path](std::string& error) { return openPrinterSink(path, error); });
+  if (!target.empty())
+    return PrinterDevice([target](PrinterWait& wait, std::string& error) {
+      return openPrinterSink(target, wait, error);
+    });
+  std::string path = defaultDirectory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += "tersefile.prn";
+  return PrinterDevice(
+      [path](PrinterWait& wait, std::string& error) { return openDefaultFile(path, wait, error); });
+}
+
+void PrinterDevice::openIfNeeded() {
+  if (sink_) return;
+  std::string error;
+  sink_ = opener_(wait(), error);
+  if (!sink_) throw PrinterFailure(error.empty() ? "the printer cannot be opened" : error);
 }
 
 void PrinterDevice::send(std::string_view bytes) {
-  if (!sink_) {
-    std::string error;
-    sink_ = opener_(error);
-    if (!sink_) throw PrinterFailure(error.empty() ? "printer cannot be opened" : error);
-  }
-  if (!sink_->write(bytes)) {
+  if (bytes.empty()) return;
+  openIfNeeded();
+  std::string error;
+  bool ok = false;
+  try {
+    ok = sink_->write(bytes, wait(), error);
+  } catch (...) {
+    // Given up while waiting: what did not go out is gone, and the printer
+    // is opened afresh next time.
     sink_.reset();
-    throw PrinterFailure("printer write failed");
+    throw;
+  }
+  if (!ok) {
+    sink_.reset();
+    throw PrinterFailure(error.empty() ? "the printer write failed" : error);
   }
 }
 
 void PrinterDevice::printerWrite(std::string_view text, bool lineBreak) {
   if (!lineBreak) {
-    send(text);
-    return;
+    pending_.append(text);
+  } else {
+    if (width_ > 0) {
+      const size_t width = static_cast<size_t>(width_);
+      while (text.size() > width) {
+        pending_.append(text.substr(0, width));
+        pending_.append("\r\n");
+        text.remove_prefix(width);
+      }
+    }
+    pending_.append(text);
+    pending_.append("\r\n");
   }
-  std::string out;
-  if (width_ > 0) {
-    while (text.size() > static_cast<size_t>(width_)) {
-      out.append(text.substr(0, static_cast<size_t>(width_)));
-      out.append("\r\n");
-      text.remove_prefix(static_cast<size_t>(width_));
+  if (batching_ == 0 || pending_.size() >= kBatchSize) flush();
+}
+
+void PrinterDevice::flush() {
+  if (pending_.empty()) return;
+  std::string bytes;
+  bytes.swap(pending_);
+  try {
+    send(bytes);
+  } catch (...) {
+    bytes.clear();
+    // Keep the buffer's room for the next batch.
+    pending_.swap(bytes);
+    throw;
+  }
+  bytes.clear();
+  pending_.swap(bytes);
+}
+
+void PrinterDevice::endJob() {
+  flush();
+  if (!sink_ || !sink_->endsWithJob()) return;
+  std::unique_ptr<PrinterSink> sink = std::move(sink_);
+  std::string error;
+  if (!sink->finish(wait(), error)) throw PrinterFailure(error.empty() ? "the printer job failed" : error);
+}
+
+void PrinterDevice::close() {
+  pending_.clear();
+  if (sink_ && sink_->endsWithJob()) {
+    std::string ignored;
+    try {
+      sink_->finish(wait(), ignored);
+    } catch (...) {
     }
   }
-  out.append(text);
-  out.append("\r\n");
-  send(out);
+  sink_.reset();
+}
+
+PrinterDevice::Batch::Batch(PrinterDevice& device) : device_(device), outer_(device.batching_ == 0) {
+  ++device_.batching_;
+}
+
+PrinterDevice::Batch::~Batch() {
+  --device_.batching_;
+  if (!outer_) return;
+  try {
+    device_.flush();
+  } catch (...) {
+    device_.discardPending();
+  }
 }
 
 }  // namespace tf::platform

@@ -1,9 +1,13 @@
 // The printer device: where the bytes for the printer go.  TFPRINTER names a
 // path that output is appended to (a device such as /dev/usb/lp0, or a file),
 // or, when it begins with "|", a command whose standard input takes the
-// output.  The device is opened at the first byte and kept open; every write
-// is flushed.  Like the parallel-port device, it ends text lines that are
-// longer than the width it was given.
+// output.  The device is opened at the first byte.  Like the parallel-port
+// device, it ends text lines that are longer than the width it was given.
+//
+// A printer that does not take the output (a command that never reads, a
+// FIFO without a reader, a busy device) never blocks the program: the device
+// waits in short steps and asks a PrinterWait between them, which serves the
+// screen and decides when to give up.
 #pragma once
 
 #include <functional>
@@ -15,60 +19,149 @@
 namespace tf::platform {
 
 // Any failure of the device: it cannot be opened, a write fails or is short,
-// the command has ended.
+// the command has ended or failed, the printer takes nothing for too long.
 class PrinterFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Where the bytes end up.  write returns false on any failure.
+// How the device waits for a printer that does not take bytes yet.
+class PrinterWait {
+ public:
+  virtual ~PrinterWait() = default;
+  // The device cannot go on (the printer cannot be opened yet, or takes no
+  // more bytes, or a command has not ended yet).  Returns how many
+  // milliseconds the device may block before it asks again.  Gives up by
+  // throwing: PrinterFailure, or whatever the caller's own abort is, which
+  // the device passes on unchanged.
+  virtual int waiting() = 0;
+  // The printer went on: the wait is over.
+  virtual void waitOver() {}
+};
+
+// Waits on the real clock and gives up after seconds at a stretch.
+class TimedPrinterWait : public PrinterWait {
+ public:
+  explicit TimedPrinterWait(double seconds) : limit_(seconds) {}
+  int waiting() override;
+  void waitOver() override { started_ = -1; }
+
+ private:
+  double limit_;
+  double started_ = -1;
+};
+
+// How long a printer may take nothing before the device gives up, when the
+// caller does not wait in a way of its own.
+inline constexpr double kPrinterTimeout = 30;
+
+// Where the bytes end up.
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
-  virtual bool write(std::string_view bytes) = 0;
+  // Writes all of bytes, waiting through wait where the printer is slow;
+  // false on a failure, with the reason in error.
+  virtual bool write(std::string_view bytes, PrinterWait& wait, std::string& error) = 0;
+  // A sink that lives for one print job (a command, which reads its input to
+  // the end and then reports how it went) is finished at the job's end: its
+  // input ends and its outcome is awaited through wait.  False, with the
+  // reason, when the job failed.
+  virtual bool endsWithJob() const { return false; }
+  virtual bool finish(PrinterWait& /*wait*/, std::string& /*error*/) { return true; }
 };
 
 // The sink that TFPRINTER names: "|command" or a path; nothing (and the
-// reason in error) when it cannot be opened.
-std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, std::string& error);
+// reason in error) when it cannot be opened.  A path is taken as named, links
+// and all: the user chose it.
+std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait, std::string& error);
 
 // The bytes of a run, kept in memory: the tests' printer.
 class MemoryPrinterSink : public PrinterSink {
  public:
-  bool write(std::string_view bytes) override {
-    if (failing) return false;
+  bool write(std::string_view bytes, PrinterWait&, std::string& error) override {
+    ++writes;
+    if (failing) {
+      error = "the printer is off";
+      return false;
+    }
     data.append(bytes);
     return true;
   }
   std::string data;
   bool failing = false;
+  int writes = 0;
 };
 
 class PrinterDevice {
  public:
-  using Opener = std::function<std::unique_ptr<PrinterSink>(std::string& error)>;
+  using Opener = std::function<std::unique_ptr<PrinterSink>(PrinterWait& wait, std::string& error)>;
 
   // The opener runs at the first byte, and again after a failure.
   explicit PrinterDevice(Opener opener);
   // The device of TFPRINTER; an empty target means tersefile.prn in
-  // defaultDirectory.
+  // defaultDirectory, which is never followed through a link there nor
+  // taken when someone else owns it in a directory others may write.
   static PrinterDevice forTarget(const std::string& target, const std::string& defaultDirectory);
+  PrinterDevice(PrinterDevice&&) = default;
+  PrinterDevice& operator=(PrinterDevice&&) = default;
+  // Ends a command still running, without waiting long and without a word.
+  ~PrinterDevice();
 
   // Sends text, followed by CR LF when lineBreak is set.  A text line longer
   // than the width goes out in pieces of width bytes, each ended by CR LF; a
   // line of exactly the width is not cut.  Text without a line break goes out
-  // unchanged and never counts towards the width.  Throws PrinterFailure.
+  // unchanged and never counts towards the width.  Outside a Batch every
+  // write goes to the printer at once.  Throws PrinterFailure.
   void printerWrite(std::string_view text, bool lineBreak);
   void setPrinterWidth(int width) { width_ = width; }
   int printerWidth() const { return width_; }
-  // Closes the device; the next byte opens it again.
-  void close() { sink_.reset(); }
+
+  // Gathers writes and sends them in large pieces while it lives; it sends
+  // what is left when it ends (a failure then is lost: call flush() to hear
+  // of it).
+  class Batch {
+   public:
+    explicit Batch(PrinterDevice& device);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrinterDevice& device_;
+    bool outer_;
+  };
+  // Sends what a Batch has gathered.  Throws PrinterFailure.
+  void flush();
+  // Drops what a Batch has gathered and not sent (after an abort).
+  void discardPending() { pending_.clear(); }
+
+  // The end of a print job: what is gathered is sent, and a command that
+  // lives for one job is finished.  Throws PrinterFailure when the command
+  // failed (exit status, signal) or did not end.
+  void endJob();
+  // Closes the device; the next byte opens it again.  A command is ended as
+  // at the end of a job, its outcome unreported.
+  void close();
+
+  // How the device waits for a slow printer from now on; nullptr: it gives
+  // up after kPrinterTimeout.  The wait must outlive its use here.
+  void setWait(PrinterWait* wait) { wait_ = wait; }
+  PrinterWait* installedWait() const { return wait_; }
+  PrinterWait& wait() { return wait_ ? *wait_ : defaultWait_; }
 
  private:
   void send(std::string_view bytes);
+  void openIfNeeded();
+
+  static constexpr size_t kBatchSize = 64 * 1024;
+
   Opener opener_;
   std::unique_ptr<PrinterSink> sink_;
   int width_ = 0;  // 0: lines are never cut
+  std::string pending_;
+  int batching_ = 0;
+  PrinterWait* wait_ = nullptr;
+  TimedPrinterWait defaultWait_{kPrinterTimeout};
 };
 
 }  // namespace tf::platform

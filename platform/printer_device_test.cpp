@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,7 @@ struct MemoryDevice {
   MemoryPrinterSink* sink = nullptr;
   int opens = 0;
   bool failOpen = false;
-  PrinterDevice device{[this](std::string& error) -> std::unique_ptr<PrinterSink> {
+  PrinterDevice device{[this](PrinterWait&, std::string& error) -> std::unique_ptr<PrinterSink> {
     ++opens;
     if (failOpen) {
       error = "not ready";
@@ -63,6 +64,25 @@ TEST(PrinterDevice, WidthEmulation) {
     ASSERT_NE(m.sink, nullptr) << c.name;
     EXPECT_EQ(m.sink->data, c.expected) << c.name;
   }
+}
+
+TEST(PrinterDevice, ABatchGathersWritesIntoOneAndSendsThemAtItsEnd) {
+  MemoryDevice m;
+  m.device.printerWrite("first", false);  // outside a batch: at once
+  ASSERT_NE(m.sink, nullptr);
+  EXPECT_EQ(m.sink->writes, 1);
+  {
+    PrinterDevice::Batch batch(m.device);
+    for (int i = 0; i < 100; ++i) m.device.printerWrite("line", true);
+    EXPECT_EQ(m.sink->writes, 1);
+    m.device.flush();
+    EXPECT_EQ(m.sink->writes, 2);
+    m.device.printerWrite("last", true);
+  }
+  EXPECT_EQ(m.sink->writes, 3);
+  std::string expected = "first";
+  for (int i = 0; i < 100; ++i) expected += "line\r\n";
+  EXPECT_EQ(m.sink->data, expected + "last\r\n");
 }
 
 TEST(PrinterDevice, OpensAtTheFirstByteAndAgainAfterAFailure) {
@@ -170,6 +190,99 @@ TEST_F(PrinterTargets, FailuresAreThrownNeverFatal) {
     // And it keeps failing, rather than crashing, on the next try.
     EXPECT_TRUE(failsWithin(device, 8 << 20)) << c.name << " (again)";
   }
+}
+
+TEST_F(PrinterTargets, ACommandThatFailsIsAFailedJob) {
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* reason;  // "" when the job succeeds
+  } cases[] = {
+      {"reads everything, succeeds", "|cat > /dev/null", ""},
+      {"false", "|false", "the printer command ended with status 1"},
+      {"reads, then exit 3", "|cat > /dev/null; exit 3", "the printer command ended with status 3"},
+      {"killed by a signal", "|cat > /dev/null; kill -9 $$", "the printer command was ended by signal 9"},
+      {"says why on standard error", "|cat > /dev/null; echo 'lp: no such queue' >&2; exit 1",
+       "the printer command ended with status 1: lp: no such queue"},
+      {"not found", "|tf-no-such-command-here", "the printer command was not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterDevice device = PrinterDevice::forTarget(c.command, dir_);
+    std::string reason;
+    try {
+      device.printerWrite("a short job", true);
+      device.endJob();
+    } catch (const PrinterFailure& f) {
+      reason = f.what();
+    }
+    EXPECT_EQ(reason.substr(0, std::string(c.reason).size()), c.reason);
+    if (*c.reason == 0) {
+      EXPECT_EQ(reason, "");
+    }
+  }
+}
+
+TEST_F(PrinterTargets, APrinterThatTakesNothingIsGivenUpAfterItsWait) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string target;
+  } cases[] = {
+      {"a command that never reads", "|sleep 100"},
+      {"a FIFO without a reader", fifo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimedPrinterWait briefly(0.3);
+    PrinterDevice device = PrinterDevice::forTarget(c.target, dir_);
+    device.setWait(&briefly);
+    const auto start = std::chrono::steady_clock::now();
+    std::string reason;
+    try {
+      for (int i = 0; i < 1000; ++i) device.printerWrite(std::string(4096, 'x'), true);
+    } catch (const PrinterFailure& f) {
+      reason = f.what();
+    }
+    EXPECT_EQ(reason, "the printer has taken nothing for 0 seconds");
+    device.close();  // and a command that still runs is ended
+    // Bounded: the wait, a moment for the command, the stop.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+}
+
+TEST_F(PrinterTargets, AFifoIsWrittenOnceItHasAReader) {
+  const std::string fifo = dir_ + "/fifo", out = dir_ + "/out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PrinterDevice device = PrinterDevice::forTarget(fifo, dir_);
+  // The reader comes a little later than the first byte.
+  PrinterDevice reader = PrinterDevice::forTarget("|sleep 0.3; cat '" + fifo + "' > '" + out + "'", dir_);
+  reader.printerWrite("", false);
+  reader.printerWrite("go", false);
+  device.printerWrite("through the fifo", true);
+  device.close();
+  reader.close();
+  EXPECT_EQ(contents(out), "through the fifo\r\n");
+}
+
+TEST_F(PrinterTargets, APlantedFileAtTheDefaultNameIsNeverWrittenThrough) {
+  const std::string victim = dir_ + "/victim";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(symlink(victim.c_str(), (dir_ + "/tersefile.prn").c_str()), 0);
+  PrinterDevice device = PrinterDevice::forTarget("", dir_);
+  std::string reason;
+  try {
+    device.printerWrite("x", true);
+  } catch (const PrinterFailure& f) {
+    reason = f.what();
+  }
+  EXPECT_EQ(reason, dir_ + "/tersefile.prn is a symbolic link; the printer output is not written through it");
+  EXPECT_EQ(contents(victim), "precious");
+  // Named explicitly, a link is the user's choice and is followed.
+  PrinterDevice named = PrinterDevice::forTarget(dir_ + "/tersefile.prn", dir_);
+  named.printerWrite("x", false);
+  EXPECT_EQ(contents(victim), "preciousx");
 }
 
 TEST_F(PrinterTargets, NoPermission) {

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "core/number_form.h"
+#include "print/printer_wait.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -13,15 +15,23 @@ namespace {
 
 constexpr std::string_view kFormFeed = "\x0c";
 
-// Sends the line width and the four control strings.  A string that fails
-// shows the printer message and the next one is tried.  Stops early, with
-// false, once stop() says so (F10 during a print job).
-bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
-  Settings& s = app.settings;
+// How often a print job looks for F10 and hands what it has gathered to
+// the printer.
+constexpr double kCheckInterval = 0.01;
+
+void setPrinterWidth(App& app) {
+  const PrinterType& type = app.settings.run.printerType;
   app.printer.setPrinterWidth(160);
-  if (s.run.printerType.laser()) app.printer.setPrinterWidth(200);
-  if (s.run.printerType.narrow()) app.printer.setPrinterWidth(138);
-  const PrinterCodes& c = s.run.printerCodes;
+  if (type.laser()) app.printer.setPrinterWidth(200);
+  if (type.narrow()) app.printer.setPrinterWidth(138);
+}
+
+// Sends the line width and the four control strings, each at once, so that a
+// string that fails shows the printer message; the next one is tried.
+// Stops early, with false, once stop() says so (F10 during a print job).
+bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
+  setPrinterWidth(app);
+  const PrinterCodes& c = app.settings.run.printerCodes;
   for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
     try {
       app.printer.printerWrite(*code, false);
@@ -98,6 +108,37 @@ void sendPrinterSetup(App& app) {
   sendSetupStrings(app, [] { return false; });
 }
 
+std::function<void(App&)> printerSetupForCrunch() {
+  auto told = std::make_shared<bool>(false);
+  return [told](App& app) {
+    // Once the printer message has been answered in this crunch, a printer
+    // that is still not ready is not waited for again.
+    ScreenPrinterWait wait(app, false, *told ? 0 : platform::kPrinterTimeout);
+    setPrinterWidth(app);
+    const PrinterCodes& c = app.settings.run.printerCodes;
+    try {
+      platform::PrinterDevice::Batch batch(app.printer);
+      for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode})
+        app.printer.printerWrite(*code, false);
+      app.printer.flush();
+    } catch (const platform::PrinterFailure&) {
+      if (!*told) printerErrorTrap(app);
+      *told = true;
+    }
+  };
+}
+
+void showPrinterReason(App& app, const std::string& reason) {
+  if (reason.empty()) return;
+  Console& con = app.console;
+  con.locate(25, 1);
+  con.setColor(15, app.settings.saved.colors.foreColor);
+  std::string text = reason.substr(0, 79);
+  text.resize(79, ' ');
+  con.printText(text);
+  normalColors(app);
+}
+
 bool printCrunchedFile(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
@@ -108,34 +149,58 @@ bool printCrunchedFile(App& app) {
   int64_t lineNumber = 0;
 
   AbortWatch watch(con);
+  ScreenPrinterWait printerWait(app, true);
   auto aborted = [&] { return con.takeAbortKey(); };
   CrunchedFile file;
 
-  // F10: the paper is ejected and the job ends.  A printer that fails here
-  // too has nothing more to say.
-  auto abortJob = [&] {
+  // F10: the paper is ejected and the job ends.  Whatever the printer does
+  // now is waited for only briefly, and has nothing more to say.
+  auto abortJob = [&](bool printerStuck) {
     file.close();
+    printerWait.setLimit(printerStuck ? 0 : 0.5);
+    if (printerStuck) app.printer.discardPending();
     try {
       app.printer.printerWrite(kFormFeed, true);
+      app.printer.flush();
     } catch (const platform::PrinterFailure&) {
+    } catch (const PrintAborted&) {
+    }
+    try {
+      app.printer.endJob();
+    } catch (const platform::PrinterFailure&) {
+    } catch (const PrintAborted&) {
     }
     return false;
   };
-  auto fileError = [&] {
-    showMessage(app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
-                Beep::yes);
-    if (aborted()) return abortJob();
+  auto fileError = [&](const std::string& reason) {
+    app.printer.discardPending();
+    writeMessage(app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
+                 Beep::yes);
+    showPrinterReason(app, reason);
+    waitOk(app);
+    if (aborted()) return abortJob(true);
+    // A command that failed is not left running.
+    printerWait.setLimit(0.5);
+    try {
+      app.printer.endJob();
+    } catch (const platform::PrinterFailure&) {
+    } catch (const PrintAborted&) {
+    }
     return false;
   };
 
-  if (aborted()) return abortJob();
-  if (!sendSetupStrings(app, aborted)) return abortJob();
-  if (!file.open(s.run.tempFilePath)) return fileError();
-  if (aborted()) return abortJob();
+  try {
+    if (aborted()) return abortJob(false);
+    if (!sendSetupStrings(app, aborted)) return abortJob(false);
+  } catch (const PrintAborted&) {
+    return abortJob(true);
+  }
+  if (!file.open(s.run.tempFilePath)) return fileError("");
+  if (aborted()) return abortJob(false);
 
   if (!s.run.autoMode) {
     showMessage(app, {"Ready to begin printing...", "Check your printer..."});
-    if (aborted()) return abortJob();
+    if (aborted()) return abortJob(false);
   }
 
   showMessagePanel(app);
@@ -143,9 +208,20 @@ bool printCrunchedFile(App& app) {
   con.printText("Printing Line");
   con.locate(17, 12);
   con.printText("Press [F10] to abort...");
-  if (aborted()) return abortJob();
+  if (aborted()) return abortJob(false);
 
   try {
+    platform::PrinterDevice::Batch batch(app.printer);
+    // Every kCheckInterval the gathered lines go to the printer and F10 is
+    // looked for; the first time at once.
+    double nextCheck = con.now();
+    auto due = [&] {
+      const double now = con.now();
+      if (now < nextCheck) return false;
+      nextCheck = now + kCheckInterval;
+      app.printer.flush();
+      return aborted();
+    };
     if (laser) app.printer.printerWrite("\x1b&a0R", false);
     int64_t sheetCount = 0;
     bool ended = false;
@@ -158,23 +234,28 @@ bool printCrunchedFile(App& app) {
           break;
         }
         std::string_view line;
-        if (!file.readLine(line)) return fileError();
+        if (!file.readLine(line)) return fileError("");
         app.printer.printerWrite(line, true);
         ++lineNumber;
         ++sheetCount;
-        if (aborted()) return abortJob();
+        if (due()) return abortJob(false);
       }
       if (ended) break;
       if (!file.atEnd()) {
         app.printer.printerWrite(kFormFeed, true);
-        if (aborted()) return abortJob();
+        if (due()) return abortJob(false);
       }
       sheetCount = 0;
     }
-    if (file.failed()) return fileError();
+    if (file.failed()) return fileError("");
     if (laser) app.printer.printerWrite(kFormFeed, true);
-  } catch (const platform::PrinterFailure&) {
-    return fileError();
+    app.printer.flush();
+    // A command printing the job says at its end how the job went.
+    app.printer.endJob();
+  } catch (const platform::PrinterFailure& failure) {
+    return fileError(failure.what());
+  } catch (const PrintAborted&) {
+    return abortJob(true);
   }
   return true;
 }

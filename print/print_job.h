@@ -2,6 +2,9 @@
 // blocks to a sheet, until it ends or F10 is pressed.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "ui/app.h"
 
 namespace tf {
@@ -9,6 +12,16 @@ namespace tf {
 // Sets the printer line width and sends the first four control strings; a
 // failing string shows the printer message, then the next one is tried.
 void sendPrinterSetup(App& app);
+
+// The set-up step a crunch runs before each block: the line width and the
+// four control strings as one write.  A printer that is not ready shows the
+// printer message for the first failure of the crunch only; the crunch goes
+// on, and later blocks do not wait for the printer again.  One step per
+// crunch: it remembers whether the message was shown.
+std::function<void(App&)> printerSetupForCrunch();
+
+// Why the printer failed, on the status row (row 25), when there is a reason.
+void showPrinterReason(App& app, const std::string& reason);
 
 // Prints tempFilePath.  True when the whole file went to the printer; false
 // after a file or printer error or an F10 abort.

@@ -1,6 +1,9 @@
 #include "print/print_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
@@ -32,14 +35,19 @@ std::string printedLines(int from, int to) {
   return out;
 }
 
-// A printer whose sink the test controls: it can fail from a given write on,
-// take virtual time per write like a real printer, and keeps every byte.
+// A printer whose sink the test controls: it can take only so many bytes
+// and fail after them, take virtual time per write like a real printer, and
+// keeps every byte.
 struct PrintRig {
   struct Sink : platform::PrinterSink {
     explicit Sink(PrintRig& r) : rig(r) {}
-    bool write(std::string_view bytes) override {
+    bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
       ++rig.writes;
-      if (rig.failFromWrite > 0 && rig.writes >= rig.failFromWrite) return false;
+      if (rig.out.size() + bytes.size() > rig.failAfterBytes) {
+        rig.out.append(bytes.substr(0, rig.failAfterBytes - std::min(rig.failAfterBytes, rig.out.size())));
+        error = "the printer is off";
+        return false;
+      }
       rig.t.clock.sleep(rig.secondsPerWrite);
       rig.out.append(bytes);
       return true;
@@ -65,9 +73,10 @@ struct PrintRig {
   TempDir dir;
   std::string out;
   int writes = 0;
-  int failFromWrite = 0;  // 0: never fails
+  size_t failAfterBytes = std::string::npos;  // the printer takes this many bytes, then fails
   double secondsPerWrite = 0;
-  platform::PrinterDevice device{[this](std::string&) { return std::make_unique<Sink>(*this); }};
+  platform::PrinterDevice device{
+      [this](platform::PrinterWait&, std::string&) { return std::make_unique<Sink>(*this); }};
   App app{t.settings, t.console, t.system, device};
 };
 
@@ -209,7 +218,7 @@ TEST(PrintJob, PrinterOffShowsOneMessagePerStringThenTheFileError) {
 
 TEST(PrintJob, PrinterFailingMidJobEndsInTheFileError) {
   PrintRig rig("2", 21);
-  rig.failFromWrite = 4 + 6;  // four set-up strings, then five lines
+  rig.failAfterBytes = (kType2Setup + printedLines(1, 5)).size();  // the set-up strings, then five lines
   rig.t.settings.run.autoMode = 1;
   rig.t.terminal.pressEnter();
   EXPECT_FALSE(printCrunchedFile(rig.app));
@@ -220,7 +229,7 @@ TEST(PrintJob, PrinterFailingMidJobEndsInTheFileError) {
 
 TEST(PrintJob, F10DuringAPrinterMessageAbortsWithoutMoreMessages) {
   PrintRig rig("1", 7);
-  rig.failFromWrite = 1;
+  rig.failAfterBytes = 0;
   rig.t.terminal.pause(0.05);
   rig.t.terminal.pressExtended(68);
   EXPECT_FALSE(printCrunchedFile(rig.app));
@@ -229,9 +238,60 @@ TEST(PrintJob, F10DuringAPrinterMessageAbortsWithoutMoreMessages) {
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
+// A print job on a real printer device of TFPRINTER, on the headless console.
+struct DeviceJob {
+  explicit DeviceJob(const std::string& target)
+      : device(platform::PrinterDevice::forTarget(target, dir.str())) {
+    signal(SIGPIPE, SIG_IGN);
+    t.startLikeProgram();
+    t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", printedLines(1, 7));
+    t.settings.run.linesPerPage = kLinesPerPage;
+    t.settings.run.autoMode = 1;
+    selectPrinterType(t.settings.run.printerType, "1");
+    setBuiltInCodes(t.settings);
+  }
+  TestApp t;
+  TempDir dir;
+  platform::PrinterDevice device;
+  App app{t.settings, t.console, t.system, device};
+};
+
+TEST(PrintJob, APrinterCommandThatFailsIsTheFileErrorWithItsReason) {
+  struct Case {
+    const char* command;
+    const char* reason;
+  } cases[] = {
+      {"|false", "the printer command ended with status 1"},
+      {"|cat > /dev/null; exit 3", "the printer command ended with status 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    DeviceJob job(c.command);
+    job.t.terminal.pressEnter();  // the file error's OK
+    EXPECT_FALSE(printCrunchedFile(job.app));
+    EXPECT_EQ(job.t.text(16, 12, 24), "FILE ERROR...");
+    EXPECT_EQ(job.t.text(25, 1, static_cast<int>(std::string(c.reason).size())), c.reason);
+    EXPECT_TRUE(job.t.terminal.scriptEmpty());
+  }
+}
+
+TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
+  TempDir fifoDir;
+  const std::string fifo = fifoDir.str() + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  DeviceJob job(fifo);  // no reader ever comes
+  job.t.terminal.pause(0.2);
+  job.t.terminal.pressExtended(68);
+  EXPECT_FALSE(printCrunchedFile(job.app));
+  EXPECT_TRUE(job.t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
+  EXPECT_EQ(job.t.text(18, 12, 30), std::string(19, ' ')) << "the notice goes with the wait";
+  EXPECT_TRUE(job.t.terminal.scriptEmpty());
+  EXPECT_EQ(job.t.terminal.beepCount(), 0) << "an abort says nothing";
+}
+
 TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   PrintRig rig("3");
-  rig.failFromWrite = 1;
+  rig.failAfterBytes = 0;
   rig.t.terminal.pressEnter();
   rig.t.terminal.pressEnter();
   rig.t.terminal.pressEnter();
@@ -242,7 +302,7 @@ TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 
   // Once the printer works again, the set-up goes out whole, with no message.
-  rig.failFromWrite = 0;
+  rig.failAfterBytes = std::string::npos;
   sendPrinterSetup(rig.app);
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);

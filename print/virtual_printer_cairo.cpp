@@ -325,7 +325,7 @@ class VirtualPrinterSink : public platform::PrinterSink {
     if (!output_->close(error) && report_) report_(error);
   }
 
-  bool write(std::string_view bytes) override {
+  bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
     const PrinterModel model = model_();
     if (!printer_ || model != current_) {
       if (printer_) printer_->finish();
@@ -333,6 +333,7 @@ class VirtualPrinterSink : public platform::PrinterSink {
       current_ = model;
     }
     printer_->feed(bytes);
+    if (output_->failed()) error = "the virtual printer cannot write its pages";
     return !output_->failed();
   }
 

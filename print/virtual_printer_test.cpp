@@ -605,7 +605,7 @@ TEST(VirtualPrinterOutput, OutputThatCannotBeWrittenIsAPrinterFailureAtTheFirstB
     std::string error;
     EXPECT_EQ(CairoPageOutput::open(name, error), nullptr);
     EXPECT_NE(error.find("/no/such/dir"), std::string::npos) << error;
-    platform::PrinterDevice device([name](std::string& e) {
+    platform::PrinterDevice device([name](platform::PrinterWait&, std::string& e) {
       return openVirtualPrinterSink(name, [] { return PrinterModel::laser; }, {}, e);
     });
     EXPECT_THROW(device.printerWrite("x", true), platform::PrinterFailure);
@@ -617,7 +617,7 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
   const std::string path = dir.str() + "/run.pdf";
   PrinterModel model = PrinterModel::dotMatrix9Pin;
   {
-    platform::PrinterDevice device([&](std::string& e) {
+    platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
       return openVirtualPrinterSink(path, [&model] { return model; }, {}, e);
     });
     device.printerWrite("dot matrix", true);

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     // start-up has loaded or chosen it.
     tf::platform::PrinterDevice printer =
         tf::isVirtualPrinterTarget(target)
-            ? tf::platform::PrinterDevice([&settings, &printerReports, target](std::string& error) {
+            ? tf::platform::PrinterDevice([&settings, &printerReports, target](tf::platform::PrinterWait&, std::string& error) {
                 return tf::openVirtualPrinterSink(
                     target, [&settings] { return tf::printerModelFor(settings.run.printerType); },
                     [&printerReports](const std::string& m) {

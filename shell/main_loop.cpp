@@ -155,7 +155,7 @@ void chooseInputDocument(App& app) {
 void crunch(App& app) {
   Settings& s = app.settings;
   if (s.run.tempFilePath.empty()) s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
-  crunchDocument(app, sendPrinterSetup);
+  crunchDocument(app, printerSetupForCrunch());
 }
 
 void deleteTemporaryFile(App& app) {

@@ -227,13 +227,16 @@ TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
-TEST_F(MainLoopTest, APrinterThatIsOffIsReportedPerStringAndTheCrunchGoesOn) {
-  t.settings.run.inputFileName = dir.write("memo.txt", "one\n");
+TEST_F(MainLoopTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\n";  // three blocks
+  t.settings.run.inputFileName = dir.write("memo.txt", lines);
   setBuiltInCodes(t.settings);
   t.printed.failing = true;
-  t.terminal.typeText("\r\r\r\r\r");  // one OK per control string, then the report's
+  t.terminal.typeText("\r\r");  // one OK for the printer message, then the report's
   dispatchChoice(t.app, 41);
   EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_EQ(t.terminal.beepCount(), 1);
   EXPECT_EQ(dir.read("TERSEFIL.TMP").substr(0, 15), " Tersefile Page");
 }
 

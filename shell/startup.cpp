@@ -116,7 +116,7 @@ void runAutomatic(App& app, const std::string& document) {
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
   try {
-    crunched = crunchDocument(app, sendPrinterSetup);
+    crunched = crunchDocument(app, printerSetupForCrunch());
   } catch (const std::exception&) {
   }
   if (!crunched) automaticError(app);

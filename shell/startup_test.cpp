@@ -128,11 +128,12 @@ TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {
 
 TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
-  // The reminder; four printer messages while crunching and four more as
-  // the job starts; then the job's own file error.
-  t.terminal.typeText("\r" "\r\r\r\r" "\r\r\r\r" "\r");
+  // The reminder; one printer message while crunching and four more as the
+  // job starts; then the job's own file error.
+  t.terminal.typeText("\r" "\r" "\r\r\r\r" "\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_EQ(t.terminal.beepCount(), 6);
 }
 
 TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {

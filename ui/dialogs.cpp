@@ -19,11 +19,15 @@ void panelLine(App& app, int row, std::string_view text) {
   app.console.printLine(text);
 }
 
-void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep) {
+void writeMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep) {
   showMessagePanel(app);
   if (beep == Beep::yes) app.console.beep();
   int row = kPanelFirstRow;
   for (std::string_view line : lines) panelLine(app, row++, line);
+}
+
+void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep) {
+  writeMessage(app, lines, beep);
   waitOk(app);
 }
 

@@ -38,6 +38,8 @@ enum class Beep { no, yes };
 // A message in a fresh panel: the lines from row 16 on, a beep when asked,
 // then OK.
 void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep = Beep::no);
+// The same without the OK, for a caller that adds to it first.
+void writeMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep = Beep::no);
 
 // The OK button at the panel's right edge; waits for any key or a click on
 // the button.

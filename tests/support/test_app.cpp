@@ -73,7 +73,9 @@ namespace {
 // The printer device owns its sink; this one forwards to the test's memory.
 struct ForwardSink : platform::PrinterSink {
   explicit ForwardSink(platform::MemoryPrinterSink& t) : target(t) {}
-  bool write(std::string_view bytes) override { return target.write(bytes); }
+  bool write(std::string_view bytes, platform::PrinterWait& wait, std::string& error) override {
+    return target.write(bytes, wait, error);
+  }
   platform::MemoryPrinterSink& target;
 };
 }  // namespace
@@ -81,7 +83,7 @@ struct ForwardSink : platform::PrinterSink {
 TestApp::TestApp(bool mouse)
     : terminal(clock, mouse),
       console(terminal, clock),
-      printer([this](std::string& error) -> std::unique_ptr<platform::PrinterSink> {
+      printer([this](platform::PrinterWait&, std::string& error) -> std::unique_ptr<platform::PrinterSink> {
         if (printed.failing) {
           error = "printer is off";
           return nullptr;
