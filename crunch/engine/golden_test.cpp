@@ -113,12 +113,14 @@ GoldenCase readCase(const fs::path& file) {
   return c;
 }
 
-std::string crunch(GoldenCase c, const std::string& document) {
+std::string crunch(const CrunchLayout& layout, const std::optional<std::string>& tfencoding,
+                   const std::string& document) {
   std::string bytes;
   LineReader input = LineReader::fromMemory(document);
   CrunchWriter output(&bytes);
   CrunchObserver quiet;
-  runCrunch(c.settings, input, output, quiet, documentLineConverter(c.tfencoding));
+  CrunchResult result;
+  runCrunch(layout, result, input, output, quiet, documentLineConverter(tfencoding));
   output.close();
   return bytes;
 }
@@ -170,12 +172,13 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, CrunchesToTheExpectedFile) {
   const fs::path folder = goldenDirectory() / GetParam();
   const GoldenCase c = readCase(folder / "settings");
+  const CrunchLayout layout = crunchLayoutFrom(c.settings);
   const std::string expected = readBytes(folder / "expected.tmp");
-  const std::string actual = crunch(c, readBytes(folder / "document.txt"));
+  const std::string actual = crunch(layout, c.tfencoding, readBytes(folder / "document.txt"));
   if (actual == expected) return;
   const fs::path kept = fs::current_path() / ("golden-" + GetParam() + ".tmp");
   std::ofstream(kept, std::ios::binary) << actual;
-  ADD_FAILURE() << firstDifference(expected, actual, c.settings.run.linesPerPage) << "\n  the crunch gave "
+  ADD_FAILURE() << firstDifference(expected, actual, layout.linesPerPage) << "\n  the crunch gave "
                 << kept;
 }
 
