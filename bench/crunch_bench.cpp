@@ -7,10 +7,11 @@
 //                                     --crunch --progress)
 //
 // Each document is generated (fixed seed) into a temporary directory, then
-// crunched as automatic mode does it (two columns, printer type 1: W 64,
-// L 49), once by the engine alone and once as automatic mode runs it, with
-// its screen on a headless console.  Every run is a forked child, timed from fork to
-// exit, with its peak memory from wait4, so the generator does not count.
+// crunched as automatic mode does it (two columns, printer type 1: wrap
+// point 64, 49 lines per mini-page), once by the engine alone and once as
+// automatic mode runs it, with its screen on a headless console.  Every run
+// is a forked child, timed from fork to exit, with its peak memory from
+// wait4, so the generator does not count.
 // The best of three runs is shown.
 #include <fcntl.h>
 #include <spawn.h>
@@ -120,7 +121,8 @@ int crunchInChild(const std::string& document, const std::string& output, bool p
     tf::LineReader input(document);
     tf::CrunchWriter writer(output);
     tf::CrunchObserver observer;
-    tf::runCrunch(settings, input, writer, observer);
+    tf::CrunchResult result;
+    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer);
     writer.close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crunch failed: %s\n", e.what());

@@ -69,7 +69,9 @@ bool makeStream(const std::string& document, const std::string& dir, const std::
     tf::LineReader input(document);
     tf::CrunchWriter writer(settings.run.tempFilePath);
     tf::CrunchObserver observer;
-    tf::runCrunch(settings, input, writer, observer);
+    tf::CrunchResult result;
+    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer);
+    tf::rememberCrunch(settings, result);
     writer.close();
   }
   fs::remove(stream);

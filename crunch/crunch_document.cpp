@@ -3,6 +3,7 @@
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/document_encoding.h"
+#include "crunch/engine/layout.h"
 #include "crunch/engine/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "core/number_form.h"
@@ -61,6 +62,20 @@ class ScreenObserver : public CrunchObserver {
   bool pending_ = false;
 };
 
+// Runs the crunch on the layout of the settings and writes back what they
+// keep of it, also when a file error stops it part way.
+void crunchWithSettings(Settings& settings, LineReader& input, CrunchWriter& output, CrunchObserver& observer,
+                        LineConverter* converter) {
+  CrunchResult result;
+  try {
+    runCrunch(crunchLayoutFrom(settings), result, input, output, observer, converter);
+  } catch (...) {
+    rememberCrunch(settings, result);
+    throw;
+  }
+  rememberCrunch(settings, result);
+}
+
 void showFileError(App& app) {
   Console& con = app.console;
   showMessagePanel(app);
@@ -85,8 +100,8 @@ bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
     CrunchWriter output(s.run.tempFilePath);
     ScreenObserver observer(app, beforeEachBlock);
     try {
-      runCrunch(s, input, output, observer,
-                documentLineConverter(app.system.environment("TFENCODING")));
+      crunchWithSettings(s, input, output, observer,
+                         documentLineConverter(app.system.environment("TFENCODING")));
       output.close();
     } catch (const CrunchFileError&) {
       observer.paintProgress();

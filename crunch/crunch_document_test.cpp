@@ -10,7 +10,8 @@ namespace {
 using testing::TempDir;
 using testing::TestApp;
 
-// A crunch from the menus: printer type 1, two columns, W 64, L 49.
+// A crunch from the menus: printer type 1, two columns, wrap point 64, 49
+// lines per mini-page.
 struct Crunching {
   Crunching() {
     t.startLikeProgram();
@@ -122,6 +123,23 @@ TEST_F(CrunchDocumentTest, ACrunchedFileThatCannotBeWrittenIsAFileError) {
   t.terminal.typeText("\r");
   EXPECT_FALSE(crunch());
   EXPECT_EQ(t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....");
+}
+
+TEST_F(CrunchDocumentTest, TheSettingsKeepWhatACrunchStoppedByAFileErrorDid) {
+  // On the laser printer the first text turns graphics off; the flag stays
+  // off and the counters stay, though the crunched file could not be written.
+  t.settings.run.printerType = PrinterType{};
+  t.settings.run.printerType.printerSelection = "4";
+  t.settings.run.printerType.laserFlag = "Y";
+  t.settings.run.linesPerPage = 0;
+  t.settings.run.autoMode = 1;
+  document("caf\x82\nmore\n");
+  t.settings.run.tempFilePath = "/dev/full";
+  EXPECT_FALSE(crunch());
+  EXPECT_EQ(t.settings.saved.graphicsFlag, "OFF]");
+  EXPECT_EQ(t.settings.run.crunchStats.linesRead, 3);
+  EXPECT_EQ(t.settings.run.crunchStats.leftPageNumber, 1);
+  EXPECT_EQ(t.settings.run.linesPerPage, 55);
 }
 
 TEST_F(CrunchDocumentTest, NoDocumentNoCrunch) {

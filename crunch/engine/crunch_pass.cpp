@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "crunch/engine/layout.h"
 #include "crunch/engine/page_assembly.h"
 
 namespace tf {
@@ -128,13 +127,21 @@ void cleanLine(std::string& line, bool replaceHigh) {
   line.resize(cleanBytes(line.data(), line.data(), line.size(), replaceHigh));
 }
 
-CrunchPass::CrunchPass(Settings& settings, LineReader& input, CrunchObserver& observer,
-                       LineConverter* converter)
-    : settings_(settings), input_(input), observer_(observer), converter_(converter) {}
+CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input,
+                       CrunchObserver& observer, LineConverter* converter)
+    : result_(result),
+      input_(input),
+      observer_(observer),
+      converter_(converter),
+      wrapPoint_(layout.boundedWrapPoint()),
+      linesPerPage_(layout.boundedLinesPerPage()),
+      twoColumns_(layout.twoColumns),
+      laser_(layout.laser),
+      replaceHigh_(!layout.graphics) {
+  result_.linesPerPage = linesPerPage_;
+}
 
 void CrunchPass::startBlock() {
-  linesPerPage_ = crunchLinesPerPage(settings_);
-  settings_.run.linesPerPage = static_cast<int16_t>(linesPerPage_);
   for (int k = 1; k < linesPerPage_; ++k) {
     columns_.leftColumn[k].clear();
     columns_.rightColumn[k].clear();
@@ -143,17 +150,10 @@ void CrunchPass::startBlock() {
 
 void CrunchPass::fillColumns() {
   observer_.blockStarted();
-  if (settings_.run.configLoadFailed == 1) applyWrapPointTable(settings_);
-  wrapPoint_ = crunchWrapPoint(settings_);
-  // startBlock may not have run (a caller driving the pass itself); L must
-  // still stay inside the buffers.
-  linesPerPage_ = crunchLinesPerPage(settings_);
-  laser_ = settings_.run.printerType.laser();
-  replaceHigh_ = settings_.saved.graphicsFlag == kFlagOff;
   blankRun_ = 0;
   if (!fillColumn(columns_.leftColumn, true)) return;
   blankRun_ = 0;
-  if (settings_.saved.columnsFlag != kTwoColumns) return;
+  if (!twoColumns_) return;
   fillColumn(columns_.rightColumn, false);
 }
 
@@ -163,8 +163,8 @@ void CrunchPass::applyLaserRule(std::string_view text) {
   // before it are control characters, which cleaning drops anyway, so the
   // whole line is cleaned with graphics off.
   if (laser_ && !replaceHigh_ && hasPrintable(text)) {
-    settings_.saved.graphicsFlag = kFlagOff;
     replaceHigh_ = true;
+    result_.graphicsTurnedOff = true;
   }
 }
 
@@ -177,8 +177,8 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
     text = converted_;
   }
   if (leftColumn) applyLaserRule(text);
-  // Cleaning never lengthens a line: one not longer than W goes straight
-  // into its slot.
+  // Cleaning never lengthens a line: one not longer than the wrap point goes
+  // straight into its slot.
   if (text.size() <= wrapPoint) {
     slot.setSize(cleanBytes(slot.buffer(), text.data(), text.size(), replaceHigh_));
     return false;
@@ -202,7 +202,7 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
 }
 
 bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
-  CrunchStats& stats = settings_.run.crunchStats;
+  CrunchStats& stats = result_.stats;
   int s = 1;
   while (s < linesPerPage_) {
     ColumnSlot& slot = column[s];
@@ -224,7 +224,7 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
         carried_ = false;
         restPos_ = 0;
         nextPiece(slot);
-        lineEnds = false;  // a line longer than W always leaves a rest
+        lineEnds = false;  // a line longer than the wrap point always leaves a rest
       }
     }
     if (lineEnds) {
@@ -257,12 +257,12 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
     return;
   }
   // The first cut of a line counts 1; every later cut of a rest still
-  // longer than W counts 2 (the rest stored, then wrapped again), so k
-  // pieces add 2k - 3.
-  settings_.run.crunchStats.wrapCount += firstCut_ ? 1 : 2;
+  // longer than the wrap point counts 2 (the rest stored, then wrapped
+  // again), so k pieces add 2k - 3.
+  result_.stats.wrapCount += firstCut_ ? 1 : 2;
   firstCut_ = false;
-  // Break after the last space in the first W characters; without one,
-  // break hard after exactly W characters, so every piece takes at least
+  // Break after the last space within the wrap point; without one, break
+  // hard after exactly wrapPoint characters, so every piece takes at least
   // one character and no text is lost.
   const void* space = ::memrchr(rest, ' ', wrapPoint);
   const size_t cut = space != nullptr ? static_cast<size_t>(static_cast<const char*>(space) - rest) + 1
@@ -271,14 +271,14 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   restPos_ += cut;
 }
 
-void runCrunch(Settings& settings, LineReader& input, CrunchWriter& output,
+void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter) {
-  settings.run.crunchStats = CrunchStats{};
-  CrunchPass pass(settings, input, observer, converter);
+  result = CrunchResult{};
+  CrunchPass pass(layout, result, input, observer, converter);
   do {
     pass.startBlock();
     pass.fillColumns();
-    writeBlock(settings, pass.columns(), output, observer);
+    writeBlock(layout, pass.columns(), result.stats, output, observer);
   } while (pass.moreToCrunch());
   output.flush();
 }

@@ -1,7 +1,8 @@
 // The crunch pass: for every mini-page block it reads the document, cleans
 // every line, wraps long lines and drops surplus empty lines into the two
-// column buffers, and counts what it did in Settings::crunchStats.  No screen
-// here: what the screen shows while crunching hangs on a CrunchObserver.
+// column buffers, and counts what it did in a CrunchResult.  It runs on a
+// CrunchLayout and never sees the settings.  No screen here: what the screen
+// shows while crunching hangs on a CrunchObserver.
 #pragma once
 
 #include <array>
@@ -10,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "crunch/engine/layout.h"
+#include "core/settings.h"  // CrunchStats
+#include "crunch/engine/crunch_layout.h"
 #include "crunch/engine/line_reader.h"
-#include "core/settings.h"
 
 namespace tf {
 
@@ -25,8 +26,8 @@ inline void copyWithSlack(char* out, const char* in, size_t size) {
   for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
 }
 
-// One line of a column, held in place: no slot holds more than W (at most
-// 255) characters, so filling a column never allocates.
+// One line of a column, held in place: no slot holds more than the wrap
+// point (at most 255) characters, so filling a column never allocates.
 class ColumnSlot {
  public:
   static constexpr size_t kCapacity = kMaxWrapPoint;
@@ -58,7 +59,7 @@ class ColumnSlot {
 };
 
 // Slots 1 to 100 of a column; slot 0 is never used.  A column fills slots 1
-// to L - 1.
+// to linesPerPage - 1.
 inline constexpr int kColumnSlots = 101;
 using ColumnBuffer = std::array<ColumnSlot, kColumnSlots>;
 
@@ -95,15 +96,25 @@ struct LineConverter {
 // character of 128 or more into "*".  Works in place.
 void cleanLine(std::string& line, bool replaceHigh);
 
+// What one crunch did, filled while it runs, so that after a file error it
+// holds what was done up to there: the counters of the report, the lines per
+// mini-page of its blocks, and whether the laser rule turned graphics off
+// (for the rest of the crunch; the settings keep it).
+struct CrunchResult {
+  CrunchStats stats;
+  int linesPerPage = 0;
+  bool graphicsTurnedOff = false;
+};
+
 // One crunch of one document: the column buffers and the working state kept
-// between lines and blocks (blankRun, the line being cut into pieces).
+// between lines and blocks (blankRun, the line being cut into pieces).  The
+// counters go to result as they grow.
 class CrunchPass {
  public:
-  CrunchPass(Settings& settings, LineReader& input, CrunchObserver& observer,
+  CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchObserver& observer,
              LineConverter* converter = nullptr);
 
-  // Block loop steps 1 and 2: linesPerPage for this block, slots 1 to L - 1
-  // of both columns emptied.
+  // Empties slots 1 to linesPerPage - 1 of both columns for the next block.
   void startBlock();
 
   // Fills the left column and, in two-column mode, the right one.  Stops
@@ -126,24 +137,25 @@ class CrunchPass {
   // cutting_.
   void nextPiece(ColumnSlot& slot);
   // Reads, converts and cleans the next line into slot; true when it is
-  // longer than W and waits in line_ to be cut.
+  // longer than the wrap point and waits in line_ to be cut.
   bool readInto(ColumnSlot& slot, bool leftColumn);
   void applyLaserRule(std::string_view text);
 
-  Settings& settings_;
+  CrunchResult& result_;
   LineReader& input_;
   CrunchObserver& observer_;
   LineConverter* converter_;
   ColumnBuffers columns_;
 
-  int wrapPoint_ = 64;  // W of the block being filled
-  int linesPerPage_ = 49;  // L of the block being filled
+  const int wrapPoint_;
+  const int linesPerPage_;
+  const bool twoColumns_;
+  const bool laser_;  // graphics go off at the first printable character
+  bool replaceHigh_;  // graphics are off
   int blankRun_ = 0;
-  bool laser_ = false;        // laser printer: graphics go off at the first text
-  bool replaceHigh_ = false;  // graphicsFlag is "OFF]"
 
-  // The cleaned line longer than W being cut into pieces (its first
-  // lineSize_ bytes; the text only grows), and the place of its rest.
+  // The cleaned line longer than the wrap point being cut into pieces (its
+  // first lineSize_ bytes; the text only grows), and the place of its rest.
   // Pieces that do not fit in the column are carried by leaving the rest
   // here, so a line of any length is cut in one pass without copies of its
   // rest.
@@ -156,11 +168,11 @@ class CrunchPass {
   bool carried_ = false;  // the rest began in an earlier column
 };
 
-// The whole crunch after both files are open: the counters set to 0, then
-// blocks (fillColumns, writeBlock) while the document has lines or pieces are
-// carried; the output is flushed at the end.  File errors throw
-// CrunchFileError.
-void runCrunch(Settings& settings, LineReader& input, CrunchWriter& output,
+// The whole crunch after both files are open: result starts afresh, then
+// blocks (startBlock, fillColumns, writeBlock) follow while the document has
+// lines or pieces are carried; the output is flushed at the end.  File errors
+// throw CrunchFileError, with result holding what was done until then.
+void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter = nullptr);
 
 }  // namespace tf

@@ -25,7 +25,7 @@ struct Recorder : CrunchObserver {
   void beforeBlockWritten() override { events += 'W'; }
 };
 
-// Printer type 1 with the given W, L and columns.
+// Printer type 1 with the given wrap point, lines per mini-page and columns.
 Settings layout(int wrapPoint, int linesPerPage, const char* columns = kOneColumn) {
   Settings settings;
   settings.run.printerType.printerSelection = "1";
@@ -45,18 +45,20 @@ struct Filled {
   const CrunchStats& stats() const { return settings.run.crunchStats; }
 };
 
-// The block loop without page assembly: the columns of every block.
+// The block loop without page assembly: the columns of every block, and
+// the settings as the crunch leaves them.
 Filled fill(Settings settings, std::string_view document, LineConverter* converter = nullptr) {
   Filled result;
   LineReader input = LineReader::fromMemory(document);
-  settings.run.crunchStats = CrunchStats{};
-  CrunchPass pass(settings, input, result.observer, converter);
+  const CrunchLayout layout = crunchLayoutFrom(settings);
+  CrunchResult crunched;
+  CrunchPass pass(layout, crunched, input, result.observer, converter);
   do {
     pass.startBlock();
     pass.fillColumns();
     result.observer.events += 'W';
     const ColumnBuffers& columns = pass.columns();
-    const int lines = settings.run.linesPerPage;
+    const int lines = crunched.linesPerPage;
     Column left, right;
     for (int k = 1; k < lines; ++k) {
       left.push_back(columns.leftColumn[k].str());
@@ -68,6 +70,7 @@ Filled fill(Settings settings, std::string_view document, LineConverter* convert
     EXPECT_TRUE(columns.leftColumn[0].empty() && columns.rightColumn[0].empty());
     EXPECT_TRUE(columns.leftColumn[100].empty() && columns.rightColumn[100].empty());
   } while (pass.moreToCrunch());
+  rememberCrunch(settings, crunched);
   result.settings = settings;
   return result;
 }
@@ -193,10 +196,10 @@ TEST(Wrap, PiecesAndCounts) {
   };
   const std::string piece50 = words(10);
   const Case cases[] = {
-      {4, "aaaa", {"aaaa"}, 0},                 // exactly W: not wrapped
-      {4, "abc d", {"abc ", "d"}, 1},           // W + 1, space at W
+      {4, "aaaa", {"aaaa"}, 0},                 // exactly the wrap point: not wrapped
+      {4, "abc d", {"abc ", "d"}, 1},           // one more, the space at the wrap point
       {54, words(40), {piece50, piece50, piece50, piece50}, 5},  // 200 characters
-      {4, "xxxxxxxxxx", {"xxxx", "xxxx", "xx"}, 3},  // no space: hard break at W
+      {4, "xxxxxxxxxx", {"xxxx", "xxxx", "xx"}, 3},  // no space: hard break at the wrap point
       {4, " xxxxx", {" ", "xxxx", "x"}, 3},     // the only space at position 1
       {3, "ab  cd", {"ab ", " cd"}, 1},         // leading spaces of the rest stay
       {5, "aaaa bbbb cccc", {"aaaa ", "bbbb ", "cccc"}, 3},
@@ -292,6 +295,34 @@ TEST(Wrap, SettingsOutsideTheBuffersAreGuarded) {
   EXPECT_EQ(filled.left[0][0], std::string(64, 'x'));
 }
 
+TEST(Wrap, ALayoutOutsideTheBuffersIsBounded) {
+  // A layout made by hand may hold anything; the pass keeps to the ranges
+  // the column buffers have.
+  struct Case {
+    int wrapPoint;
+    int linesPerPage;
+    size_t firstSlot;
+    int usedLines;
+  } cases[] = {{1000, 1000, 255, 100}, {-5, 1, 1, 2}, {0, -3, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.wrapPoint << " " << c.linesPerPage);
+    CrunchLayout layout;
+    layout.wrapPoint = c.wrapPoint;
+    layout.linesPerPage = c.linesPerPage;
+    layout.twoColumns = false;
+    const std::string document(300, 'x');
+    LineReader input = LineReader::fromMemory(document);
+    CrunchObserver quiet;
+    CrunchResult result;
+    CrunchPass pass(layout, result, input, quiet);
+    pass.startBlock();
+    pass.fillColumns();
+    EXPECT_EQ(pass.columns().leftColumn[1].size(), c.firstSlot);
+    EXPECT_EQ(result.linesPerPage, c.usedLines);
+    EXPECT_TRUE(pass.columns().leftColumn[100].empty());
+  }
+}
+
 TEST(Wrap, WrapPointRecomputedPerBlockAfterAFailedSettingsLoad) {
   Settings settings = layout(0, 5, kTwoColumns);  // type 1, margin OFF: 64
   settings.run.wrapPoint = 20;
@@ -346,8 +377,8 @@ TEST(Counts, ReadAttemptsAndBlocks) {
   EXPECT_EQ(big.left.size(), 11u);
   EXPECT_EQ(big.stats().linesRead, 1001);
 
-  // Exactly 2 (L - 1) lines: the next read would meet the end only in the
-  // next block, which is not started.
+  // Exactly 2 (linesPerPage - 1) lines: the next read would meet the end
+  // only in the next block, which is not started.
   std::string full;
   for (int i = 0; i < 96; ++i) full += "x\n";
   Filled one = fill(layout(64, 49, kTwoColumns), full);
@@ -374,8 +405,9 @@ TEST(Counts, HundredThousandLines) {
   EXPECT_EQ(filled.left.size(), (100000 + 95) / 96);
 }
 
-// No text is lost whatever W, L and columns: every non-blank character of
-// the cleaned document comes out, in order, and no slot exceeds W.
+// No text is lost whatever the wrap point, lines per mini-page and columns:
+// every non-blank character of the cleaned document comes out, in order, and
+// no slot exceeds the wrap point.
 TEST(Wrap, NoTextIsLost) {
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
@@ -395,7 +427,8 @@ TEST(Wrap, NoTextIsLost) {
       }
       document += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    SCOPED_TRACE(::testing::Message() << "W " << wrapPoint << " L " << lines << " " << columns);
+    SCOPED_TRACE(::testing::Message() << "wrap point " << wrapPoint << ", lines per mini-page " << lines
+                                      << ", " << columns);
     Filled filled = fill(layout(wrapPoint, lines, columns), document);
     std::string got;
     for (size_t b = 0; b < filled.left.size(); ++b) {

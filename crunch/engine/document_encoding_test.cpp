@@ -28,8 +28,9 @@ TEST(DocumentEncoding, TfencodingNamesCodePage437ElseUtf8) {
   }
 }
 
-// A one-column crunch on printer type 1 (or the laser), W and L as given;
-// the text lines of every block, without header, separator and gaps.
+// A one-column crunch on printer type 1 (or the laser) with the wrap point
+// given and 10 lines per mini-page; the text lines of every block, without
+// header, separator and gaps.
 struct Crunched {
   std::vector<std::string> lines;
   Settings settings;
@@ -56,9 +57,11 @@ Crunched crunch(const std::string& document, const std::optional<std::string>& t
   std::string out;
   CrunchWriter writer(&out);
   CrunchObserver observer;
-  runCrunch(s, input, writer, observer, documentLineConverter(tfencoding));
-  // Blocks of L + 4 lines: header, empty, L - 1 text lines, separator, two
-  // empty lines.
+  CrunchResult crunched;
+  runCrunch(crunchLayoutFrom(s), crunched, input, writer, observer, documentLineConverter(tfencoding));
+  rememberCrunch(s, crunched);
+  // Blocks of linesPerPage + 4 lines: header, empty, linesPerPage - 1 text
+  // lines, separator, two empty lines.
   std::vector<std::string> all;
   for (size_t pos = 0; pos < out.size();) {
     size_t end = out.find("\r\n", pos);
@@ -103,7 +106,7 @@ TEST(DocumentEncoding, LineLengthsCountCharacters) {
   std::string e64, e65;
   for (int i = 0; i < 64; ++i) e64 += "\xc3\xa9";
   e65 = e64 + "\xc3\xa9";
-  // 64 characters in 128 bytes fit W 64.
+  // 64 characters in 128 bytes fit a wrap point of 64.
   Crunched fits = crunch(e64 + "\n", std::nullopt, kFlagOn);
   EXPECT_EQ(fits.lines[0], std::string(64, '\x82'));
   EXPECT_EQ(fits.settings.run.crunchStats.wrapCount, 0);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "crunch/engine/crunch_pass.h"
+
 namespace tf {
 namespace {
 
@@ -47,6 +49,25 @@ int16_t savedWrapPointInRange(const Settings& settings) {
   return saved >= kMinWrapPoint && saved <= kMaxWrapPoint ? settings.saved.savedWrapPoint : 0;
 }
 
+// The wrap point the layout table gives: the value of the last row that
+// matches (wrapPoint as it stands when none does), a saved wrap point in
+// range over it.
+int16_t tableWrapPoint(const Settings& settings) {
+  int16_t wrapPoint = settings.run.wrapPoint;
+  for (const WrapRow& row : kWrapTable) {
+    if (settings.saved.leftMarginFlag == row.leftMargin && settings.saved.columnsFlag == row.columns &&
+        printerMatches(settings, row.printer)) {
+      wrapPoint = row.wrapPoint;
+    }
+  }
+  if (const int16_t saved = savedWrapPointInRange(settings); saved != 0) wrapPoint = saved;
+  return wrapPoint;
+}
+
+int wrapPointOrDefault(int wrapPoint) {
+  return wrapPoint >= kMinWrapPoint && wrapPoint <= kMaxWrapPoint ? wrapPoint : 64;
+}
+
 // The shared switch: 0 when the flag holds the first value of its pair, 1
 // when it holds the second, unchanged otherwise; then the flag takes the
 // second value for 0 and the first for 1.
@@ -61,33 +82,41 @@ void toggleFlag(Settings& settings, std::string& flag, const char* first, const 
 
 }  // namespace
 
-void applyWrapPointTable(Settings& settings) {
-  for (const WrapRow& row : kWrapTable) {
-    if (settings.saved.leftMarginFlag == row.leftMargin && settings.saved.columnsFlag == row.columns &&
-        printerMatches(settings, row.printer)) {
-      settings.run.wrapPoint = row.wrapPoint;
-    }
-  }
-  if (const int16_t saved = savedWrapPointInRange(settings); saved != 0) settings.run.wrapPoint = saved;
-}
-
 int16_t crunchLinesPerPage(const Settings& settings) {
   const int saved = settings.saved.savedLinesPerPage;
   if (saved >= kMinLinesPerPage && saved <= kMaxLinesPerPage) return settings.saved.savedLinesPerPage;
   return settings.run.printerType.laser() ? 55 : 49;
 }
 
-int crunchWrapPoint(const Settings& settings) {
-  const int w = settings.run.wrapPoint;
-  return w >= kMinWrapPoint && w <= kMaxWrapPoint ? w : 64;
-}
+int crunchWrapPoint(const Settings& settings) { return wrapPointOrDefault(settings.run.wrapPoint); }
 
 void computeLayoutDefaults(Settings& settings) {
   if (settings.saved.graphicsFlag.empty()) settings.saved.graphicsFlag = kFlagOn;
   if (settings.saved.columnsFlag.empty()) settings.saved.columnsFlag = kTwoColumns;
   if (settings.saved.leftMarginFlag.empty()) settings.saved.leftMarginFlag = kFlagOff;
-  applyWrapPointTable(settings);
+  settings.run.wrapPoint = tableWrapPoint(settings);
   settings.run.linesPerPage = crunchLinesPerPage(settings);
+}
+
+CrunchLayout crunchLayoutFrom(const Settings& settings) {
+  CrunchLayout layout;
+  const bool configLoadFailed = settings.run.configLoadFailed == 1;
+  layout.wrapPoint = wrapPointOrDefault(configLoadFailed ? tableWrapPoint(settings) : settings.run.wrapPoint);
+  layout.linesPerPage = crunchLinesPerPage(settings);
+  layout.twoColumns = settings.saved.columnsFlag == kTwoColumns;
+  layout.leftMargin = settings.saved.leftMarginFlag == kFlagOn;
+  layout.graphics = settings.saved.graphicsFlag != kFlagOff;
+  layout.laser = settings.run.printerType.laser();
+  layout.narrow = settings.run.printerType.narrow();
+  layout.documentName = settings.run.inputFileName;
+  return layout;
+}
+
+void rememberCrunch(Settings& settings, const CrunchResult& result) {
+  settings.run.crunchStats = result.stats;
+  settings.run.linesPerPage = static_cast<int16_t>(result.linesPerPage);
+  if (result.graphicsTurnedOff) settings.saved.graphicsFlag = kFlagOff;
+  if (settings.run.configLoadFailed == 1) settings.run.wrapPoint = tableWrapPoint(settings);
 }
 
 void toggleColumns(Settings& settings) {

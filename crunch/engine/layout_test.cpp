@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/test_printers.h"
 
 namespace tf {
@@ -209,6 +211,123 @@ TEST(LayoutDefaults, TypeTwoWithMarginAndLaserOneColumn) {
   computeLayoutDefaults(laser);
   EXPECT_EQ(laser.run.wrapPoint, 180);
   EXPECT_EQ(laser.run.linesPerPage, 55);
+}
+
+struct CrunchLayoutCase {
+  int printer;
+  const char* margin;
+  const char* columns;
+  const char* graphics;
+  CrunchLayout expected;
+};
+
+CrunchLayout expectedLayout(int wrapPoint, int linesPerPage, bool twoColumns, bool leftMargin, bool graphics,
+                            bool laser, bool narrow) {
+  CrunchLayout layout;
+  layout.wrapPoint = wrapPoint;
+  layout.linesPerPage = linesPerPage;
+  layout.twoColumns = twoColumns;
+  layout.leftMargin = leftMargin;
+  layout.graphics = graphics;
+  layout.laser = laser;
+  layout.narrow = narrow;
+  layout.documentName = "notes.txt";
+  return layout;
+}
+
+TEST(CrunchLayoutFrom, TakesEveryValueFromTheSettings) {
+  const CrunchLayoutCase cases[] = {
+      {1, "OFF]", "2-COL]", "ON]", expectedLayout(64, 49, true, false, true, false, false)},
+      {5, "ON]", "1-COL]", "OFF]", expectedLayout(126, 49, false, true, false, false, false)},
+      {4, "ON]", "2-COL]", "ON]", expectedLayout(80, 55, true, true, true, true, false)},
+      {2, "OFF]", "1-COL]", "ON]", expectedLayout(124, 49, false, false, true, false, true)},
+      {3, "ON]", "2-COL]", "ON]", expectedLayout(49, 49, true, true, true, false, true)},
+      // Only "OFF]" turns graphics off, only "2-COL]" gives two columns and
+      // only "ON]" the margin; the wrap point of the flags before stays.
+      {1, "on]", "junk", "off]", expectedLayout(49, 49, false, false, true, false, false)},
+  };
+  for (const CrunchLayoutCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.printer << " " << c.margin << " " << c.columns << " "
+                                    << c.graphics);
+    Settings settings;
+    selectPrinter(settings, c.printer);
+    settings.run.inputFileName = "notes.txt";
+    settings.run.wrapPoint = 49;
+    settings.saved.leftMarginFlag = c.margin;
+    settings.saved.columnsFlag = c.columns;
+    settings.saved.graphicsFlag = c.graphics;
+    computeLayoutDefaults(settings);
+    const CrunchLayout layout = crunchLayoutFrom(settings);
+    const CrunchLayout& e = c.expected;
+    EXPECT_EQ(layout.wrapPoint, e.wrapPoint);
+    EXPECT_EQ(layout.linesPerPage, e.linesPerPage);
+    EXPECT_EQ(layout.twoColumns, e.twoColumns);
+    EXPECT_EQ(layout.leftMargin, e.leftMargin);
+    EXPECT_EQ(layout.graphics, e.graphics);
+    EXPECT_EQ(layout.laser, e.laser);
+    EXPECT_EQ(layout.narrow, e.narrow);
+    EXPECT_EQ(layout.textMargin(), e.laser ? 16 : 10);
+    EXPECT_EQ(layout.documentName, e.documentName);
+  }
+}
+
+TEST(CrunchLayoutFrom, WrapPointAndLinesStayInRange) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  settings.run.wrapPoint = 0;  // a garbled flag left it unset
+  settings.saved.savedLinesPerPage = 101;
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 64);
+  EXPECT_EQ(crunchLayoutFrom(settings).linesPerPage, 49);
+  settings.run.wrapPoint = 255;
+  settings.saved.savedLinesPerPage = 2;
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 255);
+  EXPECT_EQ(crunchLayoutFrom(settings).linesPerPage, 2);
+}
+
+TEST(CrunchLayoutFrom, AFailedSettingsLoadTakesTheWrapPointFromTheTable) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  settings.saved.columnsFlag = kOneColumn;
+  settings.saved.leftMarginFlag = kFlagOff;
+  settings.run.wrapPoint = 20;
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 20);
+  settings.run.configLoadFailed = 1;
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 146);
+  EXPECT_EQ(settings.run.wrapPoint, 20) << "the layout leaves the settings alone";
+  settings.saved.savedWrapPoint = 70;
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 70);
+}
+
+TEST(RememberCrunch, WritesBackWhatTheSettingsKeep) {
+  CrunchResult result;
+  result.stats.linesRead = 120;
+  result.stats.leftPageNumber = 3;
+  result.stats.rightPageNumber = 4;
+  result.stats.wrapCount = 7;
+  result.stats.blanksRemoved = 2;
+  result.linesPerPage = 55;
+
+  Settings settings;
+  selectPrinter(settings, 4);
+  settings.saved.graphicsFlag = "on]";
+  settings.run.wrapPoint = 20;
+  rememberCrunch(settings, result);
+  EXPECT_EQ(settings.run.crunchStats.linesRead, 120);
+  EXPECT_EQ(settings.run.crunchStats.leftPageNumber, 3);
+  EXPECT_EQ(settings.run.crunchStats.rightPageNumber, 4);
+  EXPECT_EQ(settings.run.crunchStats.wrapCount, 7);
+  EXPECT_EQ(settings.run.crunchStats.blanksRemoved, 2);
+  EXPECT_EQ(settings.run.linesPerPage, 55);
+  EXPECT_EQ(settings.saved.graphicsFlag, "on]") << "graphics the crunch left alone keep their flag";
+  EXPECT_EQ(settings.run.wrapPoint, 20);
+
+  result.graphicsTurnedOff = true;
+  settings.run.configLoadFailed = 1;
+  settings.saved.columnsFlag = kTwoColumns;
+  settings.saved.leftMarginFlag = kFlagOff;
+  rememberCrunch(settings, result);
+  EXPECT_EQ(settings.saved.graphicsFlag, kFlagOff);
+  EXPECT_EQ(settings.run.wrapPoint, 90) << "the wrap point the crunch took from the table";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crunch/engine/layout.h"
 #include "platform/cp437.h"
 #include "core/number_form.h"
 
@@ -17,13 +16,6 @@ namespace {
 std::string describe(const std::string& action, const std::string& name, int code) {
   return action + " " + name + ": " + std::strerror(code);
 }
-
-int textMargin(const Settings& settings) {
-  return settings.run.printerType.laser() ? 16 : 10;
-}
-
-bool marginOn(const Settings& settings) { return settings.saved.leftMarginFlag == kFlagOn; }
-bool twoColumns(const Settings& settings) { return settings.saved.columnsFlag == kTwoColumns; }
 
 }  // namespace
 
@@ -98,42 +90,42 @@ void CrunchWriter::close() {
   }
 }
 
-std::string separatorLine(const Settings& settings) {
+std::string separatorLine(const CrunchLayout& layout) {
   int indent = 0;
   int dashes = 0;
-  if (settings.run.printerType.laser()) {
+  if (layout.laser) {
     indent = 24;
-    dashes = marginOn(settings) ? 160 : 179;
-  } else if (settings.run.printerType.narrow()) {
+    dashes = layout.leftMargin ? 160 : 179;
+  } else if (layout.narrow) {
     indent = 16;
-    dashes = marginOn(settings) ? 100 : 120;
+    dashes = layout.leftMargin ? 100 : 120;
   } else {
     indent = 16;
-    dashes = marginOn(settings) ? 120 : 136;
+    dashes = layout.leftMargin ? 120 : 136;
   }
-  if (!marginOn(settings)) indent = 0;
+  if (!layout.leftMargin) indent = 0;
   std::string line(static_cast<size_t>(indent), ' ');
   line.append(static_cast<size_t>(dashes), '-');
   return line;
 }
 
-JoinLayout joinLayout(const Settings& settings, int wrapPoint) {
-  JoinLayout layout;
-  layout.margin = marginOn(settings) ? static_cast<size_t>(textMargin(settings)) : 0;
-  layout.twoColumns = twoColumns(settings);
-  layout.padAndRule.assign(static_cast<size_t>(std::max(wrapPoint, 0)) + 4, ' ');
-  layout.padAndRule += " | ";
-  layout.padAndRuleSize = layout.padAndRule.size();
-  layout.padAndRule.append(kCopySlack, ' ');
-  return layout;
+JoinLayout joinLayout(const CrunchLayout& layout) {
+  JoinLayout join;
+  join.margin = layout.leftMargin ? static_cast<size_t>(layout.textMargin()) : 0;
+  join.twoColumns = layout.twoColumns;
+  join.padAndRule.assign(static_cast<size_t>(layout.boundedWrapPoint()) + 4, ' ');
+  join.padAndRule += " | ";
+  join.padAndRuleSize = join.padAndRule.size();
+  join.padAndRule.append(kCopySlack, ' ');
+  return join;
 }
 
 namespace {
 
 // Writes slot k's finished line at out and returns its end: the margin, the
-// left text, and in two-column mode the pad up to W + 4, " | " and the right
-// text.  Slots and pad have slack for copies in blocks of 16, and so has
-// the output's room.
+// left text, and in two-column mode the pad up to wrapPoint + 4, " | " and
+// the right text.  Slots and pad have slack for copies in blocks of 16, and
+// so has the output's room.
 char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, const ColumnSlot& right) {
   if (layout.margin > 0) {
     std::memset(out, ' ', layout.margin);
@@ -142,8 +134,9 @@ char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, con
   copyWithSlack(out, left.data(), left.size());
   out += left.size();
   if (!layout.twoColumns) return out;
-  // Left text and pad fill columns 1 to W + 4, so " | " stands in W + 5 to
-  // W + 7 on every line of the block, also where both halves are empty.
+  // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands in
+  // wrapPoint + 5 to wrapPoint + 7 on every line of the block, also where
+  // both halves are empty.
   const size_t skip = std::min(left.size(), layout.padAndRuleSize - 3);
   copyWithSlack(out, layout.padAndRule.data() + skip, layout.padAndRuleSize - skip);
   out += layout.padAndRuleSize - skip;
@@ -153,24 +146,25 @@ char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, con
 
 }  // namespace
 
-std::string nextHeaderLine(Settings& settings, int wrapPoint) {
-  CrunchStats& stats = settings.run.crunchStats;
+std::string nextHeaderLine(const CrunchLayout& layout, CrunchStats& stats) {
   // The name as the printer's character set spells it (a UTF-8 name becomes
   // its code page 437 characters), in upper case.
-  std::string name = settings.run.inputFileName;
+  std::string name = layout.documentName;
   platform::utf8LineToCp437(name);
   name = upperCase(name);
-  const int indent = marginOn(settings) ? textMargin(settings) + 10 : 0;
+  const int indent = layout.leftMargin ? layout.textMargin() + 10 : 0;
   std::string line(static_cast<size_t>(indent), ' ');
-  if (twoColumns(settings)) {
+  if (layout.twoColumns) {
     stats.leftPageNumber = stats.rightPageNumber + 1;
     stats.rightPageNumber = stats.leftPageNumber + 1;
     line += " Tersefile Page";
     line += numberForm(stats.leftPageNumber);
     line += " -- ";
     line += name;
-    // A name too long for the gap gets no gap: the right half follows.
-    const long gap = static_cast<long>(wrapPoint) - static_cast<long>(settings.run.inputFileName.size()) - 14;
+    // A name too long for the gap gets no gap: the right half follows.  The
+    // gap counts the bytes of the name as given.
+    const long gap =
+        static_cast<long>(layout.boundedWrapPoint()) - static_cast<long>(layout.documentName.size()) - 14;
     line.append(static_cast<size_t>(std::max(gap, 0L)), ' ');
     line += "Tersefile Page";
     line += numberForm(stats.rightPageNumber);
@@ -186,30 +180,27 @@ std::string nextHeaderLine(Settings& settings, int wrapPoint) {
   return line;
 }
 
-void writeBlock(Settings& settings, const ColumnBuffers& columns, CrunchWriter& output,
-                CrunchObserver& observer) {
+void writeBlock(const CrunchLayout& layout, const ColumnBuffers& columns, CrunchStats& stats,
+                CrunchWriter& output, CrunchObserver& observer) {
   observer.beforeBlockWritten();
-  const int wrapPoint = crunchWrapPoint(settings);
-  const int linesPerPage =
-      std::clamp<int>(settings.run.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage);
+  const int linesPerPage = layout.boundedLinesPerPage();
 
-  output.append(nextHeaderLine(settings, wrapPoint));
+  output.append(nextHeaderLine(layout, stats));
   output.endLine();
   output.endLine();
 
   // Joined straight into the output buffer: no copy of the block is kept.
-  const JoinLayout layout = joinLayout(settings, wrapPoint);
-  const size_t longest =
-      layout.margin + layout.padAndRuleSize + ColumnSlot::kCapacity + 2 + kCopySlack;
+  const JoinLayout join = joinLayout(layout);
+  const size_t longest = join.margin + join.padAndRuleSize + ColumnSlot::kCapacity + 2 + kCopySlack;
   for (int k = 1; k < linesPerPage; ++k) {
     char* out = output.room(longest);
-    out = joinSlots(out, layout, columns.leftColumn[k], columns.rightColumn[k]);
+    out = joinSlots(out, join, columns.leftColumn[k], columns.rightColumn[k]);
     *out++ = '\r';
     *out++ = '\n';
     output.commit(out);
   }
   if (output.pending() >= CrunchWriter::kFlushSize) output.flush();
-  output.append(separatorLine(settings));
+  output.append(separatorLine(layout));
   output.endLine();
   output.endLine();
   output.endLine();

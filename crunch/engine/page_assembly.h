@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"  // CrunchStats
+#include "crunch/engine/crunch_layout.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/line_reader.h"
-#include "core/settings.h"
 
 namespace tf {
 
@@ -72,24 +73,24 @@ class CrunchWriter {
 // The separator line under every block, by printer type and margin: 136
 // dashes (16 spaces and 120 with the margin on) for types 1 and 5, 120 (16 +
 // 100) for the narrow types 2 and 3, 179 (24 + 160) for the laser printer.
-std::string separatorLine(const Settings& settings);
+std::string separatorLine(const CrunchLayout& layout);
 
 // How the lines of a block are joined, worked out once per block.
 struct JoinLayout {
   size_t margin = 0;  // textMargin with the left margin on, else 0
   bool twoColumns = false;
-  std::string padAndRule;  // W + 4 spaces and " | ", then kCopySlack spaces
+  std::string padAndRule;  // wrapPoint + 4 spaces and " | ", then kCopySlack spaces
   size_t padAndRuleSize = 0;
 };
-JoinLayout joinLayout(const Settings& settings, int wrapPoint);
+JoinLayout joinLayout(const CrunchLayout& layout);
 
 // The header line of the next block; advances leftPageNumber (and
 // rightPageNumber in two-column mode).
-std::string nextHeaderLine(Settings& settings, int wrapPoint);
+std::string nextHeaderLine(const CrunchLayout& layout, CrunchStats& stats);
 
-// Writes one block of linesPerPage + 4 lines; first tells the observer, which
-// sends the printer set-up strings.
-void writeBlock(Settings& settings, const ColumnBuffers& columns, CrunchWriter& output,
-                CrunchObserver& observer);
+// Writes one block of linesPerPage + 4 lines and advances the page numbers;
+// first tells the observer, which sends the printer set-up strings.
+void writeBlock(const CrunchLayout& layout, const ColumnBuffers& columns, CrunchStats& stats,
+                CrunchWriter& output, CrunchObserver& observer);
 
 }  // namespace tf

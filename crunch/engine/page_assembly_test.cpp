@@ -54,13 +54,21 @@ std::vector<std::string> splitLines(const std::string& bytes) {
   return lines;
 }
 
+// The engine on the layout of settings, and back into them what they keep.
+void crunchWithSettings(Settings& settings, LineReader& input, CrunchWriter& output,
+                        CrunchObserver& observer) {
+  CrunchResult crunched;
+  runCrunch(crunchLayoutFrom(settings), crunched, input, output, observer);
+  rememberCrunch(settings, crunched);
+}
+
 Crunched crunch(Settings settings, std::string_view document) {
   Crunched result;
   LineReader input = LineReader::fromMemory(document);
   {
     CrunchWriter output(&result.bytes);
     Recorder observer;
-    runCrunch(settings, input, output, observer);
+    crunchWithSettings(settings, input, output, observer);
     result.events = observer.events;
   }
   result.lines = splitLines(result.bytes);
@@ -248,7 +256,7 @@ TEST(PageAssembly, FileOutputMatchesMemoryAcrossFlushes) {
   LineReader input(dir.write("doc.txt", document));
   CrunchWriter output(path);
   CrunchObserver quiet;
-  runCrunch(fileSettings, input, output, quiet);
+  crunchWithSettings(fileSettings, input, output, quiet);
   output.close();
   EXPECT_EQ(testing::readFile(path), memory.bytes);
 }
@@ -268,7 +276,7 @@ TEST(PageAssembly, HugeLinesFromAFileMatchTheSameDocumentInMemory) {
   std::string bytes;
   CrunchWriter output(&bytes);
   CrunchObserver quiet;
-  runCrunch(fileSettings, input, output, quiet);
+  crunchWithSettings(fileSettings, input, output, quiet);
   output.close();
   EXPECT_TRUE(bytes == memory.bytes);
   EXPECT_EQ(fileSettings.run.crunchStats.wrapCount, memory.settings.run.crunchStats.wrapCount);
@@ -282,7 +290,7 @@ TEST(PageAssembly, WriteFailuresThrow) {
   {
     CrunchWriter full("/dev/full");
     try {
-      runCrunch(settings, input, full, quiet);
+      crunchWithSettings(settings, input, full, quiet);
       FAIL() << "writing to /dev/full succeeded";
     } catch (const CrunchFileError& e) {
       EXPECT_EQ(e.code(), ENOSPC);

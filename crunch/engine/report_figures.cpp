@@ -10,16 +10,16 @@ int64_t floorDivide(int64_t a, int64_t b) {
 }
 
 ReportFigures reportFigures(const CrunchStats& stats) {
-  const int64_t l = stats.linesRead;
-  const int64_t p = stats.leftPageNumber;
+  const int64_t lines = stats.linesRead;
+  const int64_t miniPages = stats.leftPageNumber;
   ReportFigures figures;
-  figures.originalLines = l;
-  figures.originalPages = floorDivide(l, 66) + 1;
-  figures.tersefileLines = p * 50;
-  figures.tersefilePages = floorDivide(p, 4) + 1;
+  figures.originalLines = lines;
+  figures.originalPages = floorDivide(lines, 66) + 1;
+  figures.tersefileLines = miniPages * 50;
+  figures.tersefilePages = floorDivide(miniPages, 4) + 1;
   figures.wraps = stats.wrapCount;
   figures.blankLinesOut = stats.blanksRemoved;
-  figures.pagesSaved = floorDivide(l, 66) - floorDivide(p, 4);
+  figures.pagesSaved = floorDivide(lines, 66) - floorDivide(miniPages, 4);
   return figures;
 }
 

@@ -14,7 +14,7 @@ struct FiguresCase {
 
 TEST(ReportFigures, Examples) {
   const FiguresCase cases[] = {
-      // 1,000 lines in two columns, L = 49: 11 blocks, p = 21.
+      // 1,000 lines in two columns, 49 lines per mini-page: 11 blocks, 21 pages.
       {1001, 21, 0, 0, {1001, 16, 1050, 6, 0, 0, 10}},
       // Ten lines in one column.
       {11, 1, 0, 0, {11, 1, 50, 1, 0, 0, 0}},
