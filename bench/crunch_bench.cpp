@@ -36,7 +36,7 @@
 #include "print/print_job.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"

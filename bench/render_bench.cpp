@@ -29,7 +29,7 @@
 #include "crunch/engine/layout.h"
 #include "bench/prose.h"
 #include "bench/runs.h"
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"

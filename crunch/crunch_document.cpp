@@ -4,7 +4,7 @@
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "core/number_form.h"
 #include "ui/dialogs.h"
@@ -103,12 +103,12 @@ bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
       crunchWithSettings(s, input, output, observer,
                          documentLineConverter(app.system.environment("TFENCODING")));
       output.close();
-    } catch (const CrunchFileError&) {
+    } catch (const FileError&) {
       observer.paintProgress();
       throw;
     }
     observer.paintProgress();
-  } catch (const CrunchFileError&) {
+  } catch (const FileError&) {
     // In automatic mode the caller reports the failure.
     if (!s.run.autoMode) showFileError(app);
     return false;

@@ -1,8 +1,7 @@
 #include "files/file_viewer.h"
 
-#include <filesystem>
-#include <fstream>
 
+#include "core/line_reader.h"
 #include "files/names.h"
 #include "platform/cp437.h"
 #include "core/number_form.h"
@@ -14,33 +13,19 @@ namespace {
 constexpr int kLinesPerScreen = 23;
 const std::string kStatusEnd = ".  Any key for more or <Esc> for menu.";
 
-struct ReadFailure {};
-
 // Reads the document line by line: LF or CR LF ends a line, and a last line
-// without one is still a line.
+// without one is still a line.  A line longer than the reader's limit is
+// shown in pieces, each from the start of a row, so memory stays bounded.
 class DocumentLines {
  public:
-  explicit DocumentLines(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw ReadFailure{};
-    in_.open(path, std::ios::binary);
-    if (!in_) throw ReadFailure{};
+  explicit DocumentLines(const std::string& path) : in_(path) {
+    in_.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
   }
-  bool atEnd() {
-    bool end = in_.peek() == std::ifstream::traits_type::eof();
-    if (in_.bad()) throw ReadFailure{};
-    return end;
-  }
-  std::string next() {
-    std::string line;
-    std::getline(in_, line);
-    if (in_.bad()) throw ReadFailure{};
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  }
+  bool atEnd() { return in_.atEnd(); }
+  std::string next() { return std::string(in_.nextLine()); }
 
  private:
-  std::ifstream in_;
+  LineReader in_;
 };
 
 }  // namespace
@@ -80,7 +65,7 @@ void viewInputFile(App& app) {
       con.clearScreen();
       if (key == std::string(1, key::kEscape)) return;
     }
-  } catch (const ReadFailure&) {
+  } catch (const FileError&) {
     con.locate(25, 1);
     con.setColor(back, fore);
     con.beep();

@@ -1,8 +1,8 @@
 #include "print/preview.h"
 
-#include <fstream>
 #include <string>
 
+#include "core/line_reader.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -41,13 +41,6 @@ int drawSheets(App& app) {
   return firstX;
 }
 
-// The next line of the crunched file without its line end.
-bool nextLine(std::ifstream& file, std::string& line) {
-  if (file.peek() == std::ifstream::traits_type::eof()) return false;
-  std::getline(file, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 void backToText(App& app) {
   Console& con = app.console;
@@ -63,7 +56,6 @@ void previewFirstPage(App& app) {
   Console& con = app.console;
   if (s.run.tempFilePath.empty()) return;
 
-  std::ifstream file;
   bool shown = con.setGraphicsMode();
   if (shown) {
     explain(con, 4, "Tersefile Page Preview");
@@ -79,22 +71,24 @@ void previewFirstPage(App& app) {
     explain(con, 20, "Press a key to return...");
     const int firstX = drawSheets(app);
 
-    file.open(s.run.tempFilePath, std::ios::binary);
-    shown = file.is_open();
-    if (shown) {
+    try {
       // Line n at y = 2n, a dot per character two pixels apart; lines below
-      // the screen are not drawn.
-      std::string line;
+      // the screen are not drawn, nor characters beyond its right edge.
+      LineReader file(s.run.tempFilePath);
+      file.limitLines(LineReader::kTextFileLimit, LongLines::truncate);
       int y = 0;
-      for (int n = 1; n <= 2 * s.run.linesPerPage && nextLine(file, line); ++n) {
+      for (int n = 1; n <= 2 * s.run.linesPerPage && !file.atEnd(); ++n) {
         y += 2;
         int x = firstX;
-        for (char ch : line) {
+        for (char ch : file.nextLine()) {
           if (ch != ' ') con.clearPixel(x, y);
           x += 2;
         }
       }
-      file.close();
+    } catch (const FileError&) {
+      shown = false;
+    }
+    if (shown) {
       con.flush();
       con.waitKey();
     }

@@ -1,11 +1,11 @@
 #include "print/print_job.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/line_reader.h"
 #include "core/number_form.h"
 #include "print/printer_wait.h"
 #include "ui/dialogs.h"
@@ -43,48 +43,48 @@ bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
   return true;
 }
 
-// The crunched file, line by line; a line ends in LF or CR LF, and a last
-// line without one is still a line.
+// The crunched file, line by line, in large blocks; a line ends in LF or CR
+// LF, and a last line without one is still a line.  A line longer than any
+// crunched line could be (a file that is not one) is printed in pieces, so
+// memory stays bounded.
 class CrunchedFile {
  public:
-  CrunchedFile() = default;
-  ~CrunchedFile() { close(); }
-  CrunchedFile(const CrunchedFile&) = delete;
-  CrunchedFile& operator=(const CrunchedFile&) = delete;
-
   bool open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    try {
+      reader_.emplace(path);
+      reader_->limitLines(LineReader::kTextFileLimit, LongLines::pieces);
+      return true;
+    } catch (const FileError&) {
+      return false;
+    }
   }
-  void close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    std::free(buffer_);
-    buffer_ = nullptr;
-  }
+  void close() { reader_.reset(); }
   // True at the end of the file, and after a read error (see failed).
   bool atEnd() {
-    int c = std::fgetc(file_);
-    if (c == EOF) return true;
-    std::ungetc(c, file_);
-    return false;
+    if (failed_) return true;
+    try {
+      return reader_->atEnd();
+    } catch (const FileError&) {
+      failed_ = true;
+      return true;
+    }
   }
-  bool failed() const { return std::ferror(file_) != 0; }
-  // The next line without its line end; false on a read error.
+  bool failed() const { return failed_; }
+  // The next line without its line end, valid until the next read; false on
+  // a read error.
   bool readLine(std::string_view& line) {
-    ssize_t n = ::getline(&buffer_, &capacity_, file_);
-    if (n < 0) return false;
-    size_t len = static_cast<size_t>(n);
-    if (len > 0 && buffer_[len - 1] == '\n') --len;
-    if (len > 0 && buffer_[len - 1] == '\r') --len;
-    line = std::string_view(buffer_, len);
-    return true;
+    try {
+      line = reader_->nextLine();
+      return true;
+    } catch (const FileError&) {
+      failed_ = true;
+      return false;
+    }
   }
 
  private:
-  std::FILE* file_ = nullptr;
-  char* buffer_ = nullptr;
-  size_t capacity_ = 0;
+  std::optional<LineReader> reader_;
+  bool failed_ = false;
 };
 
 // Turns the abort watch on for the life of a print job and off on every way

@@ -1,10 +1,10 @@
 #include "print/printer_driver.h"
 
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "core/line_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/printer_types.h"
@@ -177,16 +177,18 @@ void createPrinterDriver(App& app) {
 }
 
 bool loadDriverFile(App& app, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
   int read = 0;
-  if (in) {
+  try {
+    // A code is a few bytes; a line longer than any code could be means the
+    // file is no driver.
+    LineReader in(path);
+    in.limitLines(LineReader::kTextFileLimit, LongLines::fail);
     for (std::string* code : codesOf(app.settings)) {
-      if (in.peek() == std::ifstream::traits_type::eof() || !std::getline(in, line)) break;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      *code = line;
+      if (in.atEnd()) break;
+      *code = in.nextLine();
       ++read;
     }
+  } catch (const FileError&) {
   }
   if (read < 5) {
     showMessage(app, {"ERROR....Filename error...try again..."}, Beep::yes);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/line_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/program_end.h"
@@ -102,24 +103,25 @@ void choosePrinter(App& app) {
 
 void loadDefaultPrinter(App& app) {
   Settings& s = app.settings;
+  // Only the first line counts; a file whose first line is longer than any
+  // selection could be is not a default-printer file.
   std::string line;
   bool read = false;
-  if (std::FILE* f = std::fopen((s.saved.dataPath + "PRINTER.DAT").c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-      line += static_cast<char>(c);
+  try {
+    LineReader in(s.saved.dataPath + "PRINTER.DAT");
+    in.limitLines(LineReader::kTextFileLimit, LongLines::fail);
+    if (!in.atEnd()) {
+      line = in.nextLine();
       read = true;
     }
-    if (c == '\n') read = true;
-    if (std::ferror(f)) read = false;
-    std::fclose(f);
+  } catch (const FileError&) {
+    read = false;
   }
   if (!read) {
     showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."}, Beep::yes);
     s.run.printerType.printerSelection.clear();
     return;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   // The first field: leading blanks skipped, up to a comma or the line end.
   size_t first = line.find_first_not_of(" \t");
   std::string field = first == std::string::npos ? "" : line.substr(first, line.find(',', first) - first);

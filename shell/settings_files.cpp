@@ -9,10 +9,6 @@
 namespace tf {
 namespace {
 
-// No line of these files is longer than a path; anything beyond this is not
-// one of our files.
-constexpr size_t kMaxLine = 64 * 1024;
-
 std::string skipBlanks(const std::string& line) {
   size_t i = line.find_first_not_of(' ');
   return i == std::string::npos ? std::string() : line.substr(i);
@@ -26,28 +22,25 @@ std::string lines(std::initializer_list<std::string> values) {
 
 }  // namespace
 
-ValueReader::ValueReader(const std::string& path) : in_(path, std::ios::binary), ok_(in_.is_open()) {}
+ValueReader::ValueReader(const std::string& path) {
+  try {
+    in_.emplace(path);
+    // No line of these files is longer than a path; a longer one means the
+    // file is not one of ours.
+    in_->limitLines(LineReader::kTextFileLimit, LongLines::fail);
+  } catch (const FileError&) {
+    in_.reset();
+  }
+}
 
 std::optional<std::string> ValueReader::nextLine() {
-  if (!ok_) return std::nullopt;
-  std::string line;
-  int ch;
-  bool any = false;
-  while ((ch = in_.get()) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line += static_cast<char>(ch);
-    if (line.size() > kMaxLine) {
-      ok_ = false;
-      return std::nullopt;
-    }
+  if (!in_) return std::nullopt;
+  try {
+    if (!in_->atEnd()) return std::string(in_->nextLine());
+  } catch (const FileError&) {
   }
-  if (!any) {
-    ok_ = false;
-    return std::nullopt;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  in_.reset();
+  return std::nullopt;
 }
 
 std::optional<int16_t> ValueReader::readNumber() {
@@ -60,7 +53,7 @@ std::optional<int16_t> ValueReader::readNumber() {
   std::optional<int16_t> value;
   if (!text.empty() && decimalNumberLength(text, false) == text.size())
     value = roundToInt16(decimalValue(text));
-  if (!value) ok_ = false;
+  if (!value) in_.reset();
   return value;
 }
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "core/line_reader.h"
 #include "core/settings.h"
 
 namespace tf {
@@ -17,7 +17,7 @@ namespace tf {
 class ValueReader {
  public:
   explicit ValueReader(const std::string& path);
-  bool ok() const { return ok_; }
+  bool ok() const { return in_.has_value(); }
   // Leading blanks skipped, an optional sign, the digits (a fraction is
   // rounded), then only blanks.
   std::optional<int16_t> readNumber();
@@ -28,8 +28,7 @@ class ValueReader {
 
  private:
   std::optional<std::string> nextLine();
-  std::ifstream in_;
-  bool ok_;
+  std::optional<LineReader> in_;  // none once a read has failed
 };
 
 // Reads dataPath + "TERSEFIL.CFG" into the saved layout values, the data path

@@ -13,7 +13,7 @@
 
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 
 namespace tf {
 
@@ -171,7 +171,7 @@ class CrunchPass {
 // The whole crunch after both files are open: result starts afresh, then
 // blocks (startBlock, fillColumns, writeBlock) follow while the document has
 // lines or pieces are carried; the output is flushed at the end.  File errors
-// throw CrunchFileError, with result holding what was done until then.
+// throw FileError, with result holding what was done until then.
 void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter = nullptr);
 

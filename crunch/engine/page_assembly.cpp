@@ -23,7 +23,7 @@ CrunchWriter::CrunchWriter(const std::string& path) : name_(path) {
   do {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw CrunchFileError(describe("cannot create", path, errno), errno);
+  if (fd_ < 0) throw FileError(describe("cannot create", path, errno), errno);
   ownsFd_ = true;
   allocate();
 }
@@ -35,7 +35,7 @@ CrunchWriter::CrunchWriter(std::string* target) : memory_(target), name_("memory
 CrunchWriter::~CrunchWriter() {
   try {
     close();
-  } catch (const CrunchFileError&) {
+  } catch (const FileError&) {
     // Nobody is left to tell; close() is where errors are heard.
   }
 }
@@ -71,7 +71,7 @@ void CrunchWriter::writeOut(const char* data, size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw CrunchFileError(describe("cannot write", name_, errno), errno);
+      throw FileError(describe("cannot write", name_, errno), errno);
     }
     data += n;
     size -= static_cast<size_t>(n);
@@ -85,7 +85,7 @@ void CrunchWriter::close() {
     fd_ = -1;
     ownsFd_ = false;
     if (::close(fd) != 0 && errno != EINTR) {
-      throw CrunchFileError(describe("cannot write", name_, errno), errno);
+      throw FileError(describe("cannot write", name_, errno), errno);
     }
   }
 }

@@ -10,13 +10,13 @@
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
 #include "crunch/engine/crunch_pass.h"
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 
 namespace tf {
 
 // Output of the crunched file, gathered in a large buffer and written in one
 // call per flush.  Write failures (disk full, /dev/full) throw
-// CrunchFileError, at the flush that meets them.
+// FileError, at the flush that meets them.
 class CrunchWriter {
  public:
   static constexpr size_t kFlushSize = 1 << 20;

@@ -292,7 +292,7 @@ TEST(PageAssembly, WriteFailuresThrow) {
     try {
       crunchWithSettings(settings, input, full, quiet);
       FAIL() << "writing to /dev/full succeeded";
-    } catch (const CrunchFileError& e) {
+    } catch (const FileError& e) {
       EXPECT_EQ(e.code(), ENOSPC);
     }
   }
@@ -300,7 +300,7 @@ TEST(PageAssembly, WriteFailuresThrow) {
   try {
     CrunchWriter missing(dir.str() + "/no/such/dir/TERSEFIL.TMP");
     FAIL() << "created a file in a missing directory";
-  } catch (const CrunchFileError& e) {
+  } catch (const FileError& e) {
     EXPECT_EQ(e.code(), ENOENT);
   }
 }

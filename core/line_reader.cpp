@@ -1,11 +1,13 @@
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace tf {
@@ -21,7 +23,7 @@ LineReader::LineReader(const std::string& path) : source_(Source::kDescriptor), 
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw CrunchFileError(describe("cannot open", path, errno), errno);
+  if (fd_ < 0) throw FileError(describe("cannot open", path, errno), errno);
   ownsFd_ = true;
   // A directory opens for reading but fails at the first read; say so at
   // once, before the caller creates its output.
@@ -29,7 +31,7 @@ LineReader::LineReader(const std::string& path) : source_(Source::kDescriptor), 
   if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw CrunchFileError(describe("cannot read", path, EISDIR), EISDIR);
+    throw FileError(describe("cannot read", path, EISDIR), EISDIR);
   }
   buffer_.resize(kBufferSize);
 }
@@ -63,7 +65,9 @@ LineReader::LineReader(LineReader&& other) noexcept
       spilled_(other.spilled_),
       pos_(other.pos_),
       end_(other.end_),
-      eof_(other.eof_) {}
+      eof_(other.eof_),
+      limit_(other.limit_),
+      longLines_(other.longLines_) {}
 
 LineReader::~LineReader() {
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
@@ -77,13 +81,13 @@ size_t LineReader::readSome(char* into, size_t room) {
     do {
       n = ::read(fd_, into, room);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw CrunchFileError(describe("cannot read", name_, errno), errno);
+    if (n < 0) throw FileError(describe("cannot read", name_, errno), errno);
     got = static_cast<size_t>(n);
   } else if (source_ == Source::kFile) {
     got = std::fread(into, 1, room, file_);
     if (got == 0 && std::ferror(file_)) {
       const int code = errno != 0 ? errno : EIO;
-      throw CrunchFileError(describe("cannot read", name_, code), code);
+      throw FileError(describe("cannot read", name_, code), code);
     }
   }
   if (got == 0) eof_ = true;
@@ -108,25 +112,68 @@ std::string_view withoutCarriageReturn(const char* begin, const char* lf) {
 
 }  // namespace
 
+void LineReader::limitLines(size_t limit, LongLines longLines) {
+  limit_ = std::min(limit, buffer_.empty() ? limit : buffer_.size() / 2 - 1);
+  longLines_ = longLines;
+}
+
+// A line found whole in the buffer (its line end after it at lineEnd, the
+// position after which reading goes on) under the line limit.
+std::string_view LineReader::limited(std::string_view line, const char* lineEnd) {
+  if (limit_ == 0 || line.size() <= limit_) {
+    pos_ = lineEnd;
+    return line;
+  }
+  if (longLines_ == LongLines::fail)
+    throw FileError(name_ + ": a line is longer than " + std::to_string(limit_) + " bytes", 0);
+  if (longLines_ == LongLines::truncate) {
+    // The line end may not have been read yet: the next read passes over
+    // what is left of the line first.
+    pos_ = lineEnd;
+    skipping_ = lineEnd == end_ && (line.data() + line.size() == end_) && !eof_;
+    return line.substr(0, limit_);
+  }
+  // The first piece; the rest is read as the next line.
+  pos_ = line.data() + limit_;
+  return line.substr(0, limit_);
+}
+
+void LineReader::skipRestOfLine() {
+  while (skipping_) {
+    if (pos_ >= end_) {
+      refill();
+      if (pos_ >= end_) {
+        skipping_ = false;
+        return;
+      }
+    }
+    const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_)));
+    if (lf == nullptr) {
+      pos_ = end_;
+      continue;
+    }
+    pos_ = lf + 1;
+    skipping_ = false;
+  }
+}
+
 std::string_view LineReader::nextLine() {
   spilled_ = false;
+  skipRestOfLine();
   const char* searchFrom = pos_;
   for (;;) {
     const char* lf = searchFrom < end_ ? static_cast<const char*>(std::memchr(
                                              searchFrom, '\n', static_cast<size_t>(end_ - searchFrom)))
                                        : nullptr;
-    if (lf != nullptr) {
-      const char* begin = pos_;
-      pos_ = lf + 1;
-      return withoutCarriageReturn(begin, lf);
-    }
+    if (lf != nullptr) return limited(withoutCarriageReturn(pos_, lf), lf + 1);
     if (eof_) {
       // A last line without a line end (or nothing at all at the end).
-      std::string_view line(pos_, static_cast<size_t>(end_ - pos_));
-      pos_ = end_;
-      return line;
+      return limited(std::string_view(pos_, static_cast<size_t>(end_ - pos_)), end_);
     }
     const size_t partial = static_cast<size_t>(end_ - pos_);
+    // More than the limit without a line end: the limit's worth cannot end
+    // in a CR of a CR LF, since the byte after it is known not to be LF.
+    if (limit_ != 0 && partial > limit_) return limited(std::string_view(pos_, partial), end_);
     if (partial >= buffer_.size() / 2) return longLine();
     // Move the start of the line to the front and read behind it.
     std::memmove(buffer_.data(), pos_, partial);

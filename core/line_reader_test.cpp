@@ -1,4 +1,4 @@
-#include "crunch/engine/line_reader.h"
+#include "core/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -91,21 +91,71 @@ TEST(LineReader, FileErrors) {
   try {
     LineReader missing(dir.str() + "/no such file");
     FAIL() << "a missing file opened";
-  } catch (const CrunchFileError& e) {
+  } catch (const FileError& e) {
     EXPECT_EQ(e.code(), ENOENT);
   }
   try {
     LineReader directory(dir.str());
     FAIL() << "a directory opened";
-  } catch (const CrunchFileError& e) {
+  } catch (const FileError& e) {
     EXPECT_EQ(e.code(), EISDIR);
   }
   // A directory already open as a descriptor fails at the first read.
   const int fd = ::open(dir.str().c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   LineReader reader(fd);
-  EXPECT_THROW(reader.atEnd(), CrunchFileError);
+  EXPECT_THROW(reader.atEnd(), FileError);
   ::close(fd);
+}
+
+TEST(LineReader, ALineLimitFailsOrCutsLongerLines) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> pieces;  // with LongLines::pieces at a limit of 3
+    bool fails;                       // with LongLines::fail
+  } cases[] = {
+      {"abc\r\nde\n", {"abc", "de"}, false},
+      {"abcd\n", {"abc", "d"}, true},
+      {"abcdefg", {"abc", "def", "g"}, true},
+      {"ab\r\n", {"ab"}, false},          // the CR of the line end is no part of the line
+      {"abc\r\r\n", {"abc", "\r"}, true},  // but a lone CR before it is
+      {"abcdef\r\nx", {"abc", "def", "x"}, true},
+  };
+  testing::TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string path = dir.write("limit" + std::to_string(n++), c.bytes);
+    LineReader cut(path);
+    cut.limitLines(3, LongLines::pieces);
+    EXPECT_EQ(readAll(cut), c.pieces);
+    LineReader strict(path);
+    strict.limitLines(3, LongLines::fail);
+    if (c.fails) {
+      EXPECT_THROW(readAll(strict), FileError);
+    } else {
+      EXPECT_EQ(readAll(strict), c.pieces);
+    }
+  }
+}
+
+TEST(LineReader, ALimitedReaderCutsALineLongerThanItsBufferWithoutHoldingIt) {
+  testing::TempDir dir;
+  const std::string line(3 * LineReader::kBufferSize + 5, 'x');
+  const std::string path = dir.write("huge", line + "\r\nend\n");
+  LineReader reader(path);
+  reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
+  size_t total = 0, pieces = 0;
+  while (!reader.atEnd()) {
+    const std::string_view piece = reader.nextLine();
+    EXPECT_FALSE(reader.lastLineSpilled());
+    if (piece == "end") break;
+    EXPECT_LE(piece.size(), LineReader::kTextFileLimit);
+    total += piece.size();
+    ++pieces;
+  }
+  EXPECT_EQ(total, line.size());
+  EXPECT_EQ(pieces, (line.size() + LineReader::kTextFileLimit - 1) / LineReader::kTextFileLimit);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Streaming line input for the crunch: a large buffer over a file descriptor,
-// a FILE or bytes in memory, lines found with memchr.  Memory is the buffer
-// plus the longest line, whatever the length of the document.
+// Streaming line input, for every text file the program reads: a large
+// buffer over a file descriptor, a FILE or bytes in memory, lines found with
+// memchr.  LF or CR LF ends a line.  Memory is the buffer plus the longest
+// line, whatever the length of the file; a reader given a line limit never
+// holds more than its buffer.
 #pragma once
 
 #include <cstdio>
@@ -11,20 +13,28 @@
 
 namespace tf {
 
-// A failure to open, read or write one of the crunch's files.  code is the
-// errno value, 0 when there was none.
-class CrunchFileError : public std::runtime_error {
+// A failure to open, read or write a file.  code is the errno value, 0 when
+// there was none.
+class FileError : public std::runtime_error {
  public:
-  CrunchFileError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  FileError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
   int code() const { return code_; }
 
  private:
   int code_;
 };
 
+// What a reader with a line limit does with a longer line: fails (the file
+// is not one of the program's own), hands it out in pieces of the limit,
+// each read as a line of its own, or gives its first limit bytes and passes
+// over the rest.
+enum class LongLines { fail, pieces, truncate };
+
 class LineReader {
  public:
   static constexpr size_t kBufferSize = 1 << 20;
+  // A limit that any line of the program's own files keeps to.
+  static constexpr size_t kTextFileLimit = 64 * 1024;
 
   // Opens a document; a missing or unreadable file or a directory throws.
   explicit LineReader(const std::string& path);
@@ -39,8 +49,14 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   ~LineReader();
 
+  // Lines longer than limit (at most half the buffer) are failed with a
+  // FileError or cut into pieces; without a limit a line of any length is
+  // read whole.
+  void limitLines(size_t limit, LongLines longLines);
+
   // True when no byte is left.  May read the next part of the input.
   bool atEnd() {
+    if (skipping_) skipRestOfLine();
     if (pos_ < end_) return false;
     refill();
     return pos_ >= end_;
@@ -69,6 +85,8 @@ class LineReader {
   void refill();
   size_t readSome(char* into, size_t room);
   std::string_view longLine();
+  std::string_view limited(std::string_view line, const char* lineEnd);
+  void skipRestOfLine();
 
   Source source_ = Source::kMemory;
   int fd_ = -1;
@@ -81,6 +99,9 @@ class LineReader {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool eof_ = false;
+  size_t limit_ = 0;  // 0: none
+  LongLines longLines_ = LongLines::fail;
+  bool skipping_ = false;  // the rest of a truncated line is still to be passed over
 };
 
 }  // namespace tf
