@@ -58,6 +58,13 @@ std::optional<int16_t> roundToInt16(double value) {
   return static_cast<int16_t>(rounded);
 }
 
+std::string withoutControlBytes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
 std::string upperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -32,6 +32,11 @@ double leadingNumber(std::string_view text);
 // gives 66, 64.5 gives 64); nothing when the result leaves the 16-bit range.
 std::optional<int16_t> roundToInt16(double value);
 
+// Every control byte (below 32, and 127) turned into "?", one for one, so a
+// name with a line feed or an escape in it cannot add lines to a page or
+// send commands to a printer or terminal, and keeps its length.
+std::string withoutControlBytes(std::string_view text);
+
 // Letters a-z turned into upper case; every other byte unchanged.  Names are
 // shown this way but opened exactly as typed.
 std::string upperCase(std::string_view text);

@@ -1,5 +1,6 @@
 #include "files/names.h"
 
+#include "core/number_form.h"
 #include "platform/cp437.h"
 
 namespace tf {
@@ -7,7 +8,7 @@ namespace tf {
 std::string screenText(const std::string& onDisk) {
   std::string shown = onDisk;
   platform::utf8LineToCp437(shown);
-  return shown;
+  return withoutControlBytes(shown);
 }
 
 std::string diskText(const std::string& typed) {

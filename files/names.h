@@ -10,7 +10,8 @@
 namespace tf {
 
 // A path or name as the code page 437 screen shows it: UTF-8 characters
-// become their code page 437 bytes where the code page has them.
+// become their code page 437 bytes where the code page has them, control
+// bytes "?".
 std::string screenText(const std::string& onDisk);
 
 // A typed reply (code page 437 bytes) as the disk spells it: bytes beyond

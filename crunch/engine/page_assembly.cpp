@@ -148,10 +148,10 @@ char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, con
 
 std::string nextHeaderLine(const CrunchLayout& layout, CrunchStats& stats) {
   // The name as the printer's character set spells it (a UTF-8 name becomes
-  // its code page 437 characters), in upper case.
+  // its code page 437 characters), in upper case, without control bytes.
   std::string name = layout.documentName;
   platform::utf8LineToCp437(name);
-  name = upperCase(name);
+  name = upperCase(withoutControlBytes(name));
   const int indent = layout.leftMargin ? layout.textMargin() + 10 : 0;
   std::string line(static_cast<size_t>(indent), ' ');
   if (layout.twoColumns) {

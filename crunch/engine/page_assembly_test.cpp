@@ -181,6 +181,31 @@ TEST(PageAssembly, AUtf8NameIsPrintedInThePrintersCharacterSet) {
   EXPECT_EQ(crunch(settings, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
 }
 
+TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {
+  struct Case {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"a\nb.txt", "A?B.TXT"},
+      {"a\r\nb", "A??B"},
+      {"\x1b[2Jx", "?[2JX"},
+      {std::string("t\x01\x7f\x1f", 4), "T???"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+    settings.saved.savedLinesPerPage = 3;
+    settings.run.inputFileName = c.name;
+    const Crunched crunched = crunch(settings, "one\ntwo\nthree\nfour\nfive\n");
+    // Two blocks of 3 + 4 lines: the headers stay one line each, so every
+    // block keeps its size and the sheets do not drift.
+    ASSERT_EQ(crunched.lines.size(), 14u);
+    const std::string gap(static_cast<size_t>(64 - static_cast<long>(c.name.size()) - 14), ' ');
+    EXPECT_EQ(crunched.lines[0], " Tersefile Page 1  -- " + c.printed + gap + "Tersefile Page 2  -- " + c.printed);
+    EXPECT_EQ(crunched.lines[7].substr(0, 22), " Tersefile Page 3  -- ");
+  }
+}
+
 TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
   settings.run.inputFileName = std::string(60, 'n');
