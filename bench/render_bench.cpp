@@ -37,10 +37,11 @@
 #include "platform/system.h"
 #include "print/print_job.h"
 #include "print/printer_types.h"
-#include "print/virtual_printer_cairo.h"
 #include "ui/app.h"
 #include "ui/console.h"
 #include "print/printer_selection.h"
+#include "virtual_printer/printer_model.h"
+#include "virtual_printer/render_printer_stream.h"
 
 namespace {
 

@@ -17,11 +17,13 @@
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
-#include "print/virtual_printer_cairo.h"
 #include "core/settings.h"
 #include "shell/startup.h"
 #include "ui/app.h"
 #include "ui/console.h"
+#include "virtual_printer/printer_model.h"
+#include "virtual_printer/render_printer_stream.h"
+#include "virtual_printer/virtual_printer_sink.h"
 
 #ifndef TERSEFILE_VERSION
 #define TERSEFILE_VERSION "4.5.0"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "print/virtual_printer.h"
+#include "virtual_printer/virtual_printer.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "print/virtual_printer_cairo.h"
+#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/virtual_printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 200000) return 0;

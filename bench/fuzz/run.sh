@@ -21,8 +21,10 @@ build() {
   # shellcheck disable=SC2086
   clang++ "${FLAGS[@]}" "$ROOT/bench/fuzz/$name.cpp" "$@" $CAIRO -o "$WORK/$name"
 }
-build render_fuzz "$ROOT/print/virtual_printer.cpp"
-build render_pdf_fuzz "$ROOT/print/virtual_printer.cpp" "$ROOT/print/virtual_printer_cairo.cpp" "$ROOT/platform/cp437.cpp"
+# The printer interpreters; the PDF target adds the cairo output.
+PRINTER=("$ROOT"/virtual_printer/{virtual_printer,printer_interpreter,epson_interpreter,pcl_interpreter,pcl_soft_font}.cpp)
+build render_fuzz "${PRINTER[@]}"
+build render_pdf_fuzz "${PRINTER[@]}" "$ROOT/virtual_printer/cairo_page_output.cpp" "$ROOT/platform/cp437.cpp"
 build utf8_fuzz "$ROOT/platform/cp437.cpp"
 
 # Seeds: the shipped soft font with some text after it, the codes the program

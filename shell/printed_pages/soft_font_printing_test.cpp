@@ -13,9 +13,9 @@
 #include "print/print_job.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
-#include "print/virtual_printer.h"
-#include "print/virtual_printer_cairo.h"
 #include "tests/support/test_app.h"
+#include "virtual_printer/render_printer_stream.h"
+#include "virtual_printer/virtual_printer.h"
 
 namespace tf {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFontPath =
-    (fs::path(__FILE__).parent_path().parent_path() / "data" / "TINY3.SFP").string();
+    (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "TINY3.SFP").string();
 
 struct RecordingCanvas : PageCanvas {
   std::vector<std::vector<TextRun>> pages{1};

@@ -1,84 +1,33 @@
-#include "print/virtual_printer.h"
+#include "virtual_printer/virtual_printer.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <random>
-#include <set>
 
-#include "print/print_job.h"
-#include "print/printer_types.h"
-#include "print/virtual_printer_cairo.h"
+#include "platform/printer_device.h"
 #include "tests/support/test_app.h"
-#include "print/printer_selection.h"
+#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/printer_model.h"
+#include "virtual_printer/render_printer_stream.h"
+#include "virtual_printer/testing/recording_canvas.h"
+#include "virtual_printer/testing/rendered_files.h"
+#include "virtual_printer/virtual_printer_sink.h"
 
 namespace tf {
 namespace {
 
 using namespace std::string_literals;
+using testing::find;
+using testing::Image;
+using testing::kPx;
+using testing::pdfPageCount;
+using testing::Placed;
+using testing::render;
+using testing::Rendered;
+using testing::renderToFile;
 using testing::TempDir;
-using testing::TestApp;
-
-// --- what the interpreter placed ----------------------------------------------
-
-struct Placed {
-  int64_t page;
-  double x, top, height, baseline;
-  char byte;
-  bool soft;
-};
-
-struct RecordingCanvas : PageCanvas {
-  void drawText(const TextRun& run) override {
-    for (size_t i = 0; i < run.bytes.size(); ++i) {
-      if (run.bytes[i] == ' ') continue;  // no ink
-      placed.push_back({page, run.xs[i], run.top, run.height, run.baseline, run.bytes[i], run.font != nullptr});
-      if (run.font) fonts.insert(run.font);
-    }
-  }
-  void endPage() override { ++page; }
-  int64_t page = 0;
-  std::vector<Placed> placed;
-  std::set<std::shared_ptr<const SoftFont>> fonts;
-};
-
-struct Rendered {
-  std::vector<Placed> placed;
-  int64_t pages = 0;
-  std::vector<std::string> reports;
-  // The characters placed on a page at one line position, as text.
-  std::string line(int64_t page, double top) const {
-    std::string s;
-    for (const Placed& p : placed) {
-      if (p.page == page && std::abs((p.soft ? p.baseline : p.top) - top) < 1e-6) s += p.byte;
-    }
-    return s;
-  }
-};
-
-// Renders a stream fed in pieces of chunk bytes (0: all at once).
-Rendered render(PrinterModel model, const std::string& stream, size_t chunk = 0) {
-  Rendered r;
-  RecordingCanvas canvas;
-  VirtualPrinter printer(model, canvas, [&r](const std::string& m) { r.reports.push_back(m); });
-  if (chunk == 0) chunk = stream.size() + 1;
-  for (size_t at = 0; at < stream.size(); at += chunk) printer.feed(std::string_view(stream).substr(at, chunk));
-  printer.finish();
-  r.placed = std::move(canvas.placed);
-  r.pages = printer.pages();
-  EXPECT_EQ(canvas.page, r.pages);
-  return r;
-}
-
-const Placed* find(const Rendered& r, char byte, int64_t page = 0) {
-  for (const Placed& p : r.placed) {
-    if (p.byte == byte && p.page == page) return &p;
-  }
-  return nullptr;
-}
 
 // --- PCL soft fonts built in the tests ------------------------------------------
 
@@ -122,119 +71,6 @@ const std::vector<std::string> kGlyphA = {
 const std::vector<std::string> kGlyphB = {
     "#####.", "#....#", "#####.", "#....#", "#....#", "#####.", "......",
 };
-
-// --- the program's own print job -------------------------------------------------
-
-struct Layout {
-  std::string type;
-  int wrap;
-  int lines;
-  int separator;
-};
-const Layout kLayouts[] = {{"1", 64, 49, 136}, {"2", 59, 49, 120}, {"3", 59, 49, 120}, {"4", 90, 55, 179}};
-
-// A two-column crunched file of blocks: every joined line is "L<k>" padded,
-// " | ", "R<k>", as the page assembly writes them.
-std::string crunchedFile(const Layout& l, int blocks) {
-  std::string out;
-  for (int b = 1; b <= blocks; ++b) {
-    out += " Tersefile Page " + std::to_string(2 * b - 1) + " -- DOC.TXT\r\n\r\n";
-    for (int k = 1; k < l.lines; ++k) {
-      std::string left = "L" + std::to_string(k) + " left text";
-      left.resize(static_cast<size_t>(l.wrap + 4), ' ');
-      out += left + " | R" + std::to_string(k) + " right\r\n";
-    }
-    out += std::string(static_cast<size_t>(l.separator), '-') + "\r\n\r\n\r\n";
-  }
-  return out;
-}
-
-std::string sourceDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().string(); }
-
-// What the printer receives from a run in automatic mode: for the laser the
-// font download at start-up, the print job, and the reset at the end.
-std::string printStream(const Layout& l, int blocks) {
-  TestApp t;
-  TempDir dir;
-  t.startLikeProgram();
-  selectPrinterType(t.settings.run.printerType, l.type);
-  setBuiltInCodes(t.settings);
-  t.settings.run.autoMode = 1;
-  t.settings.run.linesPerPage = static_cast<int16_t>(l.lines);
-  t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", crunchedFile(l, blocks));
-  std::string stream;
-  if (l.type == "4") stream += testing::readFile(sourceDir() + "/data/TINY3.SFP");
-  EXPECT_TRUE(printCrunchedFile(t.app));
-  stream += t.printed.data;
-  if (l.type == "4") stream += "\x1b" "E\r\n";
-  return stream;
-}
-
-PrinterModel modelOf(const std::string& type) { return *printerModelForNumber(type); }
-
-TEST(VirtualPrinter, PrintJobGivesOnePagePerSheetWithTheRuleInOneColumn) {
-  for (const Layout& l : kLayouts) {
-    for (const int blocks : {1, 2, 3, 5}) {
-      SCOPED_TRACE("type " + l.type + ", blocks " + std::to_string(blocks));
-      const Rendered r = render(modelOf(l.type), printStream(l, blocks));
-      EXPECT_EQ(r.pages, (blocks + 1) / 2);
-      EXPECT_TRUE(r.reports.empty()) << r.reports.front();
-      // Every joined line has its bar, all of a sheet's bars at one x.
-      std::map<int64_t, std::set<double>> barX;
-      std::map<int64_t, int> bars;
-      for (const Placed& p : r.placed) {
-        if (p.byte != '|') continue;
-        barX[p.page].insert(p.x);
-        ++bars[p.page];
-      }
-      for (int64_t page = 0; page < r.pages; ++page) {
-        const int blocksOnSheet = std::min(2, blocks - 2 * static_cast<int>(page));
-        EXPECT_EQ(bars[page], blocksOnSheet * (l.lines - 1)) << "page " << page;
-        EXPECT_EQ(barX[page].size(), 1u) << "page " << page;
-      }
-    }
-  }
-}
-
-TEST(VirtualPrinter, FirstLinesLandWherePitchAndSpacingPutThem) {
-  // Column of the bar, counted from 0: the left text and its pad fill W + 4
-  // columns, then the blank.
-  for (const Layout& l : kLayouts) {
-    SCOPED_TRACE("type " + l.type);
-    const Rendered r = render(modelOf(l.type), printStream(l, 2));
-    const int barColumn = l.wrap + 5;
-    if (l.type == "4") {
-      // TINY3: 12 dots a character on a 300-dot inch, 12 lines an inch, the
-      // first baseline 3/4 of a line below the half-inch top margin.
-      const double dot = 72.0 / 300;
-      const double firstBaseline = std::round(150 + 0.75 * 25) * dot;
-      EXPECT_EQ(r.line(0, firstBaseline).substr(0, 14), "TersefilePage1");
-      EXPECT_EQ(r.line(0, firstBaseline + 2 * 25 * dot).substr(0, 2), "L1");
-      const Placed* bar = find(r, '|');
-      ASSERT_NE(bar, nullptr);
-      EXPECT_TRUE(bar->soft);
-      EXPECT_DOUBLE_EQ(bar->x, (75 + 12 * barColumn) * dot);
-      EXPECT_DOUBLE_EQ(bar->baseline, firstBaseline + 2 * 25 * dot);
-    } else {
-      // Elite condensed is 20 per inch; without elite (type 2) condensed is
-      // 120/7 per inch.  Lines 7/72 inch apart, the first 1/6 inch down.
-      const double pitch = l.type == "2" ? 72 * 7 / 120.0 : 72 / 20.0;
-      const double lowered = l.type == "1" ? 0 : 4.5;
-      EXPECT_EQ(r.line(0, 12 + lowered).substr(0, 14), "TersefilePage1");
-      EXPECT_EQ(r.line(0, 12 + 2 * 7 + lowered).substr(0, 2), "L1");
-      const Placed* bar = find(r, '|');
-      ASSERT_NE(bar, nullptr);
-      EXPECT_NEAR(bar->x, 18 + pitch * barColumn, 1e-9);
-      // Superscript (type 1) sits in the upper half of the line, subscript
-      // (types 2 and 3) in the lower half; both are half height.
-      EXPECT_DOUBLE_EQ(bar->height, 4.5);
-      EXPECT_DOUBLE_EQ(bar->top, l.type == "1" ? 12 + 14 : 12 + 14 + 4.5);
-      const Placed* first = find(r, 'T');
-      ASSERT_NE(first, nullptr);
-      EXPECT_DOUBLE_EQ(first->x, 18 + pitch);  // after the header's blank
-    }
-  }
-}
 
 TEST(VirtualPrinter, DotMatrixPitchAndSpacingCodes) {
   struct Case {
@@ -476,66 +312,6 @@ TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
 
 // --- the cairo output -------------------------------------------------------------------
 
-struct Image {
-  explicit Image(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Image() { cairo_surface_destroy(surface); }
-  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  bool ink(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
-    return ((pixel >> 8) & 0xFF) < 128;
-  }
-  // Rows from y0 to y1 with ink between x0 and x1: first and last.
-  std::pair<int, int> inkRows(int x0, int x1, int y0, int y1) const {
-    int first = -1, last = -1;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        if (ink(x, y)) {
-          if (first < 0) first = y;
-          last = y;
-          break;
-        }
-      }
-    }
-    return {first, last};
-  }
-  std::set<int> inkColumns(int x0, int x1, int y0, int y1) const {
-    std::set<int> columns;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        if (ink(x, y)) columns.insert(x);
-      }
-    }
-    return columns;
-  }
-  cairo_surface_t* surface;
-};
-
-int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path) {
-  std::string error;
-  auto out = CairoPageOutput::open(path, error);
-  EXPECT_TRUE(out) << error;
-  if (!out) return -1;
-  VirtualPrinter printer(model, *out);
-  printer.feed(stream);
-  printer.finish();
-  EXPECT_TRUE(out->close(error)) << error;
-  return printer.pages();
-}
-
-int pdfPageCount(const std::string& path) {
-  const std::string pdf = testing::readFile(path);
-  int pages = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
-    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
-  }
-  return pages;
-}
-
-constexpr double kPx = 300.0 / 72;  // PNG pixels per point
-
 TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
   TempDir dir;
   const std::string path = dir.str() + "/sheet.png";
@@ -556,25 +332,6 @@ TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
   EXPECT_NEAR(super.first - static_cast<int>(24 * kPx), normal.first - static_cast<int>(12 * kPx), 3);
 }
 
-TEST(VirtualPrinterOutput, PngShowsTheRuleAsOneVerticalLine) {
-  TempDir dir;
-  const Layout& l = kLayouts[0];
-  ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, printStream(l, 2), dir.str() + "/crunch.png"), 1);
-  Image page(dir.str() + "/crunch-1.png");
-  ASSERT_TRUE(page.ok());
-  const double barX = 18 + 3.6 * (l.wrap + 5);
-  const int x0 = static_cast<int>((barX - 3.6) * kPx), x1 = static_cast<int>((barX + 7.2) * kPx);
-  // Each joined line of the first block: the bar's ink in the same columns.
-  std::set<int> first;
-  for (int k = 0; k < l.lines - 1; ++k) {
-    const double top = 12 + 7 * (2 + k);
-    const std::set<int> columns = page.inkColumns(x0, x1, static_cast<int>(top * kPx), static_cast<int>((top + 7) * kPx));
-    ASSERT_FALSE(columns.empty()) << "line " << k;
-    if (k == 0) first = columns;
-    EXPECT_EQ(columns, first) << "line " << k;
-  }
-}
-
 TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
   TempDir dir;
   const std::string stream = fontHeader(9) + character('A', kGlyphA, 2, 7) + "\x1b(9X\x1b&a0R" "A\x0c";
@@ -590,14 +347,6 @@ TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
       EXPECT_EQ(page.ink(left + x, top + y), dot) << "dot " << x << "," << y;
     }
   }
-}
-
-TEST(VirtualPrinterOutput, PdfHasOnePagePerSheet) {
-  TempDir dir;
-  const std::string path = dir.str() + "/out.pdf";
-  EXPECT_EQ(renderToFile(PrinterModel::laser, printStream(kLayouts[3], 5), path), 3);
-  EXPECT_EQ(pdfPageCount(path), 3);
-  EXPECT_EQ(testing::readFile(path).substr(0, 5), "%PDF-");
 }
 
 TEST(VirtualPrinterOutput, OutputThatCannotBeWrittenIsAPrinterFailureAtTheFirstByte) {
@@ -625,7 +374,7 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
     device.printerWrite("\x1b&a0Rlaser\x0c", true);
     device.close();
   }
-  EXPECT_EQ(pdfPageCount(path), 2);
+  EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
 }
 
 TEST(VirtualPrinterOutput, RenderCommandErrors) {
@@ -641,7 +390,7 @@ TEST(VirtualPrinterOutput, RenderCommandErrors) {
   int64_t pages = 0;
   EXPECT_TRUE(renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
   EXPECT_EQ(pages, 1);
-  EXPECT_EQ(pdfPageCount(dir.str() + "/o.pdf"), 1);
+  EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 1);
 }
 
 TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {

@@ -1,4 +1,4 @@
-#include "print/virtual_printer_cairo.h"
+#include "virtual_printer/cairo_page_output.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -81,16 +82,8 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
 
 }  // namespace
 
-bool isVirtualPrinterTarget(const std::string& target) {
-  if (target.empty() || target[0] == '|') return false;
-  return endsWith(target, ".pdf") || endsWith(target, ".png");
-}
-
-std::optional<PrinterModel> printerModelForNumber(std::string_view number) {
-  if (number == "1" || number == "2" || number == "5") return PrinterModel::dotMatrix9Pin;
-  if (number == "3") return PrinterModel::dotMatrix24Pin;
-  if (number == "4") return PrinterModel::laser;
-  return std::nullopt;
+bool CairoPageOutput::isOutputPath(const std::string& path) {
+  return endsWith(path, ".pdf") || endsWith(path, ".png");
 }
 
 struct CairoPageOutput::State {
@@ -309,88 +302,6 @@ bool CairoPageOutput::close(std::string& error) {
   }
   if (failed_) error = s.path + ": the pages could not be written";
   return !failed_;
-}
-
-namespace {
-
-class VirtualPrinterSink : public platform::PrinterSink {
- public:
-  VirtualPrinterSink(std::unique_ptr<CairoPageOutput> output, std::function<PrinterModel()> model,
-                     PrinterReport report)
-      : output_(std::move(output)), model_(std::move(model)), report_(std::move(report)) {}
-
-  ~VirtualPrinterSink() override {
-    if (printer_) printer_->finish();
-    std::string error;
-    if (!output_->close(error) && report_) report_(error);
-  }
-
-  bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
-    const PrinterModel model = model_();
-    if (!printer_ || model != current_) {
-      if (printer_) printer_->finish();
-      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_);
-      current_ = model;
-    }
-    printer_->feed(bytes);
-    if (output_->failed()) error = "the virtual printer cannot write its pages";
-    return !output_->failed();
-  }
-
- private:
-  std::unique_ptr<CairoPageOutput> output_;
-  std::function<PrinterModel()> model_;
-  PrinterReport report_;
-  std::unique_ptr<VirtualPrinter> printer_;
-  PrinterModel current_ = PrinterModel::dotMatrix9Pin;
-};
-
-}  // namespace
-
-std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
-                                                              std::function<PrinterModel()> model,
-                                                              PrinterReport report, std::string& error) {
-  auto output = CairoPageOutput::open(path, error);
-  if (!output) return nullptr;
-  return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report));
-}
-
-bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
-                         PrinterReport report, std::string& error, int64_t* pages) {
-  std::FILE* in = std::fopen(streamPath.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read " + streamPath + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string openError;
-  auto output = CairoPageOutput::open(outputPath, openError);
-  if (!output) {
-    std::fclose(in);
-    error = "cannot write " + openError;
-    return false;
-  }
-  VirtualPrinter printer(model, *output, std::move(report));
-  std::vector<char> buffer(1 << 16);
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0 && !output->failed()) {
-    printer.feed(std::string_view(buffer.data(), n));
-  }
-  const bool readFailed = std::ferror(in);
-  const int readErrno = errno;
-  std::fclose(in);
-  printer.finish();
-  if (pages) *pages = printer.pages();
-  std::string closeError;
-  const bool written = output->close(closeError);
-  if (readFailed) {
-    error = "cannot read " + streamPath + ": " + std::strerror(readErrno);
-    return false;
-  }
-  if (!written) {
-    error = "cannot write " + closeError;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace tf

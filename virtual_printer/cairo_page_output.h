@@ -1,0 +1,43 @@
+// The virtual printer's pages drawn with cairo into a PDF file (one page a
+// sheet) or PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per inch, one
+// a sheet).
+//
+// The built-in monospace face is the system's "monospace" font (fontconfig),
+// stretched to fill each character cell; a soft font's characters are its
+// own bitmaps, one filled square per dot.  In the PDF both are real text: a
+// reader can search and copy it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "virtual_printer/page_canvas.h"
+
+namespace tf {
+
+// The cairo canvas.  Each page goes out when it ends; close finishes the file.
+class CairoPageOutput : public PageCanvas {
+ public:
+  // True when path names an output open can write: a name ending in ".pdf"
+  // or ".png", in any case.
+  static bool isOutputPath(const std::string& path);
+  // Nothing (and the reason in error) when the output cannot be written.
+  static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error);
+  ~CairoPageOutput() override;
+
+  void drawText(const TextRun& run) override;
+  void endPage() override;
+  bool failed() const override { return failed_; }
+  // Flushes the last page and closes the file; false (and why) on a failure.
+  bool close(std::string& error);
+
+  struct State;
+
+ private:
+  explicit CairoPageOutput(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace tf

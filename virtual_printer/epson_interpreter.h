@@ -1,0 +1,30 @@
+// Inside the virtual printer: the dot-matrix printers (types 1, 2, 3 and 5),
+// which speak the Epson escape codes.
+//
+// Pica 10, elite 12 (ESC "M"), 15 (ESC "g") characters per inch; condensed
+// (SI) makes pica about 17.1 and elite 20; ESC "S" 0/1 superscript and
+// subscript print half-height characters in the upper or lower half of the
+// line; ESC "0", "1", "2", "3" n, "A" n, "+" n set the line spacing; ESC "@"
+// resets.  The paper is continuous forms: 8 inches of print line 1/4 inch in
+// from the left edge of an 8.5-inch sheet, 11 inches from one top of form to
+// the next; a line that reaches the end of a form goes on to the next one, as
+// on fan-fold paper.  Codes it does not know (the codes of custom drivers)
+// are passed over with their parameters where the code is known to take
+// some, else as ESC and one byte.  Bytes 128-255 print as code page 437.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "virtual_printer/page_canvas.h"
+#include "virtual_printer/printer_interpreter.h"
+#include "virtual_printer/virtual_printer.h"
+
+namespace tf {
+
+// pins24: the 24-pin printer's units in ESC "3", ESC "A", ESC "J", ESC "\"
+// and its user-defined characters.
+std::unique_ptr<PrinterInterpreter> makeEpsonInterpreter(bool pins24, PageCanvas& canvas,
+                                                         PrinterReport report, int64_t& pages);
+
+}  // namespace tf

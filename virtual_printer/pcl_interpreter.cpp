@@ -1,0 +1,430 @@
+#include "virtual_printer/pcl_interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "virtual_printer/pcl_soft_font.h"
+
+namespace tf {
+namespace {
+
+constexpr double kPoint = 72.0 / 300;   // points per dot
+constexpr double kLogicalLeft = 75;     // the logical page starts 1/4 inch in
+constexpr double kLogicalWidth = 2400;  // 8 inches
+constexpr double kPageDots = 3300;      // 11 inches
+constexpr double kDefaultTopMargin = 150;
+constexpr double kDefaultTextLength = 3000;
+constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
+constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
+
+class PclInterpreter final : public PrinterInterpreter {
+ public:
+  PclInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages)
+      : PrinterInterpreter(canvas, std::move(report), pages) {
+    resetPrinter();
+  }
+
+  void feed(std::string_view bytes) override {
+    for (const char c : bytes) step(static_cast<uint8_t>(c));
+  }
+
+  void end() override {
+    if (state_ == State::data && dataKind_ != DataKind::skip) {
+      reportOnce(fontId_, "font " + std::to_string(fontId_) + ": a download was cut short by the end of the stream");
+    }
+    state_ = State::text;
+    softFonts_.endPendingCharacter();
+    finishPage();
+  }
+
+ private:
+  enum class State { text, escape, group, value, data };
+  enum class DataKind { skip, fontHeader, character, transparent };
+
+  // --- the parser ---
+
+  void step(uint8_t b) {
+    switch (state_) {
+      case State::text:
+        text(b);
+        return;
+      case State::escape:
+        if (b >= 0x21 && b <= 0x2F) {
+          paramChar_ = b;
+          group_ = 0;
+          state_ = State::group;
+        } else if (b >= 0x30 && b <= 0x7E) {
+          state_ = State::text;
+          twoCharacter(b);
+        } else if (b != 0x1B) {
+          state_ = State::text;
+          text(b);
+        }
+        return;
+      case State::group:
+        clearValue();
+        state_ = State::value;
+        if (b >= 0x60 && b <= 0x7E) {
+          group_ = b;
+          return;
+        }
+        valueByte(b);
+        return;
+      case State::value:
+        valueByte(b);
+        return;
+      case State::data:
+        dataByte(b);
+        return;
+    }
+  }
+
+  void clearValue() {
+    valueDigits_ = 0;
+    valueInt_ = 0;
+    valueFrac_ = 0;
+    fracScale_ = 1;
+    valueSign_ = 0;
+    inFraction_ = false;
+  }
+
+  double value() const {
+    const double v = static_cast<double>(valueInt_) + valueFrac_;
+    return valueSign_ < 0 ? -v : v;
+  }
+
+  void valueByte(uint8_t b) {
+    if (b >= '0' && b <= '9') {
+      if (inFraction_) {
+        if (fracScale_ < 1e9) {
+          fracScale_ *= 10;
+          valueFrac_ += (b - '0') / fracScale_;
+        }
+      } else if (valueInt_ < 100000000) {
+        valueInt_ = valueInt_ * 10 + (b - '0');
+      }
+      ++valueDigits_;
+      return;
+    }
+    if ((b == '+' || b == '-') && valueDigits_ == 0 && valueSign_ == 0 && !inFraction_) {
+      valueSign_ = b == '-' ? -1 : 1;
+      return;
+    }
+    if (b == '.' && !inFraction_) {
+      inFraction_ = true;
+      return;
+    }
+    if (b >= 0x60 && b <= 0x7E) {  // a parameter that another follows
+      command(static_cast<uint8_t>(b - 0x20), true);
+      return;
+    }
+    if (b >= 0x40 && b <= 0x5E) {  // the last parameter
+      state_ = State::text;
+      command(b, false);
+      return;
+    }
+    // Not a parameter: the sequence ends here and the byte is taken as it is.
+    state_ = State::text;
+    text(b);
+  }
+
+  // A parameter of the sequence in progress; more may follow.
+  void command(uint8_t p, bool more) {
+    const double v = value();
+    const bool relative = valueSign_ != 0;
+    const uint8_t pc = paramChar_, g = group_;
+    clearValue();
+    if (more) state_ = State::value;
+    if (p == 'W' || (pc == '&' && g == 'p' && p == 'X')) {
+      startData(v, pc == ')' && g == 's'   ? DataKind::fontHeader
+                   : pc == '(' && g == 's' ? DataKind::character
+                   : p == 'X'              ? DataKind::transparent
+                                           : DataKind::skip,
+                more);
+      return;
+    }
+    if (pc == '&' && g == 'l') {
+      if (p == 'D') {
+        static const int kValid[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
+        const int lpi = static_cast<int>(v);
+        if (v == lpi && std::find(std::begin(kValid), std::end(kValid), lpi) != std::end(kValid)) vmi_ = 300.0 / lpi;
+      } else if (p == 'C') {
+        if (v >= 0 && v <= 336) vmi_ = v * 300 / 48;
+      } else if (p == 'E') {
+        if (v >= 0 && v * vmi_ < kPageDots) {
+          topMargin_ = v * vmi_;
+          bottom_ = std::min(kPageDots, topMargin_ + kDefaultTextLength);
+        }
+      } else if (p == 'F') {
+        if (v >= 1 && topMargin_ + v * vmi_ <= kPageDots) bottom_ = topMargin_ + v * vmi_;
+      } else if (p == 'H' && v == 0) {
+        formFeed();
+      }
+    } else if (pc == '&' && g == 'a') {
+      if (p == 'R') {
+        const double y = relative ? y_ + v * vmi_ : firstRow() + v * vmi_;
+        if (y >= 0 && y <= kPageDots) y_ = y;
+      } else if (p == 'C') {
+        moveX(relative ? x_ + v * hmi_ : v * hmi_);
+      } else if (p == 'H') {
+        moveX(relative ? x_ + v * 300 / 720 : v * 300 / 720);
+      } else if (p == 'V') {
+        const double y = relative ? y_ + v * 300 / 720 : topMargin_ + v * 300 / 720;
+        if (y >= 0 && y <= kPageDots) y_ = y;
+      } else if (p == 'L') {
+        if (v >= 0 && v * hmi_ < rightMargin_) leftMargin_ = v * hmi_;
+      } else if (p == 'M') {
+        if ((v + 1) * hmi_ > leftMargin_) rightMargin_ = std::min(kLogicalWidth, (v + 1) * hmi_);
+      }
+    } else if (pc == '*' && g == 'p') {
+      if (p == 'X') moveX(relative ? x_ + v : v);
+      if (p == 'Y') {
+        const double y = relative ? y_ + v : topMargin_ + v;
+        if (y >= 0 && y <= kPageDots) y_ = y;
+      }
+    } else if (pc == '&' && g == 'k') {
+      if (p == 'H' && v >= 0 && v <= 1200) hmi_ = v * 300 / 120;
+      if (p == 'G' && v >= 0 && v <= 3) lineTermination_ = static_cast<int>(v);
+    } else if (pc == '&' && g == 's' && p == 'C') {
+      wrap_ = v == 0;
+    } else if (pc == '&' && g == 'f' && p == 'S') {
+      if (v == 0 && cursorStack_.size() < 20) cursorStack_.push_back({x_, y_});
+      if (v == 1 && !cursorStack_.empty()) {
+        x_ = cursorStack_.back().first;
+        y_ = cursorStack_.back().second;
+        cursorStack_.pop_back();
+      }
+    } else if (pc == '*' && g == 'c') {
+      if (p == 'D' && v >= 0 && v <= 32767) fontId_ = static_cast<int>(v);
+      if (p == 'E' && v >= 0 && v <= 65535) charCode_ = static_cast<int>(v);
+      if (p == 'F') softFonts_.control(static_cast<int>(v), fontId_, charCode_);
+    } else if ((pc == '(' || pc == ')') && g == 0 && p == 'X') {
+      if (v >= 0 && v <= 32767) selectFont(pc == ')', static_cast<int>(v));
+    } else if (pc == '(' && g == 's') {
+      // Selection by characteristics: only pitch and height are honoured,
+      // by the built-in face.
+      if (p == 'H' && v > 0 && v <= 100) {
+        primary_ = Selection{Selection::builtIn, 0};
+        hmi_ = 300 / v;
+      } else if (p == 'V' && v > 0 && v <= 999) {
+        builtInEm_ = v * 300 / 72;
+      }
+    }
+  }
+
+  void twoCharacter(uint8_t b) {
+    if (b == 'E') {
+      finishPage();
+      resetPrinter();
+    } else if (b == '=') {
+      advance(vmi_ / 2);
+    } else if (b == '9') {
+      leftMargin_ = 0;
+      rightMargin_ = kLogicalWidth;
+    }
+  }
+
+  // --- data blocks ---
+
+  void startData(double length, DataKind kind, bool more) {
+    dataReturnsToValue_ = more;
+    dataKind_ = kind;
+    dataLeft_ = length > 0 ? static_cast<uint64_t>(std::min(length, 4e9)) : 0;
+    data_.clear();
+    if (kind != DataKind::skip && dataLeft_ > kMaxBlock) {
+      const int id = kind == DataKind::transparent ? -2 : fontId_;
+      if (kind != DataKind::transparent) {
+        reportOnce(id, "font " + std::to_string(fontId_) + ": a block claims " + std::to_string(dataLeft_) +
+                           " bytes, more than a printer takes; skipped");
+      }
+      dataKind_ = DataKind::skip;
+    }
+    if (dataLeft_ == 0) {
+      endData();
+      return;
+    }
+    state_ = State::data;
+  }
+
+  void dataByte(uint8_t b) {
+    if (dataKind_ != DataKind::skip) data_.push_back(static_cast<char>(b));
+    if (--dataLeft_ == 0) endData();
+  }
+
+  void endData() {
+    state_ = dataReturnsToValue_ ? State::value : State::text;
+    switch (dataKind_) {
+      case DataKind::fontHeader: softFonts_.defineFont(fontId_, data_); break;
+      case DataKind::character: softFonts_.defineCharacter(fontId_, charCode_, data_); break;
+      case DataKind::transparent:
+        for (const char c : data_) printable(static_cast<uint8_t>(c));
+        break;
+      case DataKind::skip: break;
+    }
+    data_.clear();
+    data_.shrink_to_fit();
+  }
+
+  // --- font selection ---
+
+  struct Selection {
+    enum Kind { builtIn, soft } kind = builtIn;
+    int id = 0;
+  };
+
+  void selectFont(bool secondary, int id) {
+    const PclSoftFonts::Slot* slot = softFonts_.find(id);
+    if (slot == nullptr) {
+      reportOnce(id, "font " + std::to_string(id) + " was selected but never downloaded; its text is drawn in the built-in face");
+    }
+    (secondary ? secondary_ : primary_) = Selection{Selection::soft, id};
+    if (secondary != shiftedOut_) return;
+    hmi_ = slot == nullptr ? kMissingFontHmi : slot->font->pitchDots;
+  }
+
+  // --- the page ---
+
+  void resetPrinter() {
+    softFonts_.reset();
+    primary_ = secondary_ = Selection{};
+    shiftedOut_ = false;
+    vmi_ = 50;
+    hmi_ = kPclDefaultHmi;
+    builtInEm_ = kPclDefaultEm;
+    topMargin_ = kDefaultTopMargin;
+    bottom_ = kDefaultTopMargin + kDefaultTextLength;
+    leftMargin_ = 0;
+    rightMargin_ = kLogicalWidth;
+    wrap_ = false;
+    lineTermination_ = 0;
+    cursorStack_.clear();
+    x_ = 0;
+    y_ = firstRow();
+  }
+
+  double firstRow() const { return topMargin_ + 0.75 * vmi_; }
+
+  void moveX(double x) {
+    if (x >= 0 && x <= kLogicalWidth) x_ = x;
+  }
+
+  void formFeed() {
+    ejectPage();
+    x_ = leftMargin_;
+    y_ = firstRow();
+  }
+
+  void advance(double dots) {
+    y_ += dots;
+    // Past the bottom of the text area the page is put out.
+    if (y_ > bottom_ + 1e-6) {
+      ejectPage();
+      y_ = firstRow();
+    }
+  }
+
+  void text(uint8_t b) {
+    switch (b) {
+      case 0x1B: state_ = State::escape; return;
+      case '\r':
+        x_ = leftMargin_;
+        if (lineTermination_ == 1 || lineTermination_ == 3) advance(vmi_);
+        return;
+      case '\n':
+        if (lineTermination_ >= 2) x_ = leftMargin_;
+        advance(vmi_);
+        return;
+      case 0x0C: formFeed(); return;
+      case 0x08: x_ = std::max(leftMargin_, x_ - hmi_); return;
+      case '\t': {
+        const double tab = 8 * hmi_;
+        if (tab > 0) x_ = std::min(rightMargin_, leftMargin_ + (std::floor((x_ - leftMargin_) / tab + 1e-6) + 1) * tab);
+        return;
+      }
+      case 0x0E: shiftedOut_ = true; return;
+      case 0x0F: shiftedOut_ = false; return;
+      default:
+        if (b < 0x20) return;
+        printable(b);
+    }
+  }
+
+  void printable(uint8_t b) {
+    softFonts_.endPendingCharacter();
+    const Selection& sel = shiftedOut_ ? secondary_ : primary_;
+    PclSoftFonts::Slot* slot = sel.kind == Selection::soft ? softFonts_.find(sel.id) : nullptr;
+    const SoftGlyph* glyph = slot ? slot->font->glyphs[b].get() : nullptr;
+    // A blank the font lacks is still the font's blank.
+    const bool blank = slot && !glyph && b == ' ';
+    double advanceDots = hmi_;
+    if (slot && slot->font->proportional) {
+      advanceDots = glyph ? glyph->deltaXQuarterDots / 4.0 : slot->font->pitchDots;
+    }
+    if (x_ + advanceDots > rightMargin_ + 1e-6) {
+      if (!wrap_) {
+        x_ += advanceDots;  // beyond the right margin: not printed
+        return;
+      }
+      x_ = leftMargin_;
+      advance(vmi_);
+    }
+    const double x = std::round(x_), y = std::round(y_);
+    if (glyph || blank) {
+      slot->handedOut = true;
+      std::shared_ptr<const SoftFont> font = slot->font;
+      place(font, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
+    } else {
+      // The built-in face: a downloaded font's cell, a whole line for a
+      // font that is missing, else the default font's size.
+      double em = builtInEm_, above = 0.77 * builtInEm_;
+      if (slot) {
+        em = slot->font->cellHeightDots;
+        above = slot->font->baselineDots;
+      } else if (sel.kind == Selection::soft) {
+        em = vmi_;
+        above = 0.77 * vmi_;
+      }
+      place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
+    }
+    x_ += advanceDots;
+  }
+
+  State state_ = State::text;
+  uint8_t paramChar_ = 0, group_ = 0;
+  int valueDigits_ = 0;
+  int64_t valueInt_ = 0;
+  double valueFrac_ = 0, fracScale_ = 1;
+  int valueSign_ = 0;
+  bool inFraction_ = false;
+
+  DataKind dataKind_ = DataKind::skip;
+  uint64_t dataLeft_ = 0;
+  bool dataReturnsToValue_ = false;
+  std::string data_;
+
+  PclSoftFonts softFonts_{[this](int id, const std::string& message) { reportOnce(id, message); }};
+  int fontId_ = 0;    // ESC "*c" n "D": the font the next download block is for
+  int charCode_ = 0;  // ESC "*c" n "E": the character code of the next character block
+
+  Selection primary_, secondary_;
+  bool shiftedOut_ = false;
+  double vmi_ = 50, hmi_ = kPclDefaultHmi, builtInEm_ = kPclDefaultEm;
+  double topMargin_ = kDefaultTopMargin, bottom_ = kDefaultTopMargin + kDefaultTextLength;
+  double leftMargin_ = 0, rightMargin_ = kLogicalWidth;
+  bool wrap_ = false;
+  int lineTermination_ = 0;
+  std::vector<std::pair<double, double>> cursorStack_;
+  double x_ = 0, y_ = 0;  // dots: x from the logical page's left edge, y from the sheet's top
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterInterpreter> makePclInterpreter(PageCanvas& canvas, PrinterReport report,
+                                                       int64_t& pages) {
+  return std::make_unique<PclInterpreter>(canvas, std::move(report), pages);
+}
+
+}  // namespace tf

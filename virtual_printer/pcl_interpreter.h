@@ -1,0 +1,33 @@
+// Inside the virtual printer: the laser printer (type 4), which speaks PCL 5
+// on a Letter page at 300 dots per inch.
+//
+// ESC "E" reset (ejects a page that has text, deletes temporary soft fonts),
+// ESC "&l" n "D" lines per inch, ESC "&a" n "R" row (the baseline of row 0 is
+// 3/4 of a line below the 1/2-inch top margin), ESC "(" n "X" primary font by
+// identifier, FF, CR, LF (past the 10-inch text area a page is ejected),
+// cursor moves, and the soft-font download commands (font ID ESC "*c" n "D",
+// font header ESC ")s" n "W", character code ESC "*c" n "E", character data
+// ESC "(s" n "W", font control ESC "*c" n "F"; pcl_soft_font.h), so the
+// downloaded font's own bitmaps are drawn.  Text beyond the 8-inch logical
+// page is clipped.  Text in a font that has no bitmaps is drawn by a
+// built-in monospace face filling each character cell: after a reset that is
+// the printer's 10-pitch 12-point default; a downloaded font's missing
+// characters use the font header's pitch and cell height; an identifier
+// selected that was never downloaded (a real printer would ignore the
+// selection) gets 25 characters per inch on cells one line high, the pitch
+// that puts the program's 200-character laser line on the 8-inch page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "virtual_printer/page_canvas.h"
+#include "virtual_printer/printer_interpreter.h"
+#include "virtual_printer/virtual_printer.h"
+
+namespace tf {
+
+std::unique_ptr<PrinterInterpreter> makePclInterpreter(PageCanvas& canvas, PrinterReport report,
+                                                       int64_t& pages);
+
+}  // namespace tf

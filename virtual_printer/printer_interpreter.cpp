@@ -1,0 +1,67 @@
+#include "virtual_printer/printer_interpreter.h"
+
+namespace tf {
+
+void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, double top, double height,
+                               double baseline, double advance, double x, uint8_t byte) {
+  const bool fits = runOpen_ && font == run_.font && top == run_.top && height == run_.height &&
+                    baseline == run_.baseline && advance == run_.advance && run_.bytes.size() < kRunLimit;
+  if (byte == ' ') {
+    if (fits) {
+      run_.bytes.push_back(' ');
+      run_.xs.push_back(x);
+    }
+    return;
+  }
+  if (!fits) {
+    flushRun();
+    run_.font = font;
+    run_.top = top;
+    run_.height = height;
+    run_.baseline = baseline;
+    run_.advance = advance;
+    runOpen_ = true;
+  }
+  run_.bytes.push_back(static_cast<char>(byte));
+  run_.xs.push_back(x);
+  marked_ = true;
+  // A page that never ends (text printed over itself without a line feed)
+  // is put out, as a printer does when its page memory is full.
+  if (++glyphsOnPage_ >= kGlyphsPerPage) {
+    reportOnce(-1, "a page holds more characters than a printer could take; it was put out early");
+    ejectPage();
+  }
+}
+
+void PrinterInterpreter::flushRun() {
+  while (!run_.bytes.empty() && run_.bytes.back() == ' ') {
+    run_.bytes.pop_back();
+    run_.xs.pop_back();
+  }
+  if (runOpen_ && !run_.bytes.empty()) canvas_.drawText(run_);
+  run_.bytes.clear();
+  run_.xs.clear();
+  run_.font.reset();
+  runOpen_ = false;
+}
+
+void PrinterInterpreter::ejectPage() {
+  flushRun();
+  canvas_.endPage();
+  ++pages_;
+  marked_ = false;
+  glyphsOnPage_ = 0;
+}
+
+void PrinterInterpreter::finishPage() {
+  flushRun();
+  if (marked_) ejectPage();
+}
+
+void PrinterInterpreter::reportOnce(int key, const std::string& message) {
+  if (!report_ || reported_.count(key) || reported_.size() >= 64) return;
+  reported_.insert(key);
+  report_(message);
+}
+
+}  // namespace tf

@@ -1,0 +1,51 @@
+#include "virtual_printer/render_printer_stream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "virtual_printer/cairo_page_output.h"
+
+namespace tf {
+
+bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
+                         PrinterReport report, std::string& error, int64_t* pages) {
+  std::FILE* in = std::fopen(streamPath.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read " + streamPath + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string openError;
+  auto output = CairoPageOutput::open(outputPath, openError);
+  if (!output) {
+    std::fclose(in);
+    error = "cannot write " + openError;
+    return false;
+  }
+  VirtualPrinter printer(model, *output, std::move(report));
+  std::vector<char> buffer(1 << 16);
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0 && !output->failed()) {
+    printer.feed(std::string_view(buffer.data(), n));
+  }
+  const bool readFailed = std::ferror(in);
+  const int readErrno = errno;
+  std::fclose(in);
+  printer.finish();
+  if (pages) *pages = printer.pages();
+  std::string closeError;
+  const bool written = output->close(closeError);
+  if (readFailed) {
+    error = "cannot read " + streamPath + ": " + std::strerror(readErrno);
+    return false;
+  }
+  if (!written) {
+    error = "cannot write " + closeError;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tf

@@ -1,0 +1,17 @@
+// A captured printer stream drawn as pages: `tersefile --render`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "virtual_printer/printer_model.h"
+#include "virtual_printer/virtual_printer.h"
+
+namespace tf {
+
+// Renders a captured printer stream; false and a one-line reason in error when
+// the stream cannot be read or the output not written.
+bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
+                         PrinterReport report, std::string& error, int64_t* pages = nullptr);
+
+}  // namespace tf

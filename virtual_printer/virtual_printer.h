@@ -1,0 +1,55 @@
+// The virtual printer: reads the byte stream that the program sends to a
+// printer, interprets it the way the selected printer would, and hands the
+// text it places, page by page, to a canvas (page_canvas.h).
+//
+// The dot-matrix models speak the Epson escape codes (epson_interpreter.h),
+// the laser PCL 5 (pcl_interpreter.h, with its soft fonts in
+// pcl_soft_font.h).
+//
+// Anything unknown, malformed or cut short is skipped and never stops the
+// stream.  A font that cannot be used (a header or character that lies about
+// its lengths, a format that is not a bitmap) is reported once through the
+// report hook.  Memory is bounded: only the current page is kept (the canvas
+// emits each page as it completes), a data block longer than a printer would
+// take is skipped rather than stored, and soft fonts are capped in number
+// and size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "virtual_printer/page_canvas.h"
+#include "virtual_printer/printer_model.h"
+
+namespace tf {
+
+class PrinterInterpreter;
+
+using PrinterReport = std::function<void(const std::string& message)>;
+
+class VirtualPrinter {
+ public:
+  // report receives each problem worth telling (once per font); empty: none.
+  VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report = {});
+  ~VirtualPrinter();
+  VirtualPrinter(const VirtualPrinter&) = delete;
+  VirtualPrinter& operator=(const VirtualPrinter&) = delete;
+
+  // The next bytes of the stream, in pieces of any size: a sequence may be
+  // split anywhere.
+  void feed(std::string_view bytes);
+  // The end of the stream: a sequence cut short is dropped; a page with text
+  // on it comes out (a printer would eject it at the next form feed).
+  void finish();
+  // Pages handed to the canvas so far.
+  int64_t pages() const { return pages_; }
+
+ private:
+  std::unique_ptr<PrinterInterpreter> interpreter_;
+  int64_t pages_ = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,57 @@
+#include "virtual_printer/virtual_printer_sink.h"
+
+#include <string_view>
+
+#include "virtual_printer/cairo_page_output.h"
+
+namespace tf {
+namespace {
+
+class VirtualPrinterSink : public platform::PrinterSink {
+ public:
+  VirtualPrinterSink(std::unique_ptr<CairoPageOutput> output, std::function<PrinterModel()> model,
+                     PrinterReport report)
+      : output_(std::move(output)), model_(std::move(model)), report_(std::move(report)) {}
+
+  ~VirtualPrinterSink() override {
+    if (printer_) printer_->finish();
+    std::string error;
+    if (!output_->close(error) && report_) report_(error);
+  }
+
+  bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
+    const PrinterModel model = model_();
+    if (!printer_ || model != current_) {
+      if (printer_) printer_->finish();
+      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_);
+      current_ = model;
+    }
+    printer_->feed(bytes);
+    if (output_->failed()) error = "the virtual printer cannot write its pages";
+    return !output_->failed();
+  }
+
+ private:
+  std::unique_ptr<CairoPageOutput> output_;
+  std::function<PrinterModel()> model_;
+  PrinterReport report_;
+  std::unique_ptr<VirtualPrinter> printer_;
+  PrinterModel current_ = PrinterModel::dotMatrix9Pin;
+};
+
+}  // namespace
+
+bool isVirtualPrinterTarget(const std::string& target) {
+  if (target.empty() || target[0] == '|') return false;
+  return CairoPageOutput::isOutputPath(target);
+}
+
+std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
+                                                              std::function<PrinterModel()> model,
+                                                              PrinterReport report, std::string& error) {
+  auto output = CairoPageOutput::open(path, error);
+  if (!output) return nullptr;
+  return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report));
+}
+
+}  // namespace tf

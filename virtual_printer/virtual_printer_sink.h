@@ -1,0 +1,25 @@
+// The virtual printer as the printer device: TFPRINTER naming a PDF or PNG
+// output makes the program's printer stream pages instead of bytes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/printer_device.h"
+#include "virtual_printer/printer_model.h"
+#include "virtual_printer/virtual_printer.h"
+
+namespace tf {
+
+// True when TFPRINTER names a virtual printer: a path ending in ".pdf" or ".png".
+bool isVirtualPrinterTarget(const std::string& target);
+
+// The printer device's sink for a virtual printer.  model is asked at every
+// write, so a printer chosen during the run is interpreted from then on (the
+// page in progress is finished first).
+std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
+                                                              std::function<PrinterModel()> model,
+                                                              PrinterReport report, std::string& error);
+
+}  // namespace tf
