@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
 #include "core/settings.h"
+#include "shell/printer_target.h"
 #include "shell/startup.h"
 #include "ui/app.h"
 #include "ui/console.h"
@@ -147,20 +148,10 @@ int main(int argc, char** argv) {
     tf::Console console(*terminal, clock);
     tf::platform::System system;
     tf::Settings settings;
-    const std::string target = environment("TFPRINTER");
-    // A virtual printer learns the printer type at the first byte: by then
-    // start-up has loaded or chosen it.
-    tf::platform::PrinterDevice printer =
-        tf::isVirtualPrinterTarget(target)
-            ? tf::platform::PrinterDevice([&settings, &printerReports, target](tf::platform::PrinterWait&, std::string& error) {
-                return tf::openVirtualPrinterSink(
-                    target, [&settings] { return tf::printerModelFor(settings.run.printerType); },
-                    [&printerReports](const std::string& m) {
-                      if (printerReports.size() < 20) printerReports.push_back(m);
-                    },
-                    error);
-              })
-            : tf::platform::PrinterDevice::forTarget(target, system.workingDirectory());
+    tf::platform::PrinterDevice printer = tf::printerDeviceFor(
+        environment("TFPRINTER"), settings, system.workingDirectory(), [&printerReports](const std::string& m) {
+          if (printerReports.size() < 20) printerReports.push_back(m);
+        });
     tf::App app{settings, console, system, printer};
     try {
       tf::startProgram(app, tail);

@@ -1,0 +1,22 @@
+// The printer device that TFPRINTER names: a path (appended to), "|command",
+// or a path ending in .pdf or .png, a virtual printer that draws the sheets
+// the selected printer type would print.  Unset or empty: tersefile.prn in
+// the start directory.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/printer_device.h"
+
+namespace tf {
+
+// report hears what a virtual printer finds wrong in the stream.  A virtual
+// printer learns the printer type from settings at every write: by then
+// start-up has loaded or chosen it.
+platform::PrinterDevice printerDeviceFor(const std::string& target, const Settings& settings,
+                                         const std::string& startDirectory,
+                                         std::function<void(const std::string&)> report);
+
+}  // namespace tf
