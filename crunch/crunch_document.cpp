@@ -7,6 +7,7 @@
 #include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "core/number_form.h"
+#include "platform/output_files.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -98,6 +99,9 @@ bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
     // crunched file of an earlier crunch untouched.
     LineReader input(s.run.inputFileName);
     CrunchWriter output(s.run.tempFilePath);
+    // A crunch cut short, by a signal or a failure (a full disk), leaves no
+    // part of a crunched file that could be printed afterwards.
+    platform::RemovedOnSignal removedOnSignal(s.run.tempFilePath);
     ScreenObserver observer(app, beforeEachBlock);
     try {
       crunchWithSettings(s, input, output, observer,
@@ -105,6 +109,7 @@ bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
       output.close();
     } catch (const FileError&) {
       observer.paintProgress();
+      platform::removePartialFile(s.run.tempFilePath);
       throw;
     }
     observer.paintProgress();

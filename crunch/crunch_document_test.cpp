@@ -1,6 +1,12 @@
 #include "crunch/crunch_document.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "tests/support/test_app.h"
 
@@ -140,6 +146,37 @@ TEST_F(CrunchDocumentTest, TheSettingsKeepWhatACrunchStoppedByAFileErrorDid) {
   EXPECT_EQ(t.settings.run.crunchStats.linesRead, 3);
   EXPECT_EQ(t.settings.run.crunchStats.leftPageNumber, 1);
   EXPECT_EQ(t.settings.run.linesPerPage, 55);
+}
+
+TEST_F(CrunchDocumentTest, ACrunchThatFillsTheDiskLeavesNoPartialCrunchedFile) {
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "a line of the document, long enough\n";
+  document(lines);
+  t.settings.run.autoMode = 1;
+  const std::string crunchedPath = t.settings.run.tempFilePath;
+  // The disk is full after 64 KiB: a file size limit in a child process.
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(crunch() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the crunch failed";
+  EXPECT_FALSE(std::filesystem::exists(crunchedPath));
+}
+
+TEST_F(CrunchDocumentTest, ALinkPlantedAtTheCrunchedFilesNameIsNotFollowed) {
+  document("one\n");
+  const std::string victim = dir.write("victim", "precious");
+  std::filesystem::create_symlink(victim, t.settings.run.tempFilePath);
+  t.terminal.typeText("\r");
+  EXPECT_FALSE(crunch());
+  EXPECT_EQ(t.text(16, 12, 52), "FILE SPECIFICATION ERROR....TRY AGAIN....");
+  EXPECT_EQ(dir.read("victim"), "precious");
 }
 
 TEST_F(CrunchDocumentTest, NoDocumentNoCrunch) {

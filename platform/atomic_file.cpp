@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/output_files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  // A signal while the file is being written leaves no temporary file.
+  RemovedOnSignal removed(temp);
   // Keep the permissions a plain new file would get, not mkstemp's 0600.
   mode_t mask = umask(0);
   umask(mask);

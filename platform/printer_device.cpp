@@ -1,5 +1,7 @@
 #include "platform/printer_device.h"
 
+#include "platform/output_files.h"
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -288,29 +290,10 @@ std::unique_ptr<PrinterSink> openPipe(const std::string& command, std::string& e
 }
 
 // The printer file of the start directory, a fixed name that another user
-// could plant: a link there is never followed, and a file that someone else
-// owns in a directory others may write is not taken.
-std::unique_ptr<PrinterSink> openDefaultFile(const std::string& path, PrinterWait& wait, std::string& error) {
-  int fd = openForAppend(path, O_NOFOLLOW, wait, error);
-  if (fd < 0) {
-    if (errno == ELOOP) error = path + " is a symbolic link; the printer output is not written through it";
-    return nullptr;
-  }
-  struct stat file {};
-  struct stat directory {};
-  const std::string dir = path.substr(0, path.find_last_of('/') + 1);
-  if (fstat(fd, &file) == 0 && !S_ISREG(file.st_mode)) {
-    ::close(fd);
-    error = path + " is not a regular file; the printer output is not written there";
-    return nullptr;
-  }
-  if (file.st_uid != geteuid() && stat(dir.empty() ? "." : dir.c_str(), &directory) == 0 &&
-      (directory.st_mode & S_IWOTH) != 0) {
-    ::close(fd);
-    error = path + " belongs to another user in a directory anyone may write; not used";
-    return nullptr;
-  }
-  // The device waits through its own wait; a regular file never blocks.
+// could plant: opened as the program's own files are.
+std::unique_ptr<PrinterSink> openDefaultFile(const std::string& path, std::string& error) {
+  const int fd = openOwnFile(path, OpenFor::appending, error);
+  if (fd < 0) return nullptr;
   return std::make_unique<FileSink>(fd);
 }
 
@@ -347,7 +330,7 @@ PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::str
   if (path.empty() || path.back() != '/') path += '/';
   path += "tersefile.prn";
   return PrinterDevice(
-      [path](PrinterWait& wait, std::string& error) { return openDefaultFile(path, wait, error); });
+      [path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
 }
 
 void PrinterDevice::openIfNeeded() {

@@ -277,7 +277,7 @@ TEST_F(PrinterTargets, APlantedFileAtTheDefaultNameIsNeverWrittenThrough) {
   } catch (const PrinterFailure& f) {
     reason = f.what();
   }
-  EXPECT_EQ(reason, dir_ + "/tersefile.prn is a symbolic link; the printer output is not written through it");
+  EXPECT_EQ(reason, dir_ + "/tersefile.prn is a symbolic link; nothing is written through it");
   EXPECT_EQ(contents(victim), "precious");
   // Named explicitly, a link is the user's choice and is followed.
   PrinterDevice named = PrinterDevice::forTarget(dir_ + "/tersefile.prn", dir_);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/output_files.h"
 #include "platform/terminal.h"
 #include "platform/terminal_output.h"
 
@@ -26,6 +27,7 @@ struct sigaction gOldWinch;
 
 extern "C" void restoreAndRaise(int sig) {
   int saved = errno;
+  removeFilesOnSignal();
   writeToTerminal(STDOUT_FILENO, gRestore, gRestoreLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
   // The default action then ends the program as the signal would have, so

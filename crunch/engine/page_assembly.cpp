@@ -1,5 +1,7 @@
 #include "crunch/engine/page_assembly.h"
 
+#include "platform/output_files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,10 +22,11 @@ std::string describe(const std::string& action, const std::string& name, int cod
 }  // namespace
 
 CrunchWriter::CrunchWriter(const std::string& path) : name_(path) {
-  do {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw FileError(describe("cannot create", path, errno), errno);
+  // The crunched file has a fixed name: never written through a link or into
+  // a file planted there by someone else.
+  std::string error;
+  fd_ = platform::openOwnFile(path, platform::OpenFor::replacing, error);
+  if (fd_ < 0) throw FileError("cannot create " + error, errno);
   ownsFd_ = true;
   allocate();
 }

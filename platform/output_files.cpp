@@ -1,0 +1,101 @@
+#include "platform/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace tf::platform {
+namespace {
+
+// Which directory a path's file lies in, for its permissions.
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+constexpr int kSlots = 8;
+constexpr size_t kPathRoom = 4096;
+char gPaths[kSlots][kPathRoom];
+volatile sig_atomic_t gUsed[kSlots];
+
+}  // namespace
+
+int openOwnFile(const std::string& path, OpenFor mode, std::string& error) {
+  int fd;
+  do {
+    // Never blocking: a FIFO planted at the name must not hang the program.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                                  (mode == OpenFor::appending ? O_APPEND : 0),
+                0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      error = path + " is a symbolic link; nothing is written through it";
+    else if (errno == ENXIO)
+      error = path + " is a FIFO or device that nothing reads; nothing is written there";
+    else
+      error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat file {};
+  struct stat directory {};
+  std::string refusal;
+  if (fstat(fd, &file) != 0) {
+    refusal = path + ": " + std::strerror(errno);
+  } else if (stat(directoryOf(path).c_str(), &directory) == 0 && (directory.st_mode & (S_IWOTH | S_IWGRP)) != 0) {
+    // In a directory others may write, someone else may have put it there.
+    if (!S_ISREG(file.st_mode))
+      refusal = path + " is not a regular file in a directory others may write; not used";
+    else if (file.st_uid != geteuid())
+      refusal = path + " belongs to another user in a directory others may write; not used";
+    else if (file.st_nlink > 1)
+      refusal = path + " has other names in a directory others may write; not used";
+  }
+  if (refusal.empty() && mode == OpenFor::replacing && S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0)
+    refusal = path + ": " + std::strerror(errno);
+  if (!refusal.empty()) {
+    ::close(fd);
+    error = refusal;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+void removePartialFile(const std::string& path) {
+  if (isRegularFile(path)) ::unlink(path.c_str());
+}
+
+RemovedOnSignal::RemovedOnSignal(const std::string& path) : slot_(-1) {
+  if (path.size() >= kPathRoom || !isRegularFile(path)) return;
+  for (int i = 0; i < kSlots; ++i) {
+    if (gUsed[i]) continue;
+    std::memcpy(gPaths[i], path.c_str(), path.size() + 1);
+    gUsed[i] = 1;
+    slot_ = i;
+    return;
+  }
+}
+
+RemovedOnSignal::~RemovedOnSignal() {
+  if (slot_ >= 0) gUsed[slot_] = 0;
+}
+
+void removeFilesOnSignal() {
+  for (int i = 0; i < kSlots; ++i)
+    if (gUsed[i]) ::unlink(gPaths[i]);
+}
+
+}  // namespace tf::platform

@@ -1,0 +1,132 @@
+#include "platform/output_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tf::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Dir {
+  Dir() {
+    char tmpl[] = "/tmp/tf-own-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~Dir() { fs::remove_all(path); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What openOwnFile says of the name, or "" when it opened it.
+std::string refusalOf(const std::string& path) {
+  std::string error;
+  const int fd = openOwnFile(path, OpenFor::replacing, error);
+  if (fd < 0) return error;
+  ::close(fd);
+  return "";
+}
+
+TEST(OwnFiles, WhatMayStandAtAFixedName) {
+  Dir dir;
+  const std::string victim = dir.file("victim");
+  std::ofstream(victim) << "precious";
+  chmod(dir.path.c_str(), 01777);  // a directory anyone may write, like /tmp
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    const char* refusal;  // "" when the file is taken
+  } cases[] = {
+      {"nothing there yet", [](const std::string&) {}, ""},
+      {"the user's own file", [](const std::string& p) { std::ofstream(p) << "old crunch"; }, ""},
+      {"a symbolic link", [&](const std::string& p) { symlink(victim.c_str(), p.c_str()); },
+       " is a symbolic link; nothing is written through it"},
+      {"a dangling link", [&](const std::string& p) { symlink(dir.file("nowhere").c_str(), p.c_str()); },
+       " is a symbolic link; nothing is written through it"},
+      {"a second name of another file", [&](const std::string& p) { link(victim.c_str(), p.c_str()); },
+       " has other names in a directory others may write; not used"},
+      {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0666); },
+       " is a FIFO or device that nothing reads; nothing is written there"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("TERSEFIL.TMP" + std::to_string(n++));
+    c.plant(path);
+    const std::string refusal = refusalOf(path);
+    EXPECT_EQ(refusal, *c.refusal ? path + c.refusal : "");
+    EXPECT_EQ(contents(victim), "precious");
+    if (!*c.refusal) {
+      EXPECT_EQ(contents(path), "") << "taken, and emptied";
+    }
+  }
+}
+
+TEST(OwnFiles, AnotherUsersFileInADirectoryOthersMayWriteIsNotTaken) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  Dir dir;
+  chmod(dir.path.c_str(), 01777);
+  const std::string planted = dir.file("tersefile.prn");
+  std::ofstream(planted) << "theirs";
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  std::string error;
+  EXPECT_EQ(openOwnFile(planted, OpenFor::appending, error), -1);
+  EXPECT_EQ(error, planted + " belongs to another user in a directory others may write; not used");
+  EXPECT_EQ(contents(planted), "theirs");
+}
+
+TEST(OwnFiles, APartialFileIsRemovedOnlyWhenItIsARegularFile) {
+  Dir dir;
+  const std::string file = dir.file("partial"), fifo = dir.file("fifo");
+  std::ofstream(file) << "half";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  removePartialFile(file);
+  removePartialFile(fifo);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(fifo));
+}
+
+TEST(OwnFiles, ASignalRemovesTheFilesBeingWritten) {
+  Dir dir;
+  const std::string tracked = dir.file("being-written"), done = dir.file("done");
+  std::ofstream(tracked) << "half";
+  std::ofstream(done) << "whole";
+  pid_t child = fork();
+  if (child == 0) {
+    // What the program's signal handlers do first.
+    signal(SIGTERM, [](int) {
+      removeFilesOnSignal();
+      _exit(0);
+    });
+    { RemovedOnSignal finished(done); }  // no longer tracked once complete
+    RemovedOnSignal removed(tracked);
+    for (;;) pause();
+  }
+  // Give the child time to register, then end it as a user would.
+  for (int i = 0; i < 200 && fs::exists(tracked); ++i) {
+    usleep(10000);
+    if (i == 20) kill(child, SIGTERM);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_FALSE(fs::exists(tracked));
+  EXPECT_TRUE(fs::exists(done));
+}
+
+}  // namespace
+}  // namespace tf::platform
