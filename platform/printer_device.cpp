@@ -145,7 +145,7 @@ class PipeSink : public PrinterSink {
     } catch (const PrinterFailure&) {
     }
     if (!reaped_) {
-      ::kill(pid_, SIGKILL);
+      ::kill(-pid_, SIGKILL);
       reap(0);
     }
     if (messages_ >= 0) ::close(messages_);
@@ -217,13 +217,15 @@ class PipeSink : public PrinterSink {
     return false;
   }
 
+  // The command runs in a process group of its own, so stopping it stops
+  // whatever it started too (the shell's children).
   void stop() {
     if (reap(WNOHANG)) return;
-    ::kill(pid_, SIGTERM);
+    ::kill(-pid_, SIGTERM);
     const double start = monotonicSeconds();
     while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) pause(10);
     if (!reaped_) {
-      ::kill(pid_, SIGKILL);
+      ::kill(-pid_, SIGKILL);
       reap(0);
     }
   }
@@ -269,6 +271,7 @@ std::unique_ptr<PrinterSink> openPipe(const std::string& command, std::string& e
     return nullptr;
   }
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(input[0], 0);
     // The command must not scribble over the program's screen: its output
     // goes nowhere, what it says on standard error is kept for the reason
@@ -282,6 +285,7 @@ std::unique_ptr<PrinterSink> openPipe(const std::string& command, std::string& e
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  setpgid(pid, pid);  // as the child does, so a stop can never miss it
   ::close(input[0]);
   ::close(messages[1]);
   int flags = fcntl(input[1], F_GETFL);
@@ -348,9 +352,8 @@ void PrinterDevice::send(std::string_view bytes) {
   try {
     ok = sink_->write(bytes, wait(), error);
   } catch (...) {
-    // Given up while waiting: what did not go out is gone, and the printer
-    // is opened afresh next time.
-    sink_.reset();
+    // Given up while waiting (F10): what did not go out is gone; the printer
+    // stays open for what the caller sends next (the form feed of an abort).
     throw;
   }
   if (!ok) {

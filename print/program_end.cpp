@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "print/print_job.h"
+#include "print/printer_wait.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -60,9 +61,14 @@ void exitProgram(App& app, int status) {
     }
   }
   if (!s.run.startDirectory.empty()) app.system.changeDirectory(s.run.startDirectory);
+  {
+    // A printer command still running is given a bounded while to end, with
+    // the screen saying so.
+    ScreenPrinterWait wait(app, false);
+    app.printer.close();
+  }
   con.clearScreen();
   con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
-  app.printer.close();
   throw ProgramExit{status};
 }
 
