@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
     tf::platform::RealClock clock;
     tf::Console console(*terminal, clock);
     tf::platform::System system;
+    // Shells and programs started from the menus print on the program's own
+    // screen, whatever screens they switch to themselves.
+    if (auto clear = terminal->childScreenSwitch()) system.relayChildren(*clear);
     tf::Settings settings;
     const std::string target = environment("TFPRINTER");
     // A virtual printer learns the printer type at the first byte: by then
