@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "platform/child_terminal.h"
+#include "platform/interactive_shell.h"
 
 namespace tf::platform {
 namespace {
@@ -76,8 +77,10 @@ int System::spawnAndWait(const ChildProgram& program) {
 int System::runShellCommand(const std::string& line) {
   if (line.empty()) {
     const char* shell = std::getenv("SHELL");
-    std::string program = shell && *shell ? shell : "/bin/sh";
-    return spawnAndWait({{program}, {}});
+    const char* temporary = std::getenv("TMPDIR");
+    InteractiveShell prompt(shell && *shell ? shell : "/bin/sh", environment("ENV"),
+                            temporary && *temporary ? temporary : "/tmp");
+    return spawnAndWait(prompt.program());
   }
   return spawnAndWait({{"/bin/sh", "-c", line}, {}});
 }

@@ -36,7 +36,8 @@ class System {
   void relayChildren(std::string clearScreen) { relayClear_ = std::move(clearScreen); }
 
   // Runs a command line through /bin/sh -c and waits; an empty line starts
-  // the user's interactive shell ($SHELL, else /bin/sh).  Returns the exit
+  // the user's interactive shell ($SHELL, else /bin/sh), in which EXIT and
+  // Exit end it as exit does (interactive_shell.h).  Returns the exit
   // status, or -1 when nothing could be started.
   virtual int runShellCommand(const std::string& line);
 
