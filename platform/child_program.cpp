@@ -1,8 +1,8 @@
 #include "platform/child_program.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace tf::platform {
 

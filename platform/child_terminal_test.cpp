@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <string>
 
 namespace tf::platform {
 namespace {
@@ -38,7 +38,8 @@ class ProgramOnTerminal {
       dup2(fd, STDIN_FILENO);
       dup2(fd, STDOUT_FILENO);
       dup2(fd, STDERR_FILENO);
-      std::optional<int> status = runOnChildTerminal({{"/bin/sh", "-c", line}, {{"TF_GREETING", "hi"}}}, "<CLEAR>");
+      std::optional<int> status =
+          runOnChildTerminal({{"/bin/sh", "-c", line}, {{"TF_GREETING", "hi"}}}, "<CLEAR>");
       _exit(!status ? 99 : WIFEXITED(*status) ? WEXITSTATUS(*status) : 98);
     }
     fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -82,7 +83,8 @@ class ProgramOnTerminal {
 
 TEST(ChildTerminal, TheChildNeverSwitchesTheTerminalsScreen) {
   ProgramOnTerminal program(
-      "printf 'line\\n\\033[?1049hpage\\033[?1;1049l'; echo \"$TF_GREETING\"; stty size; read key; echo \"got $key\"; "
+      "printf 'line\\n\\033[?1049hpage\\033[?1;1049l'; echo \"$TF_GREETING\"; stty size; read key; echo "
+      "\"got $key\"; "
       "exit 3",
       30, 100);
   ASSERT_TRUE(program.waitFor("30 100")) << program.shown();

@@ -1,7 +1,7 @@
 #include "platform/interactive_shell.h"
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace tf::platform {
 namespace {
@@ -11,7 +11,8 @@ enum class ShellKind { bash, posix, other };
 ShellKind kindOf(const std::string& shell) {
   const std::string name = shell.substr(shell.find_last_of('/') + 1);
   if (name == "bash") return ShellKind::bash;
-  for (const char* posix : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "oksh", "posh", "yash"})
+  for (const char* posix :
+       {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "oksh", "posh", "yash"})
     if (name == posix) return ShellKind::posix;
   return ShellKind::other;
 }
@@ -36,11 +37,12 @@ std::string startupText(ShellKind kind, const std::string& file, const std::opti
   } else {
     // ENV is expanded before it is read, as the shell itself would.
     text += userEnv ? "ENV=" + quoted(*userEnv) + "; export ENV\n" : "unset ENV\n";
-    text += "if [ -n \"${ENV-}\" ]; then\n"
-            "  eval \"tersefile_env=\\\"$ENV\\\"\"\n"
-            "  if [ -r \"$tersefile_env\" ]; then . \"$tersefile_env\"; fi\n"
-            "  unset tersefile_env\n"
-            "fi\n";
+    text +=
+        "if [ -n \"${ENV-}\" ]; then\n"
+        "  eval \"tersefile_env=\\\"$ENV\\\"\"\n"
+        "  if [ -r \"$tersefile_env\" ]; then . \"$tersefile_env\"; fi\n"
+        "  unset tersefile_env\n"
+        "fi\n";
   }
   text += "EXIT() { exit \"$@\"; }\n";
   text += "Exit() { exit \"$@\"; }\n";
@@ -57,8 +59,9 @@ InteractiveShell::InteractiveShell(const std::string& shell, const std::optional
   // A POSIX shell expands ENV before it reads the file: a directory whose
   // name would expand to another gives way to /tmp.
   const std::string directory =
-      kind == ShellKind::posix && temporaryDirectory.find_first_of("$`\\") != std::string::npos ? "/tmp"
-                                                                                                 : temporaryDirectory;
+      kind == ShellKind::posix && temporaryDirectory.find_first_of("$`\\") != std::string::npos
+          ? "/tmp"
+          : temporaryDirectory;
   std::string path = directory + (directory.ends_with('/') ? "" : "/") + "tersefile-shell.XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) return;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace tf::platform {
 namespace {
@@ -114,12 +114,14 @@ TEST(InteractiveShell, HowEachShellIsStarted) {
   UserHome user;
   {
     InteractiveShell bash("/usr/bin/bash", std::nullopt, user.temporary.string());
-    EXPECT_EQ(bash.program().argv, (std::vector<std::string>{"/usr/bin/bash", "--rcfile", bash.startupFile()}));
+    EXPECT_EQ(bash.program().argv,
+              (std::vector<std::string>{"/usr/bin/bash", "--rcfile", bash.startupFile()}));
     EXPECT_TRUE(bash.program().environment.empty());
     InteractiveShell dash("/usr/bin/dash", std::nullopt, user.temporary.string() + "/");
     EXPECT_EQ(dash.program().argv, std::vector<std::string>{"/usr/bin/dash"});
     ASSERT_EQ(dash.program().environment.size(), 1u);
-    EXPECT_EQ(dash.program().environment[0], (std::pair<std::string, std::string>{"ENV", dash.startupFile()}));
+    EXPECT_EQ(dash.program().environment[0],
+              (std::pair<std::string, std::string>{"ENV", dash.startupFile()}));
     // Without a user's ENV, the shell's children get none either.
     EXPECT_NE(contents(dash.startupFile()).find("unset ENV\n"), std::string::npos);
     // Never read, the files go with the objects.
@@ -148,7 +150,8 @@ TEST(InteractiveShell, AnOddTemporaryDirectoryStillWorks) {
   for (const char* sh : {"/bin/bash", "/bin/sh"}) {
     InteractiveShell shell(sh, std::nullopt, odd.string());
     ASSERT_FALSE(shell.startupFile().empty());
-    EXPECT_EQ(fs::path(shell.startupFile()).parent_path(), std::string(sh) == "/bin/bash" ? odd : "/tmp") << sh;
+    EXPECT_EQ(fs::path(shell.startupFile()).parent_path(), std::string(sh) == "/bin/bash" ? odd : "/tmp")
+        << sh;
     EXPECT_EQ(runInteractively(shell.program(), user.home.string(), "EXIT 9\n"), 9) << sh;
     EXPECT_FALSE(fs::exists(shell.startupFile())) << sh;
   }

@@ -66,7 +66,8 @@ int System::spawnAndWait(const ChildProgram& program) {
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
   std::optional<int> status;
-  if (relayClear_ && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) status = runOnChildTerminal(program, *relayClear_);
+  if (relayClear_ && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+    status = runOnChildTerminal(program, *relayClear_);
   // Without a pseudo terminal the child still runs, on the program's own.
   if (!status) status = forkAndWait(program);
   sigaction(SIGINT, &oldInt, nullptr);

@@ -145,9 +145,9 @@ bool offerSave(App& app, PromptLine& line) {
     // Where the driver picker will list it: the picker's directory, which
     // the working directory need not be (an empty Change directory entry
     // goes back to the start directory without changing into it).
+    const std::string path = pathInDirectory(app.settings.run.currentDirectory, name);
     std::string error;
-    if (platform::writeFileAtomically(pathInDirectory(app.settings.run.currentDirectory, name), *bytes, error))
-      return true;
+    if (platform::writeFileAtomically(path, *bytes, error)) return true;
     line.tell("ERROR....File error....press a key to try again....");
   }
 }

@@ -13,9 +13,10 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
       line.action = first == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
     } else {
       line.action = CommandLine::Action::usageError;
-      line.error = first == "--help" || first == "--version"
-                       ? first + " takes no arguments"
-                       : "unknown option " + first + " (a document of that name can be given as ./" + first + ")";
+      line.error =
+          first == "--help" || first == "--version"
+              ? first + " takes no arguments"
+              : "unknown option " + first + " (a document of that name can be given as ./" + first + ")";
     }
     return line;
   }

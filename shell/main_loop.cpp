@@ -113,7 +113,8 @@ void setDataPath(App& app) {
   showMessagePanel(app);
   panelLine(app, 18, "This is where Tersefile finds its datafiles.");
   const std::string forEnter = "<Enter> for ";
-  panelLine(app, 17, forEnter + shortenedFromLeft(screenText(s.run.startDirectory), kPanelTextWidth - forEnter.size()));
+  const std::string start = screenText(s.run.startDirectory);
+  panelLine(app, 17, forEnter + shortenedFromLeft(start, kPanelTextWidth - forEnter.size()));
   con.locate(16, 12);
   std::string entry = con.readLine("Enter new data path: ");
   // Empty means the start directory; the path is taken without any test.
@@ -129,9 +130,11 @@ void saveConfiguration(App& app) {
   askYesNo(app);
   if (!s.dialog.saidYes()) return;
   std::string error;
-  const std::string lead = "Cannot write ";
-  if (!writeConfigurationFile(s, error))
-    tellUser(app, lead + shortenedFromLeft(screenText(s.saved.dataPath + "TERSEFIL.CFG"), kPanelTextWidth - lead.size()));
+  if (!writeConfigurationFile(s, error)) {
+    const std::string lead = "Cannot write ";
+    const std::string file = screenText(s.saved.dataPath + "TERSEFIL.CFG");
+    tellUser(app, lead + shortenedFromLeft(file, kPanelTextWidth - lead.size()));
+  }
 }
 
 // The input document from the file picker; the title and the Crunch menu

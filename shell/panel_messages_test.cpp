@@ -84,7 +84,8 @@ TEST(PanelMessages, EveryMessageFitsThePanel) {
          }
        },
        "Send Reset to LaserJet (to clear font) (Y/N)?"},
-      {"quit", "N", [](TestApp& t, TempDir&) { dispatchChoice(t.app, 5); }, "Are you sure you want to quit (Y/N)? "},
+      {"quit", "N", [](TestApp& t, TempDir&) { dispatchChoice(t.app, 5); },
+       "Are you sure you want to quit (Y/N)? "},
       {"file mask", "\r", [](TestApp& t, TempDir&) { dispatchChoice(t.app, 1); }, "Use normal DOS wildcards"},
       {"change directory", "\r",
        [](TestApp& t, TempDir&) {

@@ -97,8 +97,8 @@ TestApp::TestApp(bool mouse)
 }
 
 void failOnOverlongPanelLine(std::string_view text) {
-  ADD_FAILURE() << "a panel line of " << text.size() << " characters, " << kPanelTextWidth
-                << " fit: \"" << text << "\"";
+  ADD_FAILURE() << "a panel line of " << text.size() << " characters, " << kPanelTextWidth << " fit: \""
+                << text << "\"";
 }
 
 void TestApp::startLikeProgram() {
