@@ -12,4 +12,11 @@ inline std::string directoryPrefix(const std::string& directory) {
   return directory + '/';
 }
 
+// The file a typed name means in a directory: an absolute path as it is,
+// any other name below the directory.
+inline std::string pathInDirectory(const std::string& directory, const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  return directoryPrefix(directory) + name;
+}
+
 }  // namespace tf

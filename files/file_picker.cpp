@@ -310,14 +310,15 @@ Picker::Next Picker::chooseOnce() {
   return confirmChoice();
 }
 
-// A name typed at row 22, taken as typed and relative to the listed
-// directory; one that cannot be opened is refused and the choice starts over.
+// A name typed at row 22, taken as typed: relative to the listed directory,
+// or an absolute path as it is.  One that cannot be opened is refused and
+// the choice starts over.
 Picker::Next Picker::typeFileName() {
   s_.dialog.selectedFile = "";
   con_.locate(22, 35);
   const std::string typed = con_.readLine("Enter the filename: ");
   if (typed.empty()) return confirmChoice();
-  s_.dialog.selectedFile = withDirectory(diskText(typed));
+  s_.dialog.selectedFile = pathInDirectory(s_.run.currentDirectory, diskText(typed));
   if (!openable(s_.dialog.selectedFile)) {
     s_.dialog.selectedFile = "";
     con_.beep();

@@ -447,6 +447,28 @@ TEST(FilePicker, TypedNames) {
   }
 }
 
+TEST(FilePicker, ATypedAbsolutePathIsTakenAsItIs) {
+  TempDir elsewhere;
+  const std::string driver = elsewhere.write("LASER.TFP", "x");
+  {
+    PickerRun run(false);
+    run.type(driver);
+    run.key("\r");
+    EXPECT_TRUE(run.ends());
+    EXPECT_EQ(run.t.settings.dialog.selectedFile, driver);
+    EXPECT_EQ(run.t.terminal.beepCount(), 0);
+    EXPECT_TRUE(run.t.everShown(21, confirmation(driver)));
+  }
+  // One that names no file is refused as any other name.
+  PickerRun run(false);
+  run.type(elsewhere.str() + "/MISSING.TFP");
+  run.type("");
+  run.key("\r");
+  EXPECT_TRUE(run.ends());
+  EXPECT_EQ(run.t.settings.dialog.selectedFile, "");
+  EXPECT_TRUE(run.t.everShown(22, "INVALID FILENAME -- Try again"));
+}
+
 TEST(FilePicker, TheInvalidNameReportStaysTwoSecondsThenTheChoiceStartsAgain) {
   PickerRun run(false);
   run.type("missing.txt");

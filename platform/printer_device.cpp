@@ -159,7 +159,14 @@ class PipeSink : public PrinterSink {
       return false;
     }
     if (writeAll(input_, bytes, wait, error)) return true;
-    if (reap(WNOHANG) && !failureOf(status_).empty()) error = failureOf(status_);
+    // The input closed: the command has ended or is ending; its status says
+    // more than "Broken pipe".
+    const double start = monotonicSeconds();
+    while (!reap(WNOHANG) && monotonicSeconds() - start < 0.5) pause(5);
+    if (reaped_) {
+      error = failureOf(status_);
+      if (error.empty()) error = "the printer command ended before taking everything";
+    }
     addMessage(error);
     return false;
   }

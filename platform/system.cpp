@@ -9,41 +9,32 @@
 
 #include <climits>
 
+#include "platform/child_terminal.h"
+#include "platform/interactive_shell.h"
+
 namespace tf::platform {
 namespace {
 
-// Forks, runs the argument vector and waits.  The child gets default signal
-// dispositions back, so a shell behaves as it would outside the program.
-int spawnAndWait(const std::vector<std::string>& argv, bool searchPath) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+// The exit status of a child as the program reports it: -1 when the
+// program could not be started (the child's exit 127), 128 + the signal
+// that ended it.
+int exitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Forks, runs the program and waits.
+std::optional<int> forkAndWait(const ChildProgram& program) {
   pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGWINCH}) signal(sig, SIG_DFL);
-    if (searchPath)
-      execvp(args[0], args.data());
-    else
-      execv(args[0], args.data());
-    _exit(127);
-  }
-  // The program waits like a DOS program waits for its child: keyboard
-  // interrupts belong to the child meanwhile.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) execChild(program);
   int status = 0;
   pid_t done;
   do {
     done = waitpid(pid, &status, 0);
   } while (done == -1 && errno == EINTR);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (done == -1) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (done == -1) return std::nullopt;
+  return status;
 }
 
 }  // namespace
@@ -67,19 +58,38 @@ bool System::changeDirectory(const std::string& path) { return chdir(path.c_str(
 
 bool System::deleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+int System::spawnAndWait(const ChildProgram& program) {
+  // The program waits like a DOS program waits for its child: keyboard
+  // interrupts belong to the child meanwhile.
+  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  std::optional<int> status;
+  if (relayClear_ && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+    status = runOnChildTerminal(program, *relayClear_);
+  // Without a pseudo terminal the child still runs, on the program's own.
+  if (!status) status = forkAndWait(program);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return status ? exitStatus(*status) : -1;
+}
+
 int System::runShellCommand(const std::string& line) {
   if (line.empty()) {
     const char* shell = std::getenv("SHELL");
-    std::string program = shell && *shell ? shell : "/bin/sh";
-    return spawnAndWait({program}, false);
+    const char* temporary = std::getenv("TMPDIR");
+    InteractiveShell prompt(shell && *shell ? shell : "/bin/sh", environment("ENV"),
+                            temporary && *temporary ? temporary : "/tmp");
+    return spawnAndWait(prompt.program());
   }
-  return spawnAndWait({"/bin/sh", "-c", line}, false);
+  return spawnAndWait({{"/bin/sh", "-c", line}, {}});
 }
 
 int System::runProgram(const std::string& path, const std::vector<std::string>& args) {
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
-  return spawnAndWait(argv, false);
+  return spawnAndWait({argv, {}});
 }
 
 std::string System::findProgram(const std::string& name) {

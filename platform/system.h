@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_program.h"
+
 namespace tf::platform {
 
 class System {
@@ -26,8 +28,16 @@ class System {
   virtual bool changeDirectory(const std::string& path);
   virtual bool deleteFile(const std::string& path);
 
+  // From now on shells and programs run on a pseudo terminal of their own
+  // whose output goes to the program's terminal with every switch of screen
+  // made clearScreen (child_terminal.h): the terminal stays on the
+  // program's alternate screen whatever they do.  Without it they run on
+  // the program's terminal itself.
+  void relayChildren(std::string clearScreen) { relayClear_ = std::move(clearScreen); }
+
   // Runs a command line through /bin/sh -c and waits; an empty line starts
-  // the user's interactive shell ($SHELL, else /bin/sh).  Returns the exit
+  // the user's interactive shell ($SHELL, else /bin/sh), in which EXIT and
+  // Exit end it as exit does (interactive_shell.h).  Returns the exit
   // status, or -1 when nothing could be started.
   virtual int runShellCommand(const std::string& line);
 
@@ -41,6 +51,11 @@ class System {
 
   // Whether path names a regular file that may be executed.
   virtual bool isExecutableFile(const std::string& path);
+
+ private:
+  int spawnAndWait(const ChildProgram& program);
+
+  std::optional<std::string> relayClear_;
 };
 
 }  // namespace tf::platform

@@ -159,6 +159,8 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
 
   std::unique_ptr<TerminfoTerminal> t(new TerminfoTerminal(caps, mouse));
   t->cup_ = caps.cup;
+  t->clear_ = caps.clear;
+  t->alternateScreen_ = !smcup.empty();
   t->cnorm_ = caps.cnorm;
   t->bell_ = bell.empty() ? "\a" : bell;
   t->enter_ = smcup + smkx + caps.civis + (mouse ? kMouseOn : "");
@@ -268,6 +270,11 @@ void TerminfoTerminal::suspend(int row, int col) {
   writeToTerminal(suspend_ + formatCapability(cup_, row - 1, col - 1) + cnorm_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminalModes());
   suspended_ = true;
+}
+
+std::optional<std::string> TerminfoTerminal::childScreenSwitch() const {
+  if (!alternateScreen_ || clear_.empty()) return std::nullopt;
+  return clear_;
 }
 
 void TerminfoTerminal::resume() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,19 @@ class TerminfoTerminal : public Terminal {
   bool hasMouse() const override { return mouse_; }
   void beep() override;
   // Normal modes for another program, which prints on the same (alternate)
-  // screen, as it did on the PC.
+  // screen, as it did on the PC.  The terminal stays on that screen: a
+  // child's own switches of screen are kept from the terminal by running it
+  // on a pseudo terminal (child_terminal.h), so its output is still there
+  // under the program's next dialog and the user's screen is never drawn on.
   void suspend(int row, int col) override;
   void resume() override;
   void invalidate() override { renderer_.invalidate(); }
   bool presentGraphics(const GraphicsScreen& screen) override;
+
+  // What a child's switch of screen is to become while the child runs on
+  // the program's alternate screen (System::relayChildren): this terminal's
+  // clear.  Nothing when the terminal has no alternate screen to keep.
+  std::optional<std::string> childScreenSwitch() const;
 
  private:
   // Ends the program when the terminal has hung up.
@@ -61,6 +70,8 @@ class TerminfoTerminal : public Terminal {
   std::string resume_;   // keypad transmit, cursor hidden, mouse on
   std::string suspend_;  // mouse off, sgr0, rmkx
   std::string cup_;
+  std::string clear_;
+  bool alternateScreen_ = false;
   std::string cnorm_;
   std::string bell_;
   double lastByte_ = 0;

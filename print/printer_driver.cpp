@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "print/printer_types.h"
 #include "core/number_form.h"
+#include "core/paths.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -141,8 +142,12 @@ bool offerSave(App& app, PromptLine& line) {
     }
     std::string name = line.ask("Enter a filename for your codes (No Extension!): ");
     if (name.find('.') == std::string::npos) name += ".TFP";
+    // Where the driver picker will list it: the picker's directory, which
+    // the working directory need not be (an empty Change directory entry
+    // goes back to the start directory without changing into it).
+    const std::string path = pathInDirectory(app.settings.run.currentDirectory, name);
     std::string error;
-    if (platform::writeFileAtomically(name, *bytes, error)) return true;
+    if (platform::writeFileAtomically(path, *bytes, error)) return true;
     line.tell("ERROR....File error....press a key to try again....");
   }
 }

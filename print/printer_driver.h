@@ -11,7 +11,9 @@
 namespace tf {
 
 // The help screen, then the codes asked one by one on row 25, the question
-// whether to save them and whether to use them now.
+// whether to save them and whether to use them now.  A driver file is saved
+// where the driver picker looks: a typed name below currentDirectory, an
+// absolute path as it is.
 void createPrinterDriver(App& app);
 
 // Reads the driver file at path into the five codes and says so; a file that

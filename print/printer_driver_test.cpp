@@ -113,6 +113,35 @@ TEST(CreatePrinterDriver, FileNamesAndTheUseNowAnswer) {
   }
 }
 
+TEST(CreatePrinterDriver, TheFileGoesToThePickersDirectoryOrToAnAbsolutePath) {
+  // A short name, so an absolute path fits the reply's room on row 25.
+  char pattern[] = "/tmp/tfXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path elsewhere = pattern;
+  std::filesystem::create_directory(elsewhere / "sub");
+  struct Case {
+    std::string typed;
+    std::string file;  // below elsewhere
+  } cases[] = {
+      {"MYPRINT", "MYPRINT.TFP"},
+      {"sub/LASER", "sub/LASER.TFP"},
+      {elsewhere.string() + "/sub/A.DRV", "sub/A.DRV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DriverRig rig;
+    // The picker lists a directory other than the working directory.
+    rig.t.settings.run.currentDirectory = elsewhere.string();
+    rig.type("27\rX\rX\rX\rX\rX\rY\r" + c.typed + "\r\r");
+    createPrinterDriver(rig.t.app);
+    EXPECT_EQ(testing::readFile((elsewhere / c.file).string()), "\x1b\r\n\r\n\r\n\r\n\r\n");
+    std::filesystem::remove(elsewhere / c.file);
+    EXPECT_TRUE(rig.files().empty());
+    EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+  }
+  std::filesystem::remove_all(elsewhere);
+}
+
 TEST(CreatePrinterDriver, XAtTheFirstElitePromptEndsAtOnce) {
   DriverRig rig;
   rig.type("x\r");

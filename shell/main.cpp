@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
 #include "core/settings.h"
+#include "shell/command_line.h"
 #include "shell/printer_target.h"
 #include "shell/startup.h"
 #include "ui/app.h"
@@ -31,6 +32,11 @@
 #endif
 
 namespace {
+
+const char* const kShortUsage =
+    "Usage: tersefile [DOCUMENT]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --help | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
@@ -116,21 +122,24 @@ int main(int argc, char** argv) {
   // Only the character set: numbers in replies and files are always read
   // with a decimal point, whatever the user's locale says.
   std::setlocale(LC_CTYPE, "");
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const tf::CommandLine line = tf::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case tf::CommandLine::Action::help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case tf::CommandLine::Action::version:
+      std::printf("tersefile %s\n", TERSEFILE_VERSION);
+      return 0;
+    case tf::CommandLine::Action::render:
+      return renderCommand(argc, argv);
+    case tf::CommandLine::Action::usageError:
+      std::fprintf(stderr, "tersefile: %s\n%s", line.error.c_str(), kShortUsage);
+      return 2;
+    case tf::CommandLine::Action::menus:
+    case tf::CommandLine::Action::document:
+      break;
   }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("tersefile %s\n", TERSEFILE_VERSION);
-    return 0;
-  }
-  if (argc >= 2 && std::string(argv[1]) == "--render") return renderCommand(argc, argv);
-  // The whole command line after the program name names the document.
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
+  const std::string& tail = line.document;
 
   std::string error;
   auto terminal = tf::platform::TerminfoTerminal::open(environment("TFMOUSE") != "NO", error);
@@ -147,6 +156,9 @@ int main(int argc, char** argv) {
     tf::platform::RealClock clock;
     tf::Console console(*terminal, clock);
     tf::platform::System system;
+    // Shells and programs started from the menus print on the program's own
+    // screen, whatever screens they switch to themselves.
+    if (auto clear = terminal->childScreenSwitch()) system.relayChildren(*clear);
     tf::Settings settings;
     tf::platform::PrinterDevice printer = tf::printerDeviceFor(
         environment("TFPRINTER"), settings, system.workingDirectory(), [&printerReports](const std::string& m) {

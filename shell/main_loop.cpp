@@ -33,10 +33,8 @@ using platform::cp437;
 
 std::string bracketed(const std::string& text) { return "[" + text + "]"; }
 
-// A one-line message in a fresh panel, then OK.
-void tellUser(App& app, const std::string& text) {
-  showMessage(app, {std::string_view(text).substr(0, kPanelTextWidth - 1)}, Beep::yes);
-}
+// A one-line message in a fresh panel, with a beep, then OK.
+void tellUser(App& app, const std::string& text) { showMessage(app, {text}, Beep::yes); }
 
 void quit(App& app) {
   Settings& s = app.settings;
@@ -103,7 +101,7 @@ void setMaximumLines(App& app) {
   con.locate(18, 12);
   con.printText("Press <Enter> to use current value.");
   auto value = readLayoutValue(app, "Enter new maximum lines per page: ", usableLinesPerPage,
-                               "Lines per mini-page must be from 2 to 100 (0 for automatic).");
+                               "Lines per mini-page must be 2 to 100 (0 for automatic).");
   if (!value) return;
   s.saved.savedLinesPerPage = *value;
   s.run.linesPerPage = s.saved.savedLinesPerPage;
@@ -114,9 +112,9 @@ void setDataPath(App& app) {
   Console& con = app.console;
   showMessagePanel(app);
   panelLine(app, 18, "This is where Tersefile finds its datafiles.");
-  con.locate(17, 12);
-  con.printText("<Enter> for ");
-  con.printLine(s.run.startDirectory);
+  const std::string forEnter = "<Enter> for ";
+  const std::string start = screenText(s.run.startDirectory);
+  panelLine(app, 17, forEnter + shortenedFromLeft(start, kPanelTextWidth - forEnter.size()));
   con.locate(16, 12);
   std::string entry = con.readLine("Enter new data path: ");
   // Empty means the start directory; the path is taken without any test.
@@ -132,7 +130,11 @@ void saveConfiguration(App& app) {
   askYesNo(app);
   if (!s.dialog.saidYes()) return;
   std::string error;
-  if (!writeConfigurationFile(s, error)) tellUser(app, "Cannot write " + s.saved.dataPath + "TERSEFIL.CFG");
+  if (!writeConfigurationFile(s, error)) {
+    const std::string lead = "Cannot write ";
+    const std::string file = screenText(s.saved.dataPath + "TERSEFIL.CFG");
+    tellUser(app, lead + shortenedFromLeft(file, kPanelTextWidth - lead.size()));
+  }
 }
 
 // The input document from the file picker; the title and the Crunch menu
@@ -160,11 +162,9 @@ void crunch(App& app) {
 
 void deleteTemporaryFile(App& app) {
   Settings& s = app.settings;
-  Console& con = app.console;
   showMessagePanel(app);
-  con.locate(17, 12);
-  con.printText("This will delete ");
-  con.printLine(s.run.tempFilePath);
+  const std::string lead = "This will delete ";
+  panelLine(app, 17, lead + shortenedFromLeft(screenText(s.run.tempFilePath), kPanelTextWidth - lead.size()));
   panelLine(app, 18, "You must re-crunch before printing.");
   panelLine(app, 16, "Are you sure Y/N? ");
   askYesNo(app);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
 
@@ -347,6 +348,21 @@ TEST(LoadPrinterDriver, AFourLineFileGivesTheErrorAndThePickerAgain) {
   EXPECT_TRUE(rig.t.everShown(16, "ERROR....Filename error...try again..."));
   EXPECT_EQ(rig.t.terminal.beepCount(), 1);
   EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"a", "b", "c", "d", "old"}));
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+TEST(LoadPrinterDriver, ADriverJustSavedIsFoundInThePicker) {
+  DriverRig rig;
+  // The working directory is not the picker's (an empty Change directory
+  // entry goes back to the start directory without changing into it).
+  ASSERT_NE(std::filesystem::current_path(), rig.dir.path());
+  rig.type("27\r77\rX\rX\rX\rX\rX\rY\rMINE\rY\r");  // ESC M, saved as MINE, used now
+  createPrinterDriver(rig.t.app);
+  setBuiltInCodes(rig.t.settings);
+  rig.type("MINE.TFP\rY\r");
+  loadPrinterDriver(rig.t.app);
+  EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
+  EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"\x1bM", "", "", "", ""}));
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 

@@ -14,7 +14,17 @@ void inverseColors(App& app) {
   app.console.setColor(app.settings.saved.colors.backColor, app.settings.saved.colors.foreColor);
 }
 
+namespace {
+PanelOverflowCheck gOverflowCheck = nullptr;
+}  // namespace
+
+void setPanelOverflowCheck(PanelOverflowCheck check) { gOverflowCheck = check; }
+
 void panelLine(App& app, int row, std::string_view text) {
+  if (text.size() > kPanelTextWidth) {
+    if (gOverflowCheck) gOverflowCheck(text);
+    text = text.substr(0, kPanelTextWidth);
+  }
   app.console.locate(row, kPanelTextColumn);
   app.console.printLine(text);
 }

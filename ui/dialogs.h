@@ -30,8 +30,17 @@ void inverseColors(App& app);
 // their lines at column 12 of rows 16-18 afterwards.
 void showMessagePanel(App& app);
 
-// One line of the panel's text at column 12 of row.
+// One line of the panel's text at column 12 of row.  A line wider than the
+// panel is cut at its edge, so nothing is written over the border or the
+// buttons beside it.
 void panelLine(App& app, int row, std::string_view text);
+
+// Told of every panel line wider than the panel.  The program's own texts
+// must fit, and a text with a name or path in it shortens that part itself
+// (shortenedFromLeft), so an overlong line is a mistake in the program: the
+// tests set a check that fails on it; the program runs without one.
+using PanelOverflowCheck = void (*)(std::string_view text);
+void setPanelOverflowCheck(PanelOverflowCheck check);
 
 enum class Beep { no, yes };
 

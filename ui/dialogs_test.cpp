@@ -84,6 +84,25 @@ TEST(MessagePanel, ClearsAndFramesRows15To19InNormalColours) {
   EXPECT_EQ(t.console.cursorRow(), 19);
 }
 
+std::vector<std::string> gOverlong;
+void recordOverlong(std::string_view text) { gOverlong.emplace_back(text); }
+
+TEST(MessagePanel, ALineWiderThanThePanelIsCutAtItsEdgeAndReported) {
+  TestApp t;
+  prepare(t);
+  setPanelOverflowCheck(recordOverlong);
+  gOverlong.clear();
+  showMessagePanel(t.app);
+  const std::string fits(57, 'a'), wider = std::string(57, 'b') + "cde";
+  panelLine(t.app, 16, fits);
+  panelLine(t.app, 17, wider);
+  setPanelOverflowCheck(testing::failOnOverlongPanelLine);
+  EXPECT_EQ(gOverlong, std::vector<std::string>{wider});
+  EXPECT_EQ(t.text(16, 12, 69), fits + "║");
+  EXPECT_EQ(t.text(17, 12, 69), std::string(57, 'b') + "║");
+  EXPECT_EQ(t.text(18, 1, 80), "         ║" + std::string(58, ' ') + "║           ");
+}
+
 TEST(WaitOk, JoinsAnInverseButtonToThePanelEdge) {
   TestApp t;
   prepare(t);

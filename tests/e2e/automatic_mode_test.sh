@@ -42,6 +42,16 @@ cmp "$TF_WORK/expected.tmp" "$TF_WORK/tersefil.tmp" || tf_fail "crunched file di
 cmp "$TF_WORK/expected.prn" "$TF_WORK/printer.out" || tf_fail "printer output differs from the expected one"
 [ ! -e "$DATA/TERSEFIL.TMP" ] || tf_fail "automatic mode wrote the data directory's crunched file"
 
+# A document whose name starts with "--" is named as ./--name.
+cp "$TF_WORK/doc.txt" "$TF_WORK/--doc.txt"
+rm -f "$TF_WORK/printer.out" "$TF_WORK/tersefil.tmp"
+tf_start -e TERSEFIL="$DATA" -e TFPRINTER="$TF_WORK/printer.out" ./--doc.txt
+tf_wait_for 'Make sure your printer is on and has paper!'
+tf_keys Enter
+tf_wait_exit
+tf_expect_status 0
+grep -q 'Hello world.' "$TF_WORK/printer.out" || tf_fail "./--doc.txt was not printed"
+
 # The reminder answered with a click on its OK button; a document that does
 # not exist then gives the automatic-mode error, nothing is printed, and the
 # exit status says it failed.  An older crunched file is not printed.

@@ -102,6 +102,46 @@ tf_wait_for 'Choose and view files'   # the File menu opens after printing
 cmp "$TF_WORK/expected.prn" "$TF_WORK/printer.out" ||
   tf_fail "printer output: $(od -c "$TF_WORK/printer.out" | head -5)"
 
+# After Change directory into docs and back with Enter, the working
+# directory is still docs but the picker lists the start directory: a driver
+# saved now goes where the picker finds it.
+mkdir -p "$TF_WORK/docs" "$TF_WORK/drivers"
+printf 'a\r\nb\r\nc\r\nd\r\ne\r\n' > "$TF_WORK/drivers/OTHER.TFP"
+tf_type f; tf_wait_for 'Choose and view files'
+tf_type 2; tf_wait_for 'Enter new directory:'
+tf_type docs; tf_keys Enter
+tf_wait_for 'Choose and view files'
+tf_type 2; tf_wait_for 'Enter new directory:'
+tf_keys Enter
+tf_wait_for 'Choose and view files'
+tf_type p; tf_wait_for 'Print and preview'
+tf_type 4
+tf_wait_for "Enter the first ASCII code for elite type. (E.G.:27) 'X' aborts: ?"
+for entry in 27 52 X X X X X; do
+  tf_type "$entry"; tf_keys Enter
+  sleep 0.05
+done
+tf_wait_for 'Save these codes in a file (Y/N): ?'
+tf_type y; tf_keys Enter
+tf_wait_for 'Enter a filename for your codes (No Extension!): ?'
+tf_type MOVED; tf_keys Enter
+tf_wait_for 'Do you want to use these new codes now (Y/N) ?'
+tf_keys Enter
+tf_wait_for 'Print and preview'
+[ -f "$TF_WORK/MOVED.TFP" ] || tf_fail "the driver was not saved in the picker's directory"
+[ ! -e "$TF_WORK/docs/MOVED.TFP" ] || tf_fail "the driver was saved in the working directory"
+tf_type 5
+tf_wait_for 'Enter the filename:'
+tf_expect_screen 'MOVED.TFP'
+# A driver elsewhere, by its absolute path.
+tf_type "$TF_WORK/drivers/OTHER.TFP"; tf_keys Enter
+tf_wait_for 'OTHER.TFP, Correct?'
+tf_type y
+tf_wait_for 'Printer configuration loaded...'
+tf_keys Enter
+tf_wait_for 'Print and preview'
+
+tf_type f; tf_wait_for 'Choose and view files'
 tf_type 5; tf_wait_for 'Are you sure you want to quit (Y/N)?'
 tf_type y
 tf_wait_exit

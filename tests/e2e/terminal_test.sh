@@ -21,6 +21,17 @@ rc=$?
 [ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
 [ "$out" = "tersefile 4.5.0" ] || tf_fail "--version printed \"$out\""
 
+# --- an option the program does not know is a usage error, not a document ------
+# Refused before the terminal is looked at: no terminal here either.
+for bad in --bogus "--help me"; do
+  "$TF_PROG" $bad < /dev/null > "$TF_WORK/out" 2> "$TF_WORK/err"
+  rc=$?
+  [ $rc -eq 2 ] || tf_fail "$bad: exit status $rc, expected 2"
+  [ ! -s "$TF_WORK/out" ] || tf_fail "$bad: something was written to standard output"
+  head -1 "$TF_WORK/err" | grep -q -- "^tersefile: .*${bad%% *}" || tf_fail "$bad: message is \"$(cat "$TF_WORK/err")\""
+  grep -q '^Usage: tersefile \[DOCUMENT\]' "$TF_WORK/err" || tf_fail "$bad: no usage on stderr"
+done
+
 # --- in a terminal, with standard output redirected ------------------------------
 tf_start_command 80 25 sh -c "TERM=xterm-256color '$TF_PROG' > out.txt 2> err.txt"
 tf_wait_exit

@@ -5,7 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
+#include "ui/dialogs.h"
 
 namespace tf::testing {
 
@@ -90,7 +93,15 @@ TestApp::TestApp(bool mouse)
         }
         return std::make_unique<ForwardSink>(printed);
       }),
-      app{settings, console, system, printer} {}
+      app{settings, console, system, printer} {
+  // Every screen test fails on a message wider than the message panel.
+  setPanelOverflowCheck(failOnOverlongPanelLine);
+}
+
+void failOnOverlongPanelLine(std::string_view text) {
+  ADD_FAILURE() << "a panel line of " << text.size() << " characters, " << kPanelTextWidth << " fit: \""
+                << text << "\"";
+}
 
 void TestApp::startLikeProgram() {
   settings.run.mousePresent = console.mouseReset();

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
@@ -61,6 +62,9 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+
+// The panel check every TestApp sets (ui/dialogs.h): a test failure.
+void failOnOverlongPanelLine(std::string_view text);
 
 struct TestApp {
   explicit TestApp(bool mouse = true);

@@ -1,0 +1,31 @@
+#include "shell/command_line.h"
+
+namespace tf {
+
+CommandLine readCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (args.empty()) return line;
+  const std::string& first = args[0];
+  if (first.rfind("--", 0) == 0) {
+    if (first == "--render") {
+      line.action = CommandLine::Action::render;
+    } else if ((first == "--help" || first == "--version") && args.size() == 1) {
+      line.action = first == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+    } else {
+      line.action = CommandLine::Action::usageError;
+      line.error =
+          first == "--help" || first == "--version"
+              ? first + " takes no arguments"
+              : "unknown option " + first + " (a document of that name can be given as ./" + first + ")";
+    }
+    return line;
+  }
+  line.action = CommandLine::Action::document;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) line.document += ' ';
+    line.document += args[i];
+  }
+  return line;
+}
+
+}  // namespace tf
