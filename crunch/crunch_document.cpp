@@ -77,15 +77,7 @@ void crunchWithSettings(Settings& settings, LineReader& input, CrunchWriter& out
   rememberCrunch(settings, result);
 }
 
-void showFileError(App& app) {
-  Console& con = app.console;
-  showMessagePanel(app);
-  con.locate(16, 12);
-  con.beep();
-  con.printLine("FILE SPECIFICATION ERROR....TRY AGAIN....");
-  con.locate(17, 12);
-  waitOk(app);
-}
+void showFileError(App& app) { showMessage(app, {"FILE SPECIFICATION ERROR....TRY AGAIN...."}, Beep::yes); }
 
 }  // namespace
 

@@ -96,7 +96,7 @@ void startProgram(App& app, const std::string& commandTail) {
 
 namespace {
 
-// The automatic-mode error trap: what neither the crunch nor the print job
+// The end of an automatic run that went wrong: what neither the crunch nor the print job
 // reported itself ends the run here.
 [[noreturn]] void automaticError(App& app) {
   showMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."}, Beep::yes);
