@@ -1,0 +1,377 @@
+#include "shell/batch_mode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/headless_terminal.h"
+#include "platform/printer_device.h"
+#include "platform/system.h"
+#include "print/printer_selection.h"
+#include "print/printer_types.h"
+#include "print/program_end.h"
+#include "shell/batch_options.h"
+#include "shell/batch_report.h"
+#include "shell/printer_target.h"
+#include "shell/standard_output_printer.h"
+#include "shell/startup.h"
+#include "ui/app.h"
+#include "ui/console.h"
+#include "ui/dialogs.h"
+#include "virtual_printer/virtual_printer_sink.h"
+
+namespace tf {
+namespace {
+
+// --- signals ---------------------------------------------------------------
+
+// The temporary crunched file, for the signal handler: a fixed buffer, as
+// nothing else may be touched there.
+char gTemporaryPath[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryMade = 0;
+
+extern "C" void endOnSignal(int signal) {
+  if (gTemporaryMade) ::unlink(gTemporaryPath);
+  ::_exit(128 + signal);
+}
+
+void handleSignals() {
+  struct sigaction action {};
+  action.sa_handler = endOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored by whoever started the run (nohup, a background job
+    // of a shell) stays ignored.
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+  // A printer command or a reader of standard output that has gone is a
+  // printer failure, not the end of the run.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The crunched file of a run without --crunched: private to the user, in
+// $TMPDIR or /tmp, removed at the end and when a signal ends the run.
+class TemporaryCrunchedFile {
+ public:
+  TemporaryCrunchedFile() = default;
+  TemporaryCrunchedFile(const TemporaryCrunchedFile&) = delete;
+  TemporaryCrunchedFile& operator=(const TemporaryCrunchedFile&) = delete;
+  ~TemporaryCrunchedFile() {
+    if (path_.empty()) return;
+    gTemporaryMade = 0;
+    ::unlink(path_.c_str());
+  }
+
+  bool make(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tersefile-XXXXXX";
+    if (pattern.size() >= sizeof gTemporaryPath) {
+      error = "the temporary directory's name is too long";
+      return false;
+    }
+    std::strcpy(gTemporaryPath, pattern.c_str());
+    // Made and announced to the handler with signals held, so a signal
+    // never leaves the file behind.
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    const int fd = ::mkstemp(gTemporaryPath);  // mode 0600
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = gTemporaryPath;
+      gTemporaryMade = 1;
+    } else {
+      error = pattern.substr(0, pattern.size() - 6) + "...: " + std::strerror(errno);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return fd >= 0;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// --- the printer stream ------------------------------------------------------
+
+// A printer that is an ordinary file: a document whose job fails leaves the
+// file as it was before the job, so no half-printed document is left there.
+class FileCheckpoint {
+ public:
+  explicit FileCheckpoint(std::string path) : path_(std::move(path)) {}
+
+  void mark() {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+      watched_ = S_ISREG(st.st_mode);
+      existed_ = true;
+      size_ = st.st_size;
+    } else {
+      watched_ = errno == ENOENT;
+      existed_ = false;
+    }
+  }
+
+  void rollBack() const {
+    if (!watched_) return;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (!existed_) {
+      ::unlink(path_.c_str());
+    } else if (st.st_size > size_) {
+      [[maybe_unused]] const int ignored = ::truncate(path_.c_str(), size_);
+    }
+  }
+
+ private:
+  std::string path_;
+  bool watched_ = false;
+  bool existed_ = false;
+  off_t size_ = 0;
+};
+
+// The file that the printer target writes as a plain file, or "" for a
+// command, a virtual printer or standard output.
+std::string plainFileOf(const std::string& target, const std::string& startDirectory) {
+  if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target)) return "";
+  if (target.empty()) return (startDirectory.empty() ? std::string(".") : startDirectory) + "/tersefile.prn";
+  return target;
+}
+
+// --- messages ----------------------------------------------------------------
+
+// Cells of a screen row as UTF-8 text, trailing blanks dropped.
+std::string rowText(const Console& con, int row, int col, int width) {
+  std::string text;
+  for (int c = col; c < col + width && c <= Console::kCols; ++c) {
+    const uint8_t b = con.cellChar(row, c);
+    if (b >= 32 && b < 127)
+      text += static_cast<char>(b);
+    else
+      platform::appendUtf8(text, b == 0 ? U' ' : platform::cp437ToUnicode(b));
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// What the message panel shows (column 12 of rows 16 to 18) and the reason
+// on the status row, as one line.  The reason is taken away, so the next
+// message does not repeat it.
+std::string panelMessage(Console& con) {
+  std::string message;
+  for (int row = kPanelFirstRow; row < kPanelFirstRow + 3; ++row) {
+    std::string line = rowText(con, row, kPanelTextColumn, static_cast<int>(kPanelTextWidth));
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    if (!message.empty()) message += ' ';
+    message += line.substr(start);
+  }
+  std::string reason = rowText(con, 25, 1, Console::kCols - 1);
+  const size_t start = reason.find_first_not_of(' ');
+  if (start != std::string::npos) {
+    message += (message.empty() ? "(" : " (") + reason.substr(start) + ")";
+    const int row = con.cursorRow(), col = con.cursorCol();
+    con.locate(25, 1);
+    con.printText(std::string(Console::kCols - 1, ' '));
+    con.locate(row, col);
+  }
+  return message;
+}
+
+void tell(const std::string& document, const std::string& message) {
+  if (document.empty())
+    std::fprintf(stderr, "tersefile: %s\n", message.c_str());
+  else
+    std::fprintf(stderr, "tersefile: %s: %s\n", document.c_str(), message.c_str());
+  std::fflush(stderr);
+}
+
+// --- the run -------------------------------------------------------------------
+
+void applyLayoutOptions(Settings& s, const BatchOptions& o) {
+  if (o.columns) {
+    // As the Layout menu does: other columns, and the wrap point is the
+    // layout table's again, unless one is given.
+    const std::string current = s.saved.columnsFlag.empty() ? kTwoColumns : s.saved.columnsFlag;
+    if (*o.columns != current) s.saved.savedWrapPoint = 0;
+    s.saved.columnsFlag = *o.columns;
+  }
+  if (o.wrapPoint) s.saved.savedWrapPoint = *o.wrapPoint;
+  if (o.linesPerPage) s.saved.savedLinesPerPage = *o.linesPerPage;
+  if (o.margin) s.saved.leftMarginFlag = kFlagOn;
+  if (o.graphics) s.saved.graphicsFlag = *o.graphics;
+}
+
+// Why a document cannot be read, or "" when it can be opened.
+std::string unreadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return directory ? std::strerror(EISDIR) : "";
+}
+
+int usageError(const std::string& error) {
+  std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
+               error.c_str());
+  return 2;
+}
+
+class Batch {
+ public:
+  explicit Batch(const BatchOptions& options) : options_(options) {}
+  int run();
+
+ private:
+  const BatchOptions& options_;
+  platform::VirtualClock terminalClock_;
+  platform::HeadlessTerminal terminal_{terminalClock_, false};
+  platform::RealClock clock_;
+  Console console_{terminal_, clock_};
+  platform::System system_;
+  Settings settings_;
+  std::vector<std::string> printerReports_;
+  std::optional<platform::PrinterDevice> printer_;
+  std::string document_;     // the document that messages name
+  std::string lastMessage_;  // told already for this document
+};
+
+int Batch::run() {
+  // The printer device: --output, else TFPRINTER; a virtual printer learns
+  // the printer type from the settings when it is written to.
+  const std::string target = options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  const std::string startDirectory = system_.workingDirectory();
+  if (target == "-")
+    printer_.emplace(standardOutputPrinter());
+  else
+    printer_.emplace(printerDeviceFor(target, settings_, startDirectory, [this](const std::string& m) {
+      if (printerReports_.size() < 20) printerReports_.push_back(m);
+    }));
+  App app{settings_, console_, system_, *printer_};
+  app.unattended = [this] {
+    const std::string message = panelMessage(console_);
+    if (message.empty() || message == lastMessage_) return;
+    lastMessage_ = message;
+    tell(document_, message);
+  };
+  // Nothing in batch mode reads a key; should anything wait for one, it
+  // fails at once instead of waiting for ever.
+  terminal_.setIdleLimit(0);
+
+  Settings& s = settings_;
+  try {
+    loadStartSettings(app);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  applyLayoutOptions(s, options_);
+  if (options_.printer) {
+    selectPrinterType(s.run.printerType, *options_.printer);
+  } else if (!readDefaultPrinter(s) || s.run.printerType.printerSelection.empty()) {
+    return usageError("no printer type: give --printer N (1-5), or choose a default printer in the menus (" +
+                      s.saved.dataPath + "PRINTER.DAT)");
+  }
+  setBuiltInCodes(s);
+  s.run.wrapPoint = 0;
+  s.run.linesPerPage = 0;
+
+  TemporaryCrunchedFile temporary;
+  std::string crunched;
+  if (options_.crunched) {
+    crunched = *options_.crunched;
+  } else {
+    std::string error;
+    if (!temporary.make(error)) {
+      tell("", "cannot make the crunched file: " + error);
+      return 1;
+    }
+    crunched = temporary.path();
+  }
+
+  // The laser printer's soft font opens every document's job, as the
+  // program sends it when the laser printer is loaded.
+  const JobStart sendFont = [](App& a) {
+    if (a.settings.run.printerType.laser()) downloadLaserFont(a);
+  };
+  FileCheckpoint checkpoint(plainFileOf(target, startDirectory));
+  // Every document starts from the settings of start-up, whatever the
+  // crunch of the one before changed.
+  const Settings started = s;
+  bool anyPrinted = false, anyFailed = false;
+  for (const std::string& document : options_.documents) {
+    s = started;
+    console_.clearScreen();
+    document_ = document == "-" ? "standard input" : document;
+    lastMessage_.clear();
+    const std::string path = document == "-" ? "/dev/stdin" : document;
+    checkpoint.mark();
+    AutomaticOutcome outcome = AutomaticOutcome::notCrunched;
+    if (const std::string why = unreadable(path); !why.empty())
+      showAutomaticError(app, why);
+    else
+      outcome = crunchAndPrint(app, path, crunched, sendFont);
+    if (outcome != AutomaticOutcome::notCrunched && options_.report) {
+      std::fputs(batchReport(document_, s.run.crunchStats).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    if (outcome == AutomaticOutcome::printed) {
+      anyPrinted = true;
+    } else {
+      anyFailed = true;
+      checkpoint.rollBack();
+    }
+  }
+  document_.clear();
+  lastMessage_.clear();
+
+  int status = anyFailed ? 1 : 0;
+  if (anyPrinted) {
+    // The end of automatic mode: the laser printer's reset, back to the
+    // start directory.
+    try {
+      exitProgram(app, status);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  printer_->close();
+  for (const std::string& m : printerReports_) tell("", "virtual printer: " + m);
+  return status;
+}
+
+}  // namespace
+
+int runBatch(const std::vector<std::string>& words, const char* usage) {
+  std::string error;
+  const std::optional<BatchOptions> options = parseBatchOptions(words, error);
+  if (!options) return usageError(error);
+  if (options->help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  handleSignals();
+  try {
+    Batch batch(*options);
+    return batch.run();
+  } catch (const std::exception& e) {
+    tell("", e.what());
+    return 1;
+  }
+}
+
+}  // namespace tf
