@@ -4,193 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
 
 #include "platform/clock.h"
-#include "platform/cp437.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "print/printer_selection.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
+#include "shell/batch_files.h"
 #include "shell/batch_options.h"
 #include "shell/batch_report.h"
+#include "shell/panel_message.h"
 #include "shell/printer_target.h"
 #include "shell/standard_output_printer.h"
 #include "shell/startup.h"
 #include "ui/app.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
-#include "virtual_printer/virtual_printer_sink.h"
 
 namespace tf {
 namespace {
-
-// --- signals ---------------------------------------------------------------
-
-// The temporary crunched file, for the signal handler: a fixed buffer, as
-// nothing else may be touched there.
-char gTemporaryPath[PATH_MAX];
-volatile std::sig_atomic_t gTemporaryMade = 0;
-
-extern "C" void endOnSignal(int signal) {
-  if (gTemporaryMade) ::unlink(gTemporaryPath);
-  ::_exit(128 + signal);
-}
-
-void handleSignals() {
-  struct sigaction action {};
-  action.sa_handler = endOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal ignored by whoever started the run (nohup, a background job
-    // of a shell) stays ignored.
-    struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-  // A printer command or a reader of standard output that has gone is a
-  // printer failure, not the end of the run.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
-// The crunched file of a run without --crunched: private to the user, in
-// $TMPDIR or /tmp, removed at the end and when a signal ends the run.
-class TemporaryCrunchedFile {
- public:
-  TemporaryCrunchedFile() = default;
-  TemporaryCrunchedFile(const TemporaryCrunchedFile&) = delete;
-  TemporaryCrunchedFile& operator=(const TemporaryCrunchedFile&) = delete;
-  ~TemporaryCrunchedFile() {
-    if (path_.empty()) return;
-    gTemporaryMade = 0;
-    ::unlink(path_.c_str());
-  }
-
-  bool make(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tersefile-XXXXXX";
-    if (pattern.size() >= sizeof gTemporaryPath) {
-      error = "the temporary directory's name is too long";
-      return false;
-    }
-    std::strcpy(gTemporaryPath, pattern.c_str());
-    // Made and announced to the handler with signals held, so a signal
-    // never leaves the file behind.
-    sigset_t held, before;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &before);
-    const int fd = ::mkstemp(gTemporaryPath);  // mode 0600
-    if (fd >= 0) {
-      ::close(fd);
-      path_ = gTemporaryPath;
-      gTemporaryMade = 1;
-    } else {
-      error = pattern.substr(0, pattern.size() - 6) + "...: " + std::strerror(errno);
-    }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return fd >= 0;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// --- the printer stream ------------------------------------------------------
-
-// A printer that is an ordinary file: a document whose job fails leaves the
-// file as it was before the job, so no half-printed document is left there.
-class FileCheckpoint {
- public:
-  explicit FileCheckpoint(std::string path) : path_(std::move(path)) {}
-
-  void mark() {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) {
-      watched_ = S_ISREG(st.st_mode);
-      existed_ = true;
-      size_ = st.st_size;
-    } else {
-      watched_ = errno == ENOENT;
-      existed_ = false;
-    }
-  }
-
-  void rollBack() const {
-    if (!watched_) return;
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (!existed_) {
-      ::unlink(path_.c_str());
-    } else if (st.st_size > size_) {
-      [[maybe_unused]] const int ignored = ::truncate(path_.c_str(), size_);
-    }
-  }
-
- private:
-  std::string path_;
-  bool watched_ = false;
-  bool existed_ = false;
-  off_t size_ = 0;
-};
-
-// The file that the printer target writes as a plain file, or "" for a
-// command, a virtual printer or standard output.
-std::string plainFileOf(const std::string& target, const std::string& startDirectory) {
-  if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target)) return "";
-  if (target.empty()) return (startDirectory.empty() ? std::string(".") : startDirectory) + "/tersefile.prn";
-  return target;
-}
-
-// --- messages ----------------------------------------------------------------
-
-// Cells of a screen row as UTF-8 text, trailing blanks dropped.
-std::string rowText(const Console& con, int row, int col, int width) {
-  std::string text;
-  for (int c = col; c < col + width && c <= Console::kCols; ++c) {
-    const uint8_t b = con.cellChar(row, c);
-    if (b >= 32 && b < 127)
-      text += static_cast<char>(b);
-    else
-      platform::appendUtf8(text, b == 0 ? U' ' : platform::cp437ToUnicode(b));
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// What the message panel shows (column 12 of rows 16 to 18) and the reason
-// on the status row, as one line.  The reason is taken away, so the next
-// message does not repeat it.
-std::string panelMessage(Console& con) {
-  std::string message;
-  for (int row = kPanelFirstRow; row < kPanelFirstRow + 3; ++row) {
-    std::string line = rowText(con, row, kPanelTextColumn, static_cast<int>(kPanelTextWidth));
-    const size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) continue;
-    if (!message.empty()) message += ' ';
-    message += line.substr(start);
-  }
-  std::string reason = rowText(con, 25, 1, Console::kCols - 1);
-  const size_t start = reason.find_first_not_of(' ');
-  if (start != std::string::npos) {
-    message += (message.empty() ? "(" : " (") + reason.substr(start) + ")";
-    const int row = con.cursorRow(), col = con.cursorCol();
-    con.locate(25, 1);
-    con.printText(std::string(Console::kCols - 1, ' '));
-    con.locate(row, col);
-  }
-  return message;
-}
 
 void tell(const std::string& document, const std::string& message) {
   if (document.empty())
@@ -199,8 +38,6 @@ void tell(const std::string& document, const std::string& message) {
     std::fprintf(stderr, "tersefile: %s: %s\n", document.c_str(), message.c_str());
   std::fflush(stderr);
 }
-
-// --- the run -------------------------------------------------------------------
 
 void applyLayoutOptions(Settings& s, const BatchOptions& o) {
   if (o.columns) {
@@ -308,7 +145,7 @@ int Batch::run() {
   const JobStart sendFont = [](App& a) {
     if (a.settings.run.printerType.laser()) downloadLaserFont(a);
   };
-  FileCheckpoint checkpoint(plainFileOf(target, startDirectory));
+  PrinterFileCheckpoint checkpoint(printerFileOf(target, startDirectory));
   // Every document starts from the settings of start-up, whatever the
   // crunch of the one before changed.
   const Settings started = s;
@@ -364,7 +201,7 @@ int runBatch(const std::vector<std::string>& words, const char* usage) {
     std::fputs(usage, stdout);
     return 0;
   }
-  handleSignals();
+  endOnSignals();
   try {
     Batch batch(*options);
     return batch.run();
