@@ -101,8 +101,7 @@ void choosePrinter(App& app) {
   setBuiltInCodes(s);
 }
 
-void loadDefaultPrinter(App& app) {
-  Settings& s = app.settings;
+bool readDefaultPrinter(Settings& s) {
   // Only the first line counts; a file whose first line is longer than any
   // selection could be is not a default-printer file.
   std::string line;
@@ -118,9 +117,8 @@ void loadDefaultPrinter(App& app) {
     read = false;
   }
   if (!read) {
-    showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."}, Beep::yes);
     s.run.printerType.printerSelection.clear();
-    return;
+    return false;
   }
   // The first field: leading blanks skipped, up to a comma or the line end.
   size_t first = line.find_first_not_of(" \t");
@@ -129,7 +127,15 @@ void loadDefaultPrinter(App& app) {
   field.erase(last == std::string::npos ? 0 : last + 1);
   s.run.printerType.printerSelection = field;
   selectPrinterType(s.run.printerType, s.run.printerType.printerSelection);
-  if (s.run.printerType.laser()) downloadLaserFont(app);
+  return true;
+}
+
+void loadDefaultPrinter(App& app) {
+  if (!readDefaultPrinter(app.settings)) {
+    showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."}, Beep::yes);
+    return;
+  }
+  if (app.settings.run.printerType.laser()) downloadLaserFont(app);
 }
 
 }  // namespace tf

@@ -18,4 +18,8 @@ void choosePrinter(App& app);
 // Reads dataPath + "PRINTER.DAT" at start-up and sets the flags.
 void loadDefaultPrinter(App& app);
 
+// The same without a word and without the laser font: false, with no
+// selection, when there is no default-printer file.
+bool readDefaultPrinter(Settings& settings);
+
 }  // namespace tf

@@ -1,31 +1,48 @@
 #include "print/program_end.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "print/print_job.h"
 #include "print/printer_wait.h"
+#include "print/shipped_files.h"
 #include "ui/dialogs.h"
 
 namespace tf {
+namespace {
+
+// The whole of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> readWhole(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  const bool readable = !std::ferror(f);
+  std::fclose(f);
+  if (!readable) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
 
 void downloadLaserFont(App& app) {
   // The font goes to the printer as bytes the program reads itself; no
-  // command line is built from the path, so any name is safe.
-  std::string font;
-  bool readable = false;
-  if (std::FILE* f = std::fopen((app.settings.saved.dataPath + "TINY3.SFP").c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) font.append(buffer, n);
-    readable = !std::ferror(f);
-    std::fclose(f);
+  // command line is built from the path, so any name is safe.  A data
+  // directory without the font takes the one installed with the program.
+  std::optional<std::string> font = readWhole(app.settings.saved.dataPath + "TINY3.SFP");
+  if (!font) {
+    const std::string shipped = shippedDataFile(runningProgram(), "TINY3.SFP");
+    if (!shipped.empty()) font = readWhole(shipped);
   }
-  if (!readable) {
+  if (!font) {
     showMessage(app, {"FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!"}, Beep::yes);
     return;
   }
   try {
-    app.printer.printerWrite(font, false);
+    app.printer.printerWrite(*font, false);
   } catch (const platform::PrinterFailure&) {
     printerErrorTrap(app);
   }

@@ -5,7 +5,8 @@
 
 namespace tf {
 
-// Sends the bytes of dataPath + "TINY3.SFP" to the printer device.
+// Sends the bytes of dataPath + "TINY3.SFP" to the printer device; without
+// one there, the font installed with the program.
 void downloadLaserFont(App& app);
 
 // Ends the program: the laser reset (asked, or sent without a question in

@@ -9,6 +9,9 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
   if (first.rfind("--", 0) == 0) {
     if (first == "--render") {
       line.action = CommandLine::Action::render;
+    } else if (first == "--batch") {
+      line.action = CommandLine::Action::batch;
+      line.batchArguments.assign(args.begin() + 1, args.end());
     } else if ((first == "--help" || first == "--version") && args.size() == 1) {
       line.action = first == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
     } else {

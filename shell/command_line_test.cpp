@@ -25,6 +25,7 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--version"}, Action::version, "", ""},
       {{"--render", "a.prn", "a.pdf", "--printer", "1"}, Action::render, "", ""},
       {{"--render"}, Action::render, "", ""},
+      {{"--batch", "-p", "4", "a.txt"}, Action::batch, "", ""},
       // A word that starts with "--" and is no option is never a document.
       {{"--bogus"},
        Action::usageError,
@@ -43,6 +44,9 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--version", "2"}, Action::usageError, "", "--version takes no arguments"},
   };
   for (const Case& c : cases) {
+    if (c.action == Action::batch) {
+      EXPECT_EQ(readCommandLine(c.args).batchArguments, (std::vector<std::string>{"-p", "4", "a.txt"}));
+    }
     std::string shown;
     for (const auto& a : c.args) shown += "[" + a + "]";
     CommandLine line = readCommandLine(c.args);

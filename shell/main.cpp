@@ -2,6 +2,8 @@
 //
 //   tersefile             the menus
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
+//   tersefile --batch [OPTIONS] DOCUMENT...
+//                         the same for each document, with no terminal
 //   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N
 //                         draws a captured printer stream as pages
 //   tersefile --help | --version
@@ -18,6 +20,7 @@
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
 #include "core/settings.h"
+#include "shell/batch_mode.h"
 #include "shell/command_line.h"
 #include "shell/printer_target.h"
 #include "shell/startup.h"
@@ -35,11 +38,13 @@ namespace {
 
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
+    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
     "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
     "       tersefile --help | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
+    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
     "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
@@ -47,12 +52,31 @@ const char* const kUsage =
     "the document into tersefil.tmp in the current directory, prints it and ends;\n"
     "the exit status is 0 when the document was printed.\n"
     "\n"
+    "  --batch     crunch and print each DOCUMENT in turn with no terminal (cron,\n"
+    "              CI, pipes): no key is waited for, messages go to standard\n"
+    "              error, one line each; \"-\" reads standard input.  Exit status\n"
+    "              0 when every document was printed, 1 when any failed, 2 for\n"
+    "              a usage error\n"
     "  --render STREAM OUTPUT --printer N\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
     "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
     "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
+    "\n"
+    "Options of --batch, for this run only (no settings file is written):\n"
+    "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
+    "  -o, --output TARGET   the printer device, any form TFPRINTER takes;\n"
+    "                        - for standard output\n"
+    "      --columns 1|2     one or two columns\n"
+    "      --wrap N          wrap point, 1-255; 0 automatic\n"
+    "      --lines N         lines per mini-page, 2-100; 0 automatic\n"
+    "      --margin          add a left margin\n"
+    "      --graphics yes|no print graphic characters or \"*\"\n"
+    "      --crunched FILE   keep the crunched file as FILE; default: a private\n"
+    "                        temporary file, removed at the end\n"
+    "      --report          the crunch report's figures on standard output,\n"
+    "                        \"name: value\" lines (not with --output -)\n"
     "\n"
     "Environment:\n"
     "  TERSEFIL    directory of the program's data files (settings, colours,\n"
@@ -61,14 +85,18 @@ const char* const kUsage =
     "  TFPRINTER   printer device: a path (appended to) or |command;\n"
     "              a path ending in .pdf or .png is a virtual printer that\n"
     "              draws the sheets the selected printer would print;\n"
-    "              default: tersefile.prn in the start directory\n"
+    "              cups:QUEUE prints those sheets as a PDF job on a CUPS queue,\n"
+    "              cups-raw:QUEUE sends it the raw printer stream (an empty\n"
+    "              QUEUE: the default destination); default: tersefile.prn in\n"
+    "              the start directory\n"
     "  TFENCODING  cp437 reads documents byte for byte; otherwise a line in\n"
     "              UTF-8 is taken as its characters (code page 437, else \"?\")\n"
     "  TFMOUSE     NO turns the mouse off\n"
     "  TFGRAPHICS  NO turns the preview's graphics screen off; BLOCKS draws it\n"
     "              with block characters for fonts without braille\n"
     "\n"
-    "A document whose name starts with \"--\" can be given as ./--name.\n";
+    "A document whose name starts with \"-\" can be given as ./-name (./--name).\n"
+    "See tersefile(1) for more.\n";
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -132,6 +160,8 @@ int main(int argc, char** argv) {
       return 0;
     case tf::CommandLine::Action::render:
       return renderCommand(argc, argv);
+    case tf::CommandLine::Action::batch:
+      return tf::runBatch(line.batchArguments, kUsage);
     case tf::CommandLine::Action::usageError:
       std::fprintf(stderr, "tersefile: %s\n%s", line.error.c_str(), kShortUsage);
       return 2;

@@ -16,6 +16,7 @@
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
+#include "print/shipped_files.h"
 #include "core/number_form.h"
 #include "core/paths.h"
 #include "shell/settings_files.h"
@@ -172,7 +173,9 @@ void deleteTemporaryFile(App& app) {
   if (s.dialog.saidYes()) app.system.deleteFile(s.run.tempFilePath);
 }
 
-// The program's own manual, shipped as a man page beside the program.
+// The program's own manual, shipped as a man page beside the program.  A
+// relative entry of the list is taken from the running program's directory,
+// so an install under any prefix finds its own page.
 std::string shippedManual() {
   std::string paths = TERSEFILE_MANUAL_PATHS;
   size_t start = 0;
@@ -180,6 +183,7 @@ std::string shippedManual() {
     size_t end = paths.find(':', start);
     if (end == std::string::npos) end = paths.size();
     std::string candidate = paths.substr(start, end - start);
+    if (!candidate.empty() && candidate[0] != '/') candidate = besideProgram(runningProgram(), candidate);
     std::error_code ec;
     if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
     start = end + 1;

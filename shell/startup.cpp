@@ -54,7 +54,7 @@ void showPrinterReminder(App& app) {
   showMessage(app, {"Make sure your printer is on and has paper!", "Printer MUST be on-line throughout your session."});
 }
 
-void startProgram(App& app, const std::string& commandTail) {
+void loadStartSettings(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
   s.run.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
@@ -77,11 +77,16 @@ void startProgram(App& app, const std::string& commandTail) {
 
   loadScreenColors(app);
   s.run.mousePresent = con.mouseReset();
-  showPrinterReminder(app);
+  if (!app.unattended) showPrinterReminder(app);
   loadConfiguration(s);
   findStartDirectory(app);
+}
+
+void startProgram(App& app, const std::string& commandTail) {
+  Settings& s = app.settings;
+  loadStartSettings(app);
   loadDefaultPrinter(app);
-  con.clearScreen();
+  app.console.clearScreen();
   if (s.run.printerType.printerSelection.empty()) choosePrinter(app);
   setBuiltInCodes(s);
 
@@ -94,41 +99,62 @@ void startProgram(App& app, const std::string& commandTail) {
   mainLoop(app);
 }
 
-namespace {
-
-// The end of an automatic run that went wrong: what neither the crunch nor the print job
-// reported itself ends the run here.
-[[noreturn]] void automaticError(App& app) {
-  showMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."}, Beep::yes);
-  exitProgram(app, 1);
+// The end of an automatic run that went wrong: what neither the crunch nor
+// the print job reported itself ends the document's run here.
+void showAutomaticError(App& app, const std::string& reason) {
+  writeMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."}, Beep::yes);
+  showPrinterReason(app, reason);
+  waitOk(app);
 }
 
-}  // namespace
-
-void runAutomatic(App& app, const std::string& document) {
+AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std::string& crunchedFile,
+                                const JobStart& startJob) {
   Settings& s = app.settings;
   s.run.autoMode = 1;
   computeLayoutDefaults(s);
   // The name is opened exactly as given; only headers show it in upper case.
   s.run.inputFileName = document;
-  s.run.tempFilePath = "tersefil.tmp";
+  s.run.tempFilePath = crunchedFile;
+
+  bool started = false;
+  auto startOnce = [&] {
+    if (started || !startJob) return;
+    started = true;
+    startJob(app);
+  };
+  const BlockStep setup = printerSetupForCrunch();
+  const BlockStep beforeEachBlock = [&](App& a) {
+    startOnce();
+    setup(a);
+  };
 
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
   try {
-    crunched = crunchDocument(app, printerSetupForCrunch());
+    crunched = crunchDocument(app, beforeEachBlock);
   } catch (const std::exception&) {
   }
-  if (!crunched) automaticError(app);
+  if (!crunched) {
+    showAutomaticError(app);
+    return AutomaticOutcome::notCrunched;
+  }
 
   bool printed = false;
   try {
+    startOnce();
     printed = printCrunchedFile(app);
   } catch (const std::exception&) {
-    automaticError(app);
+    showAutomaticError(app);
+    return AutomaticOutcome::notPrinted;
   }
-  // The print job reported its own failure; the exit status tells scripts.
-  exitProgram(app, printed ? 0 : 1);
+  // The print job reported its own failure.
+  return printed ? AutomaticOutcome::printed : AutomaticOutcome::notPrinted;
+}
+
+void runAutomatic(App& app, const std::string& document) {
+  // The exit status tells scripts whether the document was printed.
+  const AutomaticOutcome outcome = crunchAndPrint(app, document, "tersefil.tmp");
+  exitProgram(app, outcome == AutomaticOutcome::printed ? 0 : 1);
 }
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 // Start-up and automatic mode.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/app.h"
@@ -19,6 +20,28 @@ void readEnvironment(App& app);
 void loadScreenColors(App& app);
 
 void showPrinterReminder(App& app);
+
+// Start-up as far as the settings go: the version test, the environment,
+// the colour file, the mouse, the printer reminder (not when unattended),
+// the settings file and the start directory.
+void loadStartSettings(App& app);
+
+// How far automatic mode got with a document.
+enum class AutomaticOutcome { notCrunched, notPrinted, printed };
+
+// What runs once before a document's job first reaches the printer: before
+// the crunch's first block, or before printing when the crunch wrote none.
+using JobStart = std::function<void(App&)>;
+
+// Crunches document into crunchedFile and prints it as automatic mode does:
+// no report, no questions, the automatic-mode error when the crunch fails or
+// something neither the crunch nor the print job handles goes wrong.
+AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std::string& crunchedFile,
+                                const JobStart& startJob = {});
+
+// The automatic-mode error, with why on the status row when there is a
+// reason.
+void showAutomaticError(App& app, const std::string& reason = {});
 
 // Crunches and prints the document named on the command line, then ends.
 [[noreturn]] void runAutomatic(App& app, const std::string& document);

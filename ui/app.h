@@ -2,6 +2,7 @@
 // console, the operating system and the printer device.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/printer_device.h"
@@ -16,6 +17,10 @@ struct App {
   Console& console;
   platform::System& system;
   platform::PrinterDevice& printer;
+  // Set when nobody is at the screen (batch mode): a dialog that would wait
+  // for the user calls this instead and goes on at once, so the caller can
+  // pass on what the screen shows.
+  std::function<void()> unattended = {};
 };
 
 // The program ends: unwinds to main, which restores the terminal and exits

@@ -149,6 +149,11 @@ void showMessagePanel(App& app) {
 
 void waitOk(App& app) {
   Settings& s = app.settings;
+  if (app.unattended) {
+    s.dialog.answer = "";
+    app.unattended();
+    return;
+  }
   for (;;) {
     s.dialog.answer = "";
     drawOkButton(app);
@@ -164,6 +169,11 @@ void waitOk(App& app) {
 
 void askYesNo(App& app) {
   Settings& s = app.settings;
+  if (app.unattended) {
+    app.unattended();
+    s.dialog.answer = "N";
+    return;
+  }
   for (;;) {
     // Hide then show leaves the driver's count as it was; the polls of the
     // wait show the pointer.
@@ -190,6 +200,10 @@ void askYesNo(App& app) {
 
 void askYesNoAt(App& app) {
   Settings& s = app.settings;
+  if (app.unattended) {
+    s.dialog.answer = "N";
+    return;
+  }
   for (;;) {
     const int r = s.dialog.yesNoRow, c = s.dialog.yesNoCol;
     app.console.mouseHide();
@@ -216,6 +230,10 @@ void askYesNoAt(App& app) {
 
 void okBoxAt(App& app) {
   Settings& s = app.settings;
+  if (app.unattended) {
+    s.dialog.answer = "";
+    return;
+  }
   for (;;) {
     const int r = s.dialog.okRow, c = s.dialog.okCol;
     s.dialog.answer = "";

@@ -51,17 +51,21 @@ void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep b
 void writeMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep = Beep::no);
 
 // The OK button at the panel's right edge; waits for any key or a click on
-// the button.
+// the button.  Unattended (App::unattended set), the panel's message is
+// handed on instead, and nothing waits.
 void waitOk(App& app);
 
 // The YES/NO selector at the panel's right edge; the key pressed (in upper
-// case) or "Y"/"N" for a click is left in answer.
+// case) or "Y"/"N" for a click is left in answer.  Unattended, the question
+// is handed on as waitOk hands on a message, and the answer is "N".
 void askYesNo(App& app);
 
 // The YES/NO selector with its top-left corner at yesNoRow, yesNoCol.
+// Unattended, the answer is "N" at once.
 void askYesNoAt(App& app);
 
-// The small OK box with its top-left corner at okRow, okCol.
+// The small OK box with its top-left corner at okRow, okCol.  Unattended, it
+// returns at once.
 void okBoxAt(App& app);
 
 // Pauses 0.1 second, shows the pointer when a mouse is present, and reports

@@ -582,5 +582,41 @@ TEST(PollMouse, ShowsThePointerOnlyWhenAMouseIsPresent) {
   }
 }
 
+// Nobody at the screen: no dialog waits (the script is empty and any wait
+// fails at once); the panel dialogs hand on, a question is answered no.
+TEST(UnattendedDialogs, NeverWaitAndPanelDialogsHandOn) {
+  struct Case {
+    const char* name;
+    Dialog dialog;
+    int handedOn;
+    const char* answer;
+  } cases[] = {
+      {"waitOk", waitOk, 1, ""},
+      {"askYesNo", askYesNo, 1, "N"},
+      {"askYesNoAt", askYesNoAt, 0, "N"},
+      {"okBoxAt", okBoxAt, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    prepare(t);
+    t.terminal.setIdleLimit(0);
+    int handedOn = 0;
+    std::string shown;
+    t.app.unattended = [&] {
+      ++handedOn;
+      shown = t.text(16, 12, 21);
+    };
+    t.settings.dialog.answer = "Y";
+    writeMessage(t.app, {"Something."});
+    c.dialog(t.app);
+    EXPECT_EQ(handedOn, c.handedOn);
+    if (c.handedOn) {
+      EXPECT_EQ(shown, "Something.");
+    }
+    EXPECT_EQ(t.settings.dialog.answer, c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace tf

@@ -1,0 +1,214 @@
+#include "shell/batch_mode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "platform/printer_device.h"
+#include "platform/system.h"
+#include "print/printer_selection.h"
+#include "print/printer_types.h"
+#include "print/program_end.h"
+#include "shell/batch_files.h"
+#include "shell/batch_options.h"
+#include "shell/batch_report.h"
+#include "shell/panel_message.h"
+#include "shell/printer_target.h"
+#include "shell/standard_output_printer.h"
+#include "shell/startup.h"
+#include "ui/app.h"
+#include "ui/console.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+void tell(const std::string& document, const std::string& message) {
+  if (document.empty())
+    std::fprintf(stderr, "tersefile: %s\n", message.c_str());
+  else
+    std::fprintf(stderr, "tersefile: %s: %s\n", document.c_str(), message.c_str());
+  std::fflush(stderr);
+}
+
+void applyLayoutOptions(Settings& s, const BatchOptions& o) {
+  if (o.columns) {
+    // As the Layout menu does: other columns, and the wrap point is the
+    // layout table's again, unless one is given.
+    const std::string current = s.saved.columnsFlag.empty() ? kTwoColumns : s.saved.columnsFlag;
+    if (*o.columns != current) s.saved.savedWrapPoint = 0;
+    s.saved.columnsFlag = *o.columns;
+  }
+  if (o.wrapPoint) s.saved.savedWrapPoint = *o.wrapPoint;
+  if (o.linesPerPage) s.saved.savedLinesPerPage = *o.linesPerPage;
+  if (o.margin) s.saved.leftMarginFlag = kFlagOn;
+  if (o.graphics) s.saved.graphicsFlag = *o.graphics;
+}
+
+// Why a document cannot be read, or "" when it can be opened.
+std::string unreadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return directory ? std::strerror(EISDIR) : "";
+}
+
+int usageError(const std::string& error) {
+  std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
+               error.c_str());
+  return 2;
+}
+
+class Batch {
+ public:
+  explicit Batch(const BatchOptions& options) : options_(options) {}
+  int run();
+
+ private:
+  const BatchOptions& options_;
+  platform::VirtualClock terminalClock_;
+  platform::HeadlessTerminal terminal_{terminalClock_, false};
+  platform::RealClock clock_;
+  Console console_{terminal_, clock_};
+  platform::System system_;
+  Settings settings_;
+  std::vector<std::string> printerReports_;
+  std::optional<platform::PrinterDevice> printer_;
+  std::string document_;     // the document that messages name
+  std::string lastMessage_;  // told already for this document
+};
+
+int Batch::run() {
+  // The printer device: --output, else TFPRINTER; a virtual printer learns
+  // the printer type from the settings when it is written to.
+  const std::string target = options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  const std::string startDirectory = system_.workingDirectory();
+  if (target == "-")
+    printer_.emplace(standardOutputPrinter());
+  else
+    printer_.emplace(printerDeviceFor(target, settings_, startDirectory, [this](const std::string& m) {
+      if (printerReports_.size() < 20) printerReports_.push_back(m);
+    }));
+  App app{settings_, console_, system_, *printer_};
+  app.unattended = [this] {
+    const std::string message = panelMessage(console_);
+    if (message.empty() || message == lastMessage_) return;
+    lastMessage_ = message;
+    tell(document_, message);
+  };
+  // Nothing in batch mode reads a key; should anything wait for one, it
+  // fails at once instead of waiting for ever.
+  terminal_.setIdleLimit(0);
+
+  Settings& s = settings_;
+  try {
+    loadStartSettings(app);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  applyLayoutOptions(s, options_);
+  if (options_.printer) {
+    selectPrinterType(s.run.printerType, *options_.printer);
+  } else if (!readDefaultPrinter(s) || s.run.printerType.printerSelection.empty()) {
+    return usageError("no printer type: give --printer N (1-5), or choose a default printer in the menus (" +
+                      s.saved.dataPath + "PRINTER.DAT)");
+  }
+  setBuiltInCodes(s);
+  s.run.wrapPoint = 0;
+  s.run.linesPerPage = 0;
+
+  TemporaryCrunchedFile temporary;
+  std::string crunched;
+  if (options_.crunched) {
+    crunched = *options_.crunched;
+  } else {
+    std::string error;
+    if (!temporary.make(error)) {
+      tell("", "cannot make the crunched file: " + error);
+      return 1;
+    }
+    crunched = temporary.path();
+  }
+
+  // The laser printer's soft font opens every document's job, as the
+  // program sends it when the laser printer is loaded.
+  const JobStart sendFont = [](App& a) {
+    if (a.settings.run.printerType.laser()) downloadLaserFont(a);
+  };
+  PrinterFileCheckpoint checkpoint(printerFileOf(target, startDirectory));
+  // Every document starts from the settings of start-up, whatever the
+  // crunch of the one before changed.
+  const Settings started = s;
+  bool anyPrinted = false, anyFailed = false;
+  for (const std::string& document : options_.documents) {
+    s = started;
+    console_.clearScreen();
+    document_ = document == "-" ? "standard input" : document;
+    lastMessage_.clear();
+    const std::string path = document == "-" ? "/dev/stdin" : document;
+    checkpoint.mark();
+    AutomaticOutcome outcome = AutomaticOutcome::notCrunched;
+    if (const std::string why = unreadable(path); !why.empty())
+      showAutomaticError(app, why);
+    else
+      outcome = crunchAndPrint(app, path, crunched, sendFont);
+    if (outcome != AutomaticOutcome::notCrunched && options_.report) {
+      std::fputs(batchReport(document_, s.run.crunchStats).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    if (outcome == AutomaticOutcome::printed) {
+      anyPrinted = true;
+    } else {
+      anyFailed = true;
+      checkpoint.rollBack();
+    }
+  }
+  document_.clear();
+  lastMessage_.clear();
+
+  int status = anyFailed ? 1 : 0;
+  if (anyPrinted) {
+    // The end of automatic mode: the laser printer's reset, back to the
+    // start directory.
+    try {
+      exitProgram(app, status);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  printer_->close();
+  for (const std::string& m : printerReports_) tell("", "virtual printer: " + m);
+  return status;
+}
+
+}  // namespace
+
+int runBatch(const std::vector<std::string>& words, const char* usage) {
+  std::string error;
+  const std::optional<BatchOptions> options = parseBatchOptions(words, error);
+  if (!options) return usageError(error);
+  if (options->help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  endOnSignals();
+  try {
+    Batch batch(*options);
+    return batch.run();
+  } catch (const std::exception& e) {
+    tell("", e.what());
+    return 1;
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,163 @@
+#include "shell/batch_options.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "core/settings.h"
+
+namespace tf {
+namespace {
+
+// A whole number of at most three digits and nothing else, or nothing.
+std::optional<int> smallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::atoi(text.c_str());
+}
+
+std::optional<int16_t> numberInRange(const std::string& text, int low, int high) {
+  const auto n = smallNumber(text);
+  if (!n || (*n != 0 && (*n < low || *n > high))) return std::nullopt;
+  return static_cast<int16_t>(*n);
+}
+
+bool refuse(std::string& error, const char* why) {
+  error = why;
+  return false;
+}
+
+struct ValueOption {
+  const char* name;
+  char shortName;  // 0: none
+  // Takes the value into options; false when the value is not usable, with
+  // what it should be in error.
+  std::function<bool(BatchOptions&, const std::string&, std::string&)> take;
+};
+
+const ValueOption kValueOptions[] = {
+    {"printer", 'p',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.size() != 1 || v[0] < '1' || v[0] > '5') return refuse(e, "the printer type is 1, 2, 3, 4 or 5");
+       o.printer = v;
+       return true;
+     }},
+    {"columns", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v != "1" && v != "2") return refuse(e, "the columns are 1 or 2");
+       o.columns = v == "1" ? kOneColumn : kTwoColumns;
+       return true;
+     }},
+    {"wrap", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       o.wrapPoint = numberInRange(v, 1, 255);
+       return o.wrapPoint || refuse(e, "the wrap point is 1 to 255, or 0 for automatic");
+     }},
+    {"lines", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       o.linesPerPage = numberInRange(v, 2, 100);
+       return o.linesPerPage || refuse(e, "the lines per mini-page are 2 to 100, or 0 for automatic");
+     }},
+    {"graphics", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v != "yes" && v != "no") return refuse(e, "graphics are yes or no");
+       o.graphics = v == "yes" ? kFlagOn : kFlagOff;
+       return true;
+     }},
+    {"output", 'o',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the output needs a target");
+       o.output = v;
+       return true;
+     }},
+    {"crunched", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty() || v == "-") return refuse(e, "the crunched file needs a file name");
+       o.crunched = v;
+       return true;
+     }},
+};
+
+const ValueOption* valueOption(const std::string& name, char shortName) {
+  for (const ValueOption& option : kValueOptions)
+    if ((!name.empty() && name == option.name) || (shortName != 0 && shortName == option.shortName)) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error) {
+  BatchOptions options;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+      options.documents.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // --name, --name=value, --name value, -x value, -xvalue.
+    std::string name, value, shown;
+    char shortName = 0;
+    bool valueGiven = false;
+    if (word.rfind("--", 0) == 0) {
+      const size_t equals = word.find('=');
+      name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      shown = "--" + name;
+      if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+        valueGiven = true;
+      }
+    } else {
+      shortName = word[1];
+      shown = word.substr(0, 2);
+      if (word.size() > 2) {
+        value = word.substr(2);
+        valueGiven = true;
+      }
+    }
+    const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
+    if (isHelp || name == "margin" || name == "report") {
+      if (valueGiven) {
+        error = shown + " takes no value";
+        return std::nullopt;
+      }
+      if (isHelp) options.help = true;
+      if (name == "margin") options.margin = true;
+      if (name == "report") options.report = true;
+      continue;
+    }
+    const ValueOption* option = valueOption(name, shortName);
+    if (!option) {
+      error = "unknown option " + shown;
+      return std::nullopt;
+    }
+    if (!valueGiven) {
+      if (i + 1 >= words.size()) {
+        error = shown + " needs a value";
+        return std::nullopt;
+      }
+      value = words[++i];
+    }
+    std::string why;
+    if (!option->take(options, value, why)) {
+      error = shown + " " + value + ": " + why;
+      return std::nullopt;
+    }
+  }
+  if (options.help) return options;
+  if (options.documents.empty()) {
+    error = "no document named";
+    return std::nullopt;
+  }
+  if (options.report && options.output == "-") {
+    error = "--report and --output - would both write to standard output";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace tf

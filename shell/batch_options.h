@@ -1,0 +1,31 @@
+// The command line of batch mode: tersefile --batch [OPTIONS] DOCUMENT...
+// Every option holds for the run only; no settings file is written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tf {
+
+struct BatchOptions {
+  std::vector<std::string> documents;   // "-" is standard input
+  std::optional<std::string> printer;   // "1" to "5"
+  std::optional<std::string> columns;   // the flag text, "1-COL]" or "2-COL]"
+  std::optional<int16_t> wrapPoint;     // 0 automatic, else 1-255
+  std::optional<int16_t> linesPerPage;  // 0 automatic, else 2-100
+  bool margin = false;
+  std::optional<std::string> graphics;  // the flag text, "ON]" or "OFF]"
+  std::optional<std::string> output;    // a TFPRINTER form, or "-"
+  std::optional<std::string> crunched;  // where the crunched file is kept
+  bool report = false;
+  bool help = false;
+};
+
+// The words after --batch.  Nothing, and why in error, when they are not a
+// usable command line: an unknown option, a missing or unusable value, no
+// document.
+std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error);
+
+}  // namespace tf
