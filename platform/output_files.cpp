@@ -28,6 +28,7 @@ constexpr int kSlots = 8;
 constexpr size_t kPathRoom = 4096;
 char gPaths[kSlots][kPathRoom];
 volatile sig_atomic_t gUsed[kSlots];
+volatile sig_atomic_t gGroups[kSlots];
 
 }  // namespace
 
@@ -93,7 +94,22 @@ RemovedOnSignal::~RemovedOnSignal() {
   if (slot_ >= 0) gUsed[slot_] = 0;
 }
 
-void removeFilesOnSignal() {
+StoppedOnSignal::StoppedOnSignal(int processGroup) : slot_(-1) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (gGroups[i] != 0) continue;
+    gGroups[i] = processGroup;
+    slot_ = i;
+    return;
+  }
+}
+
+StoppedOnSignal::~StoppedOnSignal() {
+  if (slot_ >= 0) gGroups[slot_] = 0;
+}
+
+void cleanUpOnSignal() {
+  for (int i = 0; i < kSlots; ++i)
+    if (gGroups[i] > 0) ::kill(-gGroups[i], SIGKILL);
   for (int i = 0; i < kSlots; ++i)
     if (gUsed[i]) ::unlink(gPaths[i]);
 }

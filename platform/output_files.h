@@ -1,7 +1,8 @@
 // Files the program writes under names of its own (the crunched file, the
 // default printer file): opened so that a link or a file planted at that
 // name by another user never makes the program write where the user did not
-// ask.  And the files that a signal must not leave half-written behind.
+// ask.  And what a signal must not leave behind: half-written files, and
+// printer commands that would print a job cut short.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ int openOwnFile(const std::string& path, OpenFor mode, std::string& error);
 void removePartialFile(const std::string& path);
 
 // While one lives, its file is removed if SIGINT, SIGTERM, SIGHUP or another
-// fatal signal ends the program (removeFilesOnSignal, called by the signal
+// fatal signal ends the program (cleanUpOnSignal, called by the signal
 // handlers).  Only a regular file is tracked; up to a few at a time, and
 // paths longer than the room are not tracked.
 class RemovedOnSignal {
@@ -34,7 +35,22 @@ class RemovedOnSignal {
   int slot_;
 };
 
-// Removes every tracked file.  Safe in a signal handler.
-void removeFilesOnSignal();
+// While one lives, a command's process group (a printer command reading
+// the program's output) is killed if a signal ends the program, so a job
+// cut short is never handed on to be printed.
+class StoppedOnSignal {
+ public:
+  explicit StoppedOnSignal(int processGroup);
+  ~StoppedOnSignal();
+  StoppedOnSignal(const StoppedOnSignal&) = delete;
+  StoppedOnSignal& operator=(const StoppedOnSignal&) = delete;
+
+ private:
+  int slot_;
+};
+
+// Removes every tracked file and stops every tracked command.  Safe in a
+// signal handler.
+void cleanUpOnSignal();
 
 }  // namespace tf::platform

@@ -110,7 +110,7 @@ TEST(OwnFiles, ASignalRemovesTheFilesBeingWritten) {
   if (child == 0) {
     // What the program's signal handlers do first.
     signal(SIGTERM, [](int) {
-      removeFilesOnSignal();
+      cleanUpOnSignal();
       _exit(0);
     });
     { RemovedOnSignal finished(done); }  // no longer tracked once complete
@@ -126,6 +126,53 @@ TEST(OwnFiles, ASignalRemovesTheFilesBeingWritten) {
   waitpid(child, &status, 0);
   EXPECT_FALSE(fs::exists(tracked));
   EXPECT_TRUE(fs::exists(done));
+}
+
+TEST(OwnFiles, ASignalStopsThePrinterCommandsBeingFed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, [](int) {
+      cleanUpOnSignal();
+      _exit(0);
+    });
+    // A printer command in a process group of its own, as the printer
+    // device starts it.
+    pid_t command = fork();
+    if (command == 0) {
+      setpgid(0, 0);
+      execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(command, command);
+    StoppedOnSignal stopped(command);
+    (void)!write(fds[1], &command, sizeof command);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  pid_t command = 0;
+  ASSERT_EQ(read(fds[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
+  close(fds[0]);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // The command was the child's; killed, it is gone, or a zombie until
+  // whoever adopted it reaps it.
+  auto ended = [command] {
+    if (kill(command, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(command) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "Z";
+  };
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ended();
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone);
+  if (!gone) kill(command, SIGKILL);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ std::string failureOf(int status) {
 // first line) to tell the user why it failed.
 class PipeSink : public PrinterSink {
  public:
-  PipeSink(pid_t pid, int input, int messages) : pid_(pid), input_(input), messages_(messages) {}
+  PipeSink(pid_t pid, int input, int messages)
+      : pid_(pid), input_(input), messages_(messages), stoppedOnSignal_(pid) {}
   ~PipeSink() override {
     // The program is ending or the job was given up: no more waiting than a
     // moment, and nobody to tell.
@@ -254,6 +255,7 @@ class PipeSink : public PrinterSink {
   pid_t pid_;
   int input_;
   int messages_;
+  StoppedOnSignal stoppedOnSignal_;
   bool reaped_ = false;
   int status_ = 0;
   std::string said_;

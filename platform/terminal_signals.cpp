@@ -27,7 +27,7 @@ struct sigaction gOldWinch;
 
 extern "C" void restoreAndRaise(int sig) {
   int saved = errno;
-  removeFilesOnSignal();
+  cleanUpOnSignal();
   writeToTerminal(STDOUT_FILENO, gRestore, gRestoreLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
   // The default action then ends the program as the signal would have, so

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/output_files.h"
 #include "virtual_printer/virtual_printer_sink.h"
 
 namespace tf {
@@ -22,6 +23,7 @@ volatile std::sig_atomic_t gTemporaryMade = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void endOnSignal(int signal) {
+  platform::cleanUpOnSignal();
   if (gTemporaryMade) ::unlink(gTemporaryPath);
   ::_exit(128 + signal);
 }

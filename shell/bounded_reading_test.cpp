@@ -60,6 +60,9 @@ long extraPeakKilobytesOf(const std::function<void()>& work) {
 }
 
 TEST(BoundedReading, AHundredMegabyteLineNeverFillsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory counts in the peak";
+#endif
   TempDir dir;
   const std::string huge = (dir.path() / "huge").string();
   {
