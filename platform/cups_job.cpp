@@ -181,10 +181,10 @@ class ServerJob : public CupsJob {
   // waiting.  What the wait throws is held while libcups unwinds (it is C
   // and must not be thrown through) and thrown here.
   template <class Call>
-  void call(PrinterWait& wait, Call&& libcupsCall) {
+  void call(PrinterWait& wait, Call&& libcupsCall, http_t* http = nullptr) {
     wait_ = &wait;
     waited_ = false;
-    httpSetTimeout(http_, kOwnWaitSeconds, onTimeout, this);
+    httpSetTimeout(http != nullptr ? http : http_, kOwnWaitSeconds, onTimeout, this);
     libcupsCall();
     wait_ = nullptr;
     if (waited_) wait.waitOver();
@@ -207,20 +207,26 @@ class ServerJob : public CupsJob {
     }
   }
 
-  // A document cut off in the middle leaves the connection unusable for
-  // another request, so the cancel goes over a fresh one.
+  // A document cut off in the middle must not look whole to the server,
+  // which would print what it has: its connection is cut at the socket, so
+  // that nothing more goes out on it (not even libcups's end of the
+  // document as it closes), and the cancel goes over a fresh one.  A server
+  // that does not answer within kCancelSeconds may still print the part it
+  // got.
   void cancel() {
+    http_t* http = http_;
     if (sending_) {
-      httpClose(http_);
-      http_ = httpConnect2(serverName().c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           static_cast<int>(kCancelSeconds * 1000), nullptr);
-      if (http_ == nullptr) return;
+      ::shutdown(httpGetFd(http_), SHUT_RDWR);
+      http = httpConnect2(serverName().c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                          static_cast<int>(kCancelSeconds * 1000), nullptr);
+      if (http == nullptr) return;
     }
     TimedPrinterWait brief(kCancelSeconds);
     try {
-      call(brief, [&] { cupsCancelDestJob(http_, dest_, jobId_); });
+      call(brief, [&] { cupsCancelDestJob(http, dest_, jobId_); }, http);
     } catch (...) {
     }
+    if (http != http_) httpClose(http);
   }
 
   http_t* http_;
