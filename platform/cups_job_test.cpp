@@ -116,8 +116,8 @@ TEST(CupsRawSink, EachPrintJobIsOneRawJobOfTheStreamAsSent) {
   device.printerWrite("\x1b(1333X", false);
   device.printerWrite("a line longer than eight", true);
   device.printerWrite("\f", true);
-  ASSERT_EQ(server.jobs.size(), 1u);
-  EXPECT_FALSE(server.jobs[0].finished) << "the job is open until the print job ends";
+  EXPECT_EQ(server.opened, 1) << "the queue is looked up at the first byte";
+  EXPECT_TRUE(server.jobs.empty()) << "the start of the stream is held";
   device.endJob();
   title = "second.txt";
   device.printerWrite("next", true);
@@ -142,8 +142,8 @@ TEST(CupsRawSink, FailuresArePrinterFailuresWithTheServersReason) {
   };
   const Case cases[] = {
       {"queue not found", &RecordingServer::refuseOpen, true},
-      {"job refused", &RecordingServer::refuseStart, true},
-      {"write refused", &RecordingServer::refuseWrite, true},
+      {"job refused", &RecordingServer::refuseStart, false},
+      {"write refused", &RecordingServer::refuseWrite, false},
       {"job failed at its end", &RecordingServer::refuseFinish, false},
   };
   for (const Case& c : cases) {
@@ -164,6 +164,27 @@ TEST(CupsRawSink, FailuresArePrinterFailuresWithTheServersReason) {
   }
 }
 
+TEST(CupsRawSink, ALongStreamGoesToTheJobAsItComesAfterItsStartIsHeld) {
+  RecordingServer server;
+  PrinterDevice device([&](PrinterWait& wait, std::string& error) {
+    return openCupsRawSink(server.opener(), [] { return "doc"; }, wait, error);
+  });
+  const std::string block(64 * 1024, 'x');
+  size_t sent = 0;
+  while (sent < kCupsRawHold) {
+    EXPECT_TRUE(server.jobs.empty()) << "made after " << sent << " bytes";
+    device.printerWrite(block, false);
+    sent += block.size();
+  }
+  ASSERT_EQ(server.jobs.size(), 1u);
+  EXPECT_EQ(server.jobs[0].data.size(), sent);
+  device.printerWrite("end", true);
+  EXPECT_EQ(server.jobs[0].data.size(), sent + 5) << "bytes after the hold go out at once";
+  device.endJob();
+  EXPECT_TRUE(server.jobs[0].finished);
+  EXPECT_EQ(server.jobs.size(), 1u);
+}
+
 TEST(CupsRawSink, AJobCutOffIsCancelledAndTheProgramsEndSendsIt) {
   RecordingServer server;
   {
@@ -172,7 +193,7 @@ TEST(CupsRawSink, AJobCutOffIsCancelledAndTheProgramsEndSendsIt) {
     });
     device.printerWrite("reset at the end", true);
     device.close();
-    device.printerWrite("given up", true);
+    device.printerWrite(std::string(kCupsRawHold, 'x'), true);
   }
   ASSERT_EQ(server.jobs.size(), 2u);
   EXPECT_TRUE(server.jobs[0].finished);

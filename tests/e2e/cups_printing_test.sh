@@ -73,7 +73,7 @@ for type in 1 4; do
   # The raw job: the stream itself.  The laser's font, set-up and document
   # are one job, its reset at the end another.
   jobs=$(cups_completed raw)
-  rm -f "$(cups_output raw)"
+  rm -f "$(cups_output raw)" "$(cups_output raw).titles"
   run "$type" cups-raw:raw
   tf_expect_status 0
   expected=1
@@ -81,6 +81,7 @@ for type in 1 4; do
   cups_wait_jobs raw $((jobs + expected))
   [ "$(cups_completed raw)" = $((jobs + expected)) ] || tf_fail "type $type: not $expected raw job(s)"
   cmp "$TF_WORK/stream.prn" "$(cups_output raw)" || tf_fail "type $type: the raw job differs from the stream"
+  [ "$(cups_titles raw | sort -u)" = report.txt ] || tf_fail "type $type: raw jobs titled $(cups_titles raw)"
 done
 
 # cups: alone is the default destination.
