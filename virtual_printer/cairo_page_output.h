@@ -26,9 +26,9 @@ class CairoPageOutput : public PageCanvas {
   // Nothing (and the reason in error) when the output cannot be written.
   static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error);
   // A PDF whose bytes go to write as cairo makes them, each page's as the
-  // page ends, so nothing of the document is kept here (a print job takes
-  // them as they come).  write returns false when it cannot take them, which
-  // fails the output.
+  // page ends, so finished pages are not kept (a print job takes them as
+  // they come).  write returns false when it cannot take them, which fails
+  // the output.
   using Writer = std::function<bool(std::string_view bytes)>;
   static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error);
   ~CairoPageOutput() override;
