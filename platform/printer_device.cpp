@@ -361,8 +361,10 @@ void PrinterDevice::send(std::string_view bytes) {
   try {
     ok = sink_->write(bytes, wait(), error);
   } catch (...) {
-    // Given up while waiting (F10): what did not go out is gone; the printer
-    // stays open for what the caller sends next (the form feed of an abort).
+    // Given up while waiting (F10, or the printer took nothing for too
+    // long): what did not go out is gone, and a printer that lives for one
+    // job (a command, a CUPS job) is ended without finishing it.
+    sink_.reset();
     throw;
   }
   if (!ok) {

@@ -157,11 +157,15 @@ bool printCrunchedFile(App& app) {
   // now is waited for only briefly, and has nothing more to say.
   auto abortJob = [&](bool printerStuck) {
     file.close();
-    printerWait.setLimit(printerStuck ? 0 : 0.5);
+    printerWait.setLimit(0.5);
+    // A printer that took nothing (the abort came while waiting for it)
+    // takes no form feed either; it has been let go.
     if (printerStuck) app.printer.discardPending();
     try {
-      app.printer.printerWrite(kFormFeed, true);
-      app.printer.flush();
+      if (!printerStuck) {
+        app.printer.printerWrite(kFormFeed, true);
+        app.printer.flush();
+      }
     } catch (const platform::PrinterFailure&) {
     } catch (const PrintAborted&) {
     }

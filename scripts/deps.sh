@@ -1,14 +1,17 @@
 # Debian packages the project needs, and installing those that are missing.
 # Sourced by scripts/demo and scripts/test.
 
-# To build: the compiler, CMake, pkg-config, ncursesw (the terminal) and cairo
-# (the virtual printer's PDF and PNG pages).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev"
+# To build: the compiler, CMake, pkg-config, ncursesw (the terminal), cairo
+# (the virtual printer's PDF and PNG pages) and libcups (printing to CUPS
+# queues).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
-# virtual printer's PDF pages, and xfonts-base, the source of the laser soft
-# font, so the test that makes the font again runs.
-TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base"
+# virtual printer's PDF pages, xfonts-base, the source of the laser soft
+# font, so the test that makes the font again runs, and cups-daemon and
+# cups-client, a private CUPS scheduler with its queue tools (lpadmin,
+# lpstat) that the CUPS printing tests start and print through.
+TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base cups-daemon cups-client"
 
 install_missing() {
   local missing=()

@@ -1,7 +1,8 @@
 // The printer device that TFPRINTER names: a path (appended to), "|command",
-// or a path ending in .pdf or .png, a virtual printer that draws the sheets
-// the selected printer type would print.  Unset or empty: tersefile.prn in
-// the start directory.
+// a path ending in .pdf or .png, a virtual printer that draws the sheets
+// the selected printer type would print, or "cups:QUEUE" (those sheets as a
+// PDF job on a CUPS queue) or "cups-raw:QUEUE" (the printer stream as a raw
+// job).  Unset or empty: tersefile.prn in the start directory.
 #pragma once
 
 #include <functional>

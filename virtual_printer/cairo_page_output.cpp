@@ -31,6 +31,11 @@ bool endsWith(const std::string& text, std::string_view tail) {
   return true;
 }
 
+cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
+  const auto& write = *static_cast<const CairoPageOutput::Writer*>(closure);
+  return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 cairo_user_data_key_t kSoftFontKey;
 
 struct SoftFontHolder {
@@ -90,6 +95,7 @@ struct CairoPageOutput::State {
   bool png = false;
   std::string path;
   std::string stem;  // PNG: the path without ".png"
+  Writer write;      // a PDF stream: where its bytes go
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
@@ -183,10 +189,20 @@ CairoPageOutput::~CairoPageOutput() {
 }
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error) {
+  return openOutput(path, nullptr, error);
+}
+
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error) {
+  return openOutput("the PDF stream", std::move(write), error);
+}
+
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& path, Writer write,
+                                                             std::string& error) {
   auto state = std::make_unique<State>();
   state->path = path;
-  state->png = endsWith(path, ".png");
-  if (!state->png && !endsWith(path, ".pdf")) {
+  state->write = std::move(write);
+  state->png = !state->write && endsWith(path, ".png");
+  if (!state->write && !state->png && !endsWith(path, ".pdf")) {
     error = path + ": the output must end in .pdf or .png";
     return nullptr;
   }
@@ -202,6 +218,9 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, 
     std::fclose(probe);
     state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
                                                 static_cast<int>(kPageHeight / 72 * kPngDpi));
+  } else if (state->write) {
+    state->surface = cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
+    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   } else {
     // Opened for writing here, so an output that cannot be written fails now.
     std::FILE* probe = std::fopen(path.c_str(), "wb");

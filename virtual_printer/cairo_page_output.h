@@ -1,6 +1,6 @@
 // The virtual printer's pages drawn with cairo into a PDF file (one page a
 // sheet) or PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per inch, one
-// a sheet).
+// a sheet), or into a PDF handed on as it is made.
 //
 // The built-in monospace face is the system's "monospace" font (fontconfig),
 // stretched to fill each character cell; a soft font's characters are its
@@ -8,8 +8,10 @@
 // reader can search and copy it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "virtual_printer/page_canvas.h"
 
@@ -23,6 +25,12 @@ class CairoPageOutput : public PageCanvas {
   static bool isOutputPath(const std::string& path);
   // Nothing (and the reason in error) when the output cannot be written.
   static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error);
+  // A PDF whose bytes go to write as cairo makes them, each page's as the
+  // page ends, so finished pages are not kept (a print job takes them as
+  // they come).  write returns false when it cannot take them, which fails
+  // the output.
+  using Writer = std::function<bool(std::string_view bytes)>;
+  static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error);
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;
@@ -35,6 +43,7 @@ class CairoPageOutput : public PageCanvas {
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
+  static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write, std::string& error);
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

@@ -1,0 +1,288 @@
+#include "platform/cups_job.h"
+
+#include <cups/cups.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+namespace tf::platform {
+namespace {
+
+// How long the connection to the server may take.  libcups connects in one
+// blocking step; a local scheduler answers at once or not at all.
+constexpr int kConnectMs = 10000;
+// How long finding out why a connection failed may take, for each address.
+constexpr int kProbeMs = 1000;
+// How long libcups waits on the server by itself before the wait is asked.
+constexpr double kOwnWaitSeconds = 0.05;
+// A job given up is cancelled within this, or left to the server.
+constexpr double kCancelSeconds = 2;
+
+constexpr std::string_view kRawPrefix = "cups-raw:";
+constexpr std::string_view kPdfPrefix = "cups:";
+
+// libcups asks for a password on the terminal when the server wants one; the
+// program's screen is no place for that, so the request fails instead.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+std::string serverName() {
+  const char* server = cupsServer();
+  return server != nullptr && *server != '\0' ? server : "localhost";
+}
+
+// What libcups last said, for the end of a reason.
+std::string lastSaid() {
+  const char* said = cupsLastErrorString();
+  std::string text = said != nullptr && *said != '\0' ? said : ippErrorString(cupsLastError());
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return text.substr(0, 200);
+}
+
+// Why no connection to any of the addresses could be made (libcups keeps no
+// reason): a connection of our own to each, bounded in time, and the error
+// of the last; 0 when one worked after all, ETIMEDOUT when none answered.
+int connectFailure(http_addrlist_t* addresses) {
+  int failure = 0;
+  for (http_addrlist_t* a = addresses; a != nullptr; a = a->next) {
+    const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+      failure = errno;
+      continue;
+    }
+    failure = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(httpAddrLength(&a->addr))) == 0 ? 0 : errno;
+    if (failure == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      socklen_t length = sizeof failure;
+      if (::poll(&p, 1, kProbeMs) <= 0) {
+        failure = ETIMEDOUT;
+      } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0) {
+        failure = errno;
+      }
+    }
+    ::close(fd);
+    if (failure == 0) break;
+  }
+  return failure;
+}
+
+class ServerJob : public CupsJob {
+ public:
+  ServerJob(http_t* http, std::string queue) : http_(http), queue_(std::move(queue)) {}
+
+  ~ServerJob() override {
+    if (jobId_ > 0 && !finished_) cancel();
+    if (info_ != nullptr) cupsFreeDestInfo(info_);
+    if (dest_ != nullptr) cupsFreeDests(1, dest_);
+    if (http_ != nullptr) httpClose(http_);
+  }
+
+  // Finds the queue; false, and why, when the server has no such queue.
+  bool find(PrinterWait& wait, std::string& error) {
+    std::string name = queue_, instance;
+    if (const size_t slash = name.find('/'); slash != std::string::npos) {
+      instance = name.substr(slash + 1);
+      name.resize(slash);
+    }
+    call(wait, [&] {
+      dest_ = cupsGetNamedDest(http_, name.empty() ? nullptr : name.c_str(),
+                               instance.empty() ? nullptr : instance.c_str());
+    });
+    if (dest_ == nullptr) {
+      const ipp_status_t status = cupsLastError();
+      if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND) {
+        error = queue_.empty() ? "CUPS: there is no default queue on " + serverName()
+                               : "CUPS: no queue named " + queue_;
+      } else {
+        error = "CUPS: the queue " + shownQueue() + " cannot be found (" + lastSaid() + ")";
+      }
+      return false;
+    }
+    queue_ = dest_->name;
+    if (dest_->instance != nullptr) queue_ += std::string("/") + dest_->instance;
+    call(wait, [&] { info_ = cupsCopyDestInfo(http_, dest_); });
+    if (info_ == nullptr) {
+      error = "CUPS: the queue " + queue_ + " does not answer (" + lastSaid() + ")";
+      return false;
+    }
+    return true;
+  }
+
+  bool start(const std::string& title, Format format, PrinterWait& wait, std::string& error) override {
+    ipp_status_t status = IPP_STATUS_OK;
+    int id = 0;
+    call(wait, [&] { status = cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0) {
+      if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+        error = "CUPS: the queue " + queue_ + " is not accepting jobs";
+      } else if (status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN ||
+                 status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
+        error = "CUPS: the print server does not let this user print on " + queue_;
+      } else {
+        error = "CUPS: the queue " + queue_ + " refused the job (" + lastSaid() + ")";
+      }
+      return false;
+    }
+    jobId_ = id;
+    const char* mime = format == Format::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+    http_status_t started = HTTP_STATUS_ERROR;
+    sending_ = true;
+    call(wait, [&] {
+      started = cupsStartDestDocument(http_, dest_, info_, jobId_, title.c_str(), mime, 0, nullptr, 1);
+    });
+    if (started != HTTP_STATUS_CONTINUE) {
+      error = "CUPS: the queue " + queue_ + " refused the document (" + lastSaid() + ")";
+      return false;
+    }
+    documentOpen_ = true;
+    return true;
+  }
+
+  bool write(std::string_view bytes, PrinterWait& wait, std::string& error) override {
+    if (!documentOpen_ || finished_) {
+      error = "CUPS: the job on " + queue_ + " has ended";
+      return false;
+    }
+    http_status_t status = HTTP_STATUS_ERROR;
+    call(wait, [&] { status = cupsWriteRequestData(http_, bytes.data(), bytes.size()); });
+    if (status != HTTP_STATUS_CONTINUE) {
+      error = "CUPS: the print server stopped taking the job on " + queue_ + " (" + lastSaid() + ")";
+      return false;
+    }
+    return true;
+  }
+
+  bool finish(PrinterWait& wait, std::string& error) override {
+    if (!documentOpen_ || finished_) {
+      error = "CUPS: the job on " + queue_ + " has ended";
+      return false;
+    }
+    ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
+    call(wait, [&] { status = cupsFinishDestDocument(http_, dest_, info_); });
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+      error = "CUPS: the job on " + queue_ + " failed (" + lastSaid() + ")";
+      return false;
+    }
+    finished_ = true;
+    sending_ = false;
+    return true;
+  }
+
+ private:
+  std::string shownQueue() const { return queue_.empty() ? "default" : queue_; }
+
+  // Runs a libcups call with wait asked whenever the server keeps it
+  // waiting.  What the wait throws is held while libcups unwinds (it is C
+  // and must not be thrown through) and thrown here.
+  template <class Call>
+  void call(PrinterWait& wait, Call&& libcupsCall, http_t* http = nullptr) {
+    wait_ = &wait;
+    waited_ = false;
+    httpSetTimeout(http != nullptr ? http : http_, kOwnWaitSeconds, onTimeout, this);
+    libcupsCall();
+    wait_ = nullptr;
+    if (waited_) wait.waitOver();
+    if (thrown_) {
+      std::exception_ptr thrown = std::exchange(thrown_, nullptr);
+      std::rethrow_exception(thrown);
+    }
+  }
+
+  static int onTimeout(http_t*, void* data) {
+    auto* self = static_cast<ServerJob*>(data);
+    if (self->wait_ == nullptr) return 0;
+    try {
+      self->waited_ = true;
+      self->wait_->waiting();
+      return 1;
+    } catch (...) {
+      self->thrown_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  // A document cut off in the middle must not look whole to the server,
+  // which would print what it has: its connection is cut at the socket, so
+  // that nothing more goes out on it (not even libcups's end of the
+  // document as it closes), and the cancel goes over a fresh one.  A server
+  // that does not answer within kCancelSeconds may still print the part it
+  // got.
+  void cancel() {
+    http_t* http = http_;
+    if (sending_) {
+      ::shutdown(httpGetFd(http_), SHUT_RDWR);
+      http = httpConnect2(serverName().c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                          static_cast<int>(kCancelSeconds * 1000), nullptr);
+      if (http == nullptr) return;
+    }
+    TimedPrinterWait brief(kCancelSeconds);
+    try {
+      call(brief, [&] { cupsCancelDestJob(http, dest_, jobId_); }, http);
+    } catch (...) {
+    }
+    if (http != http_) httpClose(http);
+  }
+
+  http_t* http_;
+  std::string queue_;
+  cups_dest_t* dest_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+  int jobId_ = 0;
+  bool sending_ = false;  // a document request is under way on the connection
+  bool documentOpen_ = false;
+  bool finished_ = false;
+  PrinterWait* wait_ = nullptr;
+  bool waited_ = false;
+  std::exception_ptr thrown_;
+};
+
+}  // namespace
+
+std::optional<CupsTarget> cupsTargetOf(const std::string& target) {
+  const std::string_view t = target;
+  if (t.substr(0, kRawPrefix.size()) == kRawPrefix) return CupsTarget{target.substr(kRawPrefix.size()), true};
+  if (t.substr(0, kPdfPrefix.size()) == kPdfPrefix) return CupsTarget{target.substr(kPdfPrefix.size()), false};
+  return std::nullopt;
+}
+
+std::string cupsJobTitle(const std::string& documentName) {
+  std::string title = documentName.substr(documentName.find_last_of('/') + 1);
+  return title.empty() ? "tersefile" : title;
+}
+
+std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error) {
+  cupsSetPasswordCB2(noPassword, nullptr);
+  const std::string server = serverName();
+  const std::string port = std::to_string(ippPort());
+  http_addrlist_t* addresses = httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+  if (addresses == nullptr) {
+    error = "CUPS: the print server " + server + " is not known";
+    return nullptr;
+  }
+  http_t* http = httpConnect2(server.c_str(), ippPort(), addresses, AF_UNSPEC, cupsEncryption(), 1, kConnectMs,
+                              nullptr);
+  if (http == nullptr) {
+    const int failure = connectFailure(addresses);
+    httpAddrFreeList(addresses);
+    if (failure == ECONNREFUSED || failure == ENOENT) {
+      error = "CUPS: the print server is not running (" + server + ")";
+    } else if (failure == ETIMEDOUT || failure == 0) {
+      error = "CUPS: the print server " + server + " does not answer";
+    } else {
+      error = "CUPS: the print server " + server + " cannot be reached (" + std::strerror(failure) + ")";
+    }
+    return nullptr;
+  }
+  httpAddrFreeList(addresses);
+  auto job = std::make_unique<ServerJob>(http, queue);
+  if (!job->find(wait, error)) return nullptr;
+  return job;
+}
+
+}  // namespace tf::platform

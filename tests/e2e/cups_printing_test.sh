@@ -1,0 +1,134 @@
+# Printing through a real CUPS scheduler, private to the test (cups_lib.sh),
+# in automatic mode: TFPRINTER=cups:QUEUE gives one PDF job a print job with
+# the sheets the printer type would print (the same pages and text as the
+# virtual printer's PDF), titled by the document's name; cups: alone prints
+# on the default queue; cups-raw:QUEUE gives the printer stream byte for byte.
+# A queue that does not exist, a queue that refuses jobs and a server that is
+# not running each end automatic mode with status 1 and the reason on the
+# status row.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cups_lib.sh"
+tf_init "$@"
+
+if ! command -v pdftotext > /dev/null || ! command -v pdfinfo > /dev/null; then
+  echo "SKIP $TF_NAME: poppler-utils (pdfinfo, pdftotext) is not installed" >&2
+  exit 0
+fi
+if ! cups_start "$TF_WORK/cups"; then
+  # As root, with the packages there, the scheduler must start.
+  if [ "$(id -u)" -ne 0 ] || ! PATH=$PATH:/usr/sbin command -v cupsd > /dev/null; then
+    echo "SKIP $TF_NAME: no private CUPS scheduler: $CUPS_WHY" >&2
+    exit 0
+  fi
+  tf_fail "the private CUPS scheduler did not start: $CUPS_WHY"
+fi
+cups_add_queue cap
+cups_add_queue raw
+
+# 250 numbered lines: two sheets on every printer type.
+mkdir -p "$TF_WORK/letters"
+for i in $(seq -w 1 250); do echo "line$i of the document"; done > "$TF_WORK/letters/report.txt"
+DOC=letters/report.txt
+
+for type in 1 4; do
+  mkdir -p "$TF_WORK/data$type"
+  printf '%s\r\n' "$type" > "$TF_WORK/data$type/PRINTER.DAT"
+done
+cp "$TF_SRC/data/TINY3.SFP" "$TF_WORK/data4/"
+
+pages_of() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+# run TYPE TFPRINTER: automatic mode on the document, the reminder answered.
+run() {
+  tf_start -e TERSEFIL="$TF_WORK/data$1" -e TFPRINTER="$2" -e CUPS_SERVER="$CUPS_SERVER" "$DOC"
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  tf_wait_exit 30
+}
+
+for type in 1 4; do
+  # What the printer is sent, and what the virtual printer makes of it.
+  rm -f "$TF_WORK/stream.prn"
+  run "$type" "$TF_WORK/stream.prn"
+  tf_expect_status 0
+  run "$type" "$TF_WORK/sheets.pdf"
+  tf_expect_status 0
+  [ "$(pages_of "$TF_WORK/sheets.pdf")" = 2 ] || tf_fail "type $type: the virtual printer did not make 2 sheets"
+
+  # The PDF job: one job (the laser's reset at the end puts nothing on
+  # paper and makes none), the same sheets, the document's name as title.
+  jobs=$(cups_completed cap)
+  rm -f "$(cups_output cap)" "$(cups_output cap).titles"
+  run "$type" cups:cap
+  tf_expect_status 0
+  cups_wait_jobs cap $((jobs + 1))
+  [ "$(cups_completed cap)" = $((jobs + 1)) ] || tf_fail "type $type: not one PDF job"
+  pdf=$(cups_output cap)
+  [ "$(pages_of "$pdf")" = 2 ] || tf_fail "type $type: the job has $(pages_of "$pdf") pages, expected 2"
+  [ "$(cups_titles cap)" = report.txt ] || tf_fail "type $type: job titled \"$(cups_titles cap)\""
+  cmp <(pdftotext -layout "$TF_WORK/sheets.pdf" -) <(pdftotext -layout "$pdf" -) > /dev/null ||
+    tf_fail "type $type: the job's text differs from the virtual printer's"
+  pdftotext -f 2 -l 2 "$pdf" - | grep -q line250 || tf_fail "type $type: the last line is not on sheet 2"
+
+  # The raw job: the stream itself.  The laser's font, set-up and document
+  # are one job, its reset at the end another.
+  jobs=$(cups_completed raw)
+  rm -f "$(cups_output raw)" "$(cups_output raw).titles"
+  run "$type" cups-raw:raw
+  tf_expect_status 0
+  expected=1
+  [ "$type" = 4 ] && expected=2
+  cups_wait_jobs raw $((jobs + expected))
+  [ "$(cups_completed raw)" = $((jobs + expected)) ] || tf_fail "type $type: not $expected raw job(s)"
+  cmp "$TF_WORK/stream.prn" "$(cups_output raw)" || tf_fail "type $type: the raw job differs from the stream"
+  [ "$(cups_titles raw | sort -u)" = report.txt ] || tf_fail "type $type: raw jobs titled $(cups_titles raw)"
+done
+
+# cups: alone is the default destination.
+lpadmin -d cap || tf_fail "lpadmin could not make cap the default"
+jobs=$(cups_completed cap)
+rm -f "$(cups_output cap)"
+run 1 cups:
+tf_expect_status 0
+cups_wait_jobs cap $((jobs + 1))
+[ "$(pages_of "$(cups_output cap)")" = 2 ] || tf_fail "the default queue did not print the document"
+
+# expect_failure TFPRINTER REASON: the printer message is answered as often
+# as it comes, then the print job's file error shows the reason on row 25,
+# and automatic mode ends with status 1.
+expect_failure() {
+  tf_start -e TERSEFIL="$TF_WORK/data1" -e TFPRINTER="$1" -e CUPS_SERVER="$CUPS_SERVER" "$DOC"
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  local i
+  for ((i = 0; i < 40; i++)); do
+    tf_screen | grep -qF 'FILE ERROR...' && break
+    if tf_screen | grep -qF 'TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!'; then
+      tf_keys Enter
+      sleep 0.2
+    else
+      sleep 0.05
+    fi
+  done
+  tf_wait_for 'FILE ERROR...'
+  tf_expect_row 25 "$2"
+  tf_keys Enter
+  tf_wait_exit
+  tf_expect_status 1
+}
+
+before=$(cups_completed cap)
+expect_failure cups:nosuch "CUPS: no queue named nosuch"
+expect_failure cups-raw:nosuch "CUPS: no queue named nosuch"
+cupsreject cap || tf_fail "cupsreject failed"
+expect_failure cups:cap "CUPS: the queue cap is not accepting jobs"
+expect_failure cups-raw:cap "CUPS: the queue cap is not accepting jobs"
+cupsaccept cap
+[ "$(cups_completed cap)" = "$before" ] || tf_fail "a failed print job left a job behind"
+
+server=$CUPS_SERVER
+cups_stop
+expect_failure cups:cap "CUPS: the print server is not running ($server)"
+expect_failure cups-raw:cap "CUPS: the print server is not running ($server)"
+
+tf_pass
