@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cups_job.h"
 #include "platform/output_files.h"
 #include "virtual_printer/virtual_printer_sink.h"
 
@@ -107,7 +108,9 @@ void PrinterFileCheckpoint::rollBack() const {
 }
 
 std::string printerFileOf(const std::string& target, const std::string& startDirectory) {
-  if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target)) return "";
+  if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target) ||
+      platform::cupsTargetOf(target))
+    return "";
   if (target.empty()) return (startDirectory.empty() ? std::string(".") : startDirectory) + "/tersefile.prn";
   return target;
 }

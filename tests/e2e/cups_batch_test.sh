@@ -1,0 +1,51 @@
+# Batch mode printing through a real CUPS scheduler, private to the test
+# (cups_lib.sh), with no terminal at all: --output cups:QUEUE gives one PDF
+# job per document with its sheets, cups-raw:QUEUE the printer stream byte
+# for byte, and a queue that does not exist is a failure with its reason on
+# standard error and exit status 1.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cups_lib.sh"
+tf_init "$@"
+
+if ! command -v pdfinfo > /dev/null; then
+  echo "SKIP $TF_NAME: poppler-utils (pdfinfo) is not installed" >&2
+  exit 0
+fi
+if ! cups_start "$TF_WORK/cups"; then
+  if [ "$(id -u)" -ne 0 ] || ! PATH=$PATH:/usr/sbin command -v cupsd > /dev/null; then
+    echo "SKIP $TF_NAME: no private CUPS scheduler: $CUPS_WHY" >&2
+    exit 0
+  fi
+  tf_fail "the private CUPS scheduler did not start: $CUPS_WHY"
+fi
+cups_add_queue cap
+cups_add_queue raw
+
+cd "$TF_WORK" || exit 1
+mkdir -p data
+for i in $(seq -w 1 250); do echo "line$i of the first document"; done > first.txt
+for i in $(seq -w 1 100); do echo "line$i of the second"; done > second.txt
+pages_of() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+# batch ARGS...: no terminal: a new session, standard input from nowhere.
+batch() { setsid env TERSEFIL="$TF_WORK/data" "$TF_PROG" --batch -p 1 "$@" < /dev/null > out 2> err; }
+
+# Two documents, two PDF jobs, titled by their names.
+batch -o cups:cap first.txt second.txt || tf_fail "batch mode to cups:cap failed: $(cat err)"
+cups_wait_jobs cap 2
+[ "$(cups_completed cap)" = 2 ] || tf_fail "not one PDF job per document"
+[ "$(cups_titles cap | tr '\n' ' ')" = "first.txt second.txt " ] || tf_fail "job titles: $(cups_titles cap)"
+
+# The raw queue takes the printer stream as the same run writes it to a file.
+batch -o stream.prn first.txt || tf_fail "batch mode to a file failed: $(cat err)"
+batch -o cups-raw:raw first.txt || tf_fail "batch mode to cups-raw:raw failed: $(cat err)"
+cups_wait_jobs raw 1
+cmp stream.prn "$(cups_output raw)" || tf_fail "the raw job differs from the printer stream"
+
+# No such queue: the reason on standard error, status 1.
+batch -o cups:nosuchqueue first.txt
+status=$?
+[ "$status" = 1 ] || tf_fail "a missing queue gave status $status"
+grep -q 'CUPS: no queue named nosuchqueue' err || tf_fail "the reason is not told: $(cat err)"
+
+tf_pass
