@@ -12,22 +12,7 @@ printf 'Hello world.\n\n\n\nSecond\tline.\n' > "$TF_WORK/doc.txt"
 
 # What printer type 1 makes of it, built here from the layout rules: one
 # block of two columns, W 64, L 49, with everything in the left column.
-expected_crunch() {
-  local crlf=$'\r\n' out="" k left
-  out+=" Tersefile Page 1  -- DOC.TXT$(printf '%43s' '')Tersefile Page 2  -- DOC.TXT$crlf"
-  out+="$crlf"
-  for k in $(seq 1 48); do
-    case $k in
-      1) left="Hello world." ;;
-      3) left="Secondline." ;;
-      *) left="" ;;
-    esac
-    out+="$(printf '%-68s' "$left") | $crlf"
-  done
-  out+="$(printf '%136s' '' | tr ' ' '-')$crlf$crlf$crlf"
-  printf '%s' "$out"
-}
-SETUP=$'\eM\x0f\eS0\e1'
+source "$(dirname "$0")/fixtures.sh"
 
 tf_start -e TERSEFIL="$DATA" -e TFPRINTER="$TF_WORK/printer.out" doc.txt
 tf_wait_for 'Make sure your printer is on and has paper!'

@@ -57,22 +57,7 @@ settings() {
 }
 
 # --- the default run, byte for byte: what automatic mode makes of doc.txt.
-expected_crunch() {
-  local crlf=$'\r\n' out="" k left
-  out+=" Tersefile Page 1  -- DOC.TXT$(printf '%43s' '')Tersefile Page 2  -- DOC.TXT$crlf"
-  out+="$crlf"
-  for k in $(seq 1 48); do
-    case $k in
-      1) left="Hello world." ;;
-      3) left="Secondline." ;;
-      *) left="" ;;
-    esac
-    out+="$(printf '%-68s' "$left") | $crlf"
-  done
-  out+="$(printf '%136s' '' | tr ' ' '-')$crlf$crlf$crlf"
-  printf '%s' "$out"
-}
-SETUP=$'\eM\x0f\eS0\e1'
+source "$(dirname "$0")/fixtures.sh"
 expected_crunch > expected.tmp
 { printf '%s%s' "$SETUP" "$SETUP"; cat expected.tmp; } > expected.prn
 run -- doc.txt --crunched c.tmp --output p.prn
