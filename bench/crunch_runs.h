@@ -18,6 +18,7 @@
 #include "core/line_reader.h"
 #include "crunch/crunch_document.h"
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
@@ -77,7 +78,9 @@ inline int crunchInChild(const std::string& document, const std::string& output,
     tf::CrunchWriter writer(output);
     tf::CrunchObserver observer;
     tf::CrunchResult result;
-    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer);
+    // UTF-8 documents, as the program reads them unless TFENCODING says otherwise.
+    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer,
+                  tf::documentLineConverter(std::nullopt));
     writer.close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crunch failed: %s\n", e.what());
