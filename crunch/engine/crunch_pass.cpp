@@ -368,10 +368,11 @@ void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& inp
                CrunchObserver& observer, LineConverter* converter) {
   result = CrunchResult{};
   CrunchPass pass(layout, result, input, observer, converter);
+  BlockWriter blocks(layout);
   do {
     pass.startBlock();
     pass.fillColumns();
-    writeBlock(layout, pass.columns(), result.stats, output, observer);
+    blocks.write(pass.columns(), result.stats, output, observer);
   } while (pass.moreToCrunch());
   output.flush();
 }
