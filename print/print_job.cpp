@@ -145,24 +145,49 @@ void sendPrinterSetup(App& app) {
   sendSetupStrings(app, [] { return false; });
 }
 
-std::function<void(App&)> printerSetupForCrunch() {
-  auto told = std::make_shared<bool>(false);
-  return [told](App& app) {
+CrunchPrinterSetup printerSetupForCrunch() {
+  struct State {
+    std::string gathered;
+    bool told = false;
+    bool sentOnce = false;
+    double nextSend = 0;
+  };
+  auto state = std::make_shared<State>();
+  auto send = [state](App& app) {
+    State& st = *state;
+    st.sentOnce = true;
+    st.nextSend = app.console.now() + kCheckInterval;
+    // The crunch's screen is drawn when shown; it must be there before a
+    // wait or a message shows over it.
+    app.console.flush();
     // Once the printer message has been answered in this crunch, a printer
     // that is still not ready is not waited for again.
-    ScreenPrinterWait wait(app, false, *told ? 0 : platform::kPrinterTimeout);
-    setPrinterWidth(app);
-    const PrinterCodes& c = app.settings.run.printerCodes;
+    ScreenPrinterWait wait(app, false, st.told ? 0 : platform::kPrinterTimeout);
     try {
       platform::PrinterDevice::Batch batch(app.printer);
-      for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode})
-        app.printer.printerWrite(*code, false);
+      app.printer.printerWrite(st.gathered, false);
       app.printer.flush();
     } catch (const platform::PrinterFailure&) {
-      if (!*told) printerErrorTrap(app);
-      *told = true;
+      if (!st.told) printerErrorTrap(app);
+      st.told = true;
     }
+    st.gathered.clear();
   };
+  CrunchPrinterSetup steps;
+  steps.beforeEachBlock = [state, send](App& app) {
+    setPrinterWidth(app);
+    const PrinterCodes& c = app.settings.run.printerCodes;
+    for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode})
+      state->gathered += *code;
+    // The first block opens the printer, so one that is not ready says so
+    // at once; after that, strings for thousands of blocks a second need not
+    // go out one block at a time.
+    if (!state->sentOnce || app.console.now() >= state->nextSend) send(app);
+  };
+  steps.afterLastBlock = [state, send](App& app) {
+    if (!state->gathered.empty()) send(app);
+  };
+  return steps;
 }
 
 void showPrinterReason(App& app, const std::string& reason) {
