@@ -226,7 +226,10 @@ int main(int argc, char** argv) {
     std::printf("\n%.1f MB of prose, best of %d\n", mb, runs);
     runTool({"cat", doc}, "/dev/null");  // the page cache holds the document for every run
 
-    const RunResult cp = bestOf(runs, [&] { return runTool({"cp", doc, out}, ""); });
+    const RunResult cp = bestOf(runs, [&] {
+      fs::remove(out);
+      return runTool({"cp", doc, out}, "");
+    });
     printRow("cp", cp, mb, sizeOf(out));
     const RunResult pr = bestOf(runs, [&] { return runTool({"pr", "-2", "-t", "-W", "136", "-l", "53", doc}, out); });
     printRow("pr -2 -t -W 136 -l 53", pr, mb, sizeOf(out));
@@ -237,13 +240,21 @@ int main(int argc, char** argv) {
     }
     fs::remove(out);
 
-    const RunResult engine = bestOf(runs, [&] { return runCrunch(doc, crunched, false); });
+    // Every output is written afresh, as cp and the floor write theirs.
+    auto crunchRun = [&](bool progress) {
+      fs::remove(crunched);
+      return runCrunch(doc, crunched, progress);
+    };
+    const RunResult engine = bestOf(runs, [&] { return crunchRun(false); });
     const uint64_t crunchedBytes = sizeOf(crunched);
     printRow("crunch engine", engine, mb, crunchedBytes);
-    const RunResult floor = bestOf(runs, [&] { return ioFloor(doc, out, crunchedBytes); });
+    const RunResult floor = bestOf(runs, [&] {
+      fs::remove(out);
+      return ioFloor(doc, out, crunchedBytes);
+    });
     printRow("I/O floor (read doc, write crunch size)", floor, mb, sizeOf(out));
     fs::remove(out);
-    const RunResult progress = bestOf(runs, [&] { return runCrunch(doc, crunched, true); });
+    const RunResult progress = bestOf(runs, [&] { return crunchRun(true); });
     printRow("crunch with progress (headless)", progress, mb, sizeOf(crunched));
 
     const RunResult automatic = bestOf(runs, [&] { return automaticMode(job, "doc.txt"); });
