@@ -4,6 +4,7 @@
 //
 //   render_bench [MB ...]              default: 10 30 (and 1 for PNG)
 //   render_bench --render STREAM OUT N one render, for a profiler
+//   render_bench --stream DOC N STREAM the printer stream of a document
 //
 // Each document is generated (fixed seed), crunched in two columns as
 // automatic mode does it, and printed by the real print job into a stream
@@ -81,6 +82,10 @@ uint64_t sizeOf(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "--render") == 0) return renderInChild(argv[2], argv[3], argv[4], "");
+  if (argc >= 5 && std::strcmp(argv[1], "--stream") == 0) {
+    const std::string dir = fs::path(argv[4]).parent_path().string();
+    return makeStream(argv[2], dir.empty() ? "." : dir, argv[3], argv[4]) ? 0 : 1;
+  }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1, 10, 30};

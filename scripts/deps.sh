@@ -1,9 +1,10 @@
 # Debian packages the project needs, and installing those that are missing.
 # Sourced by scripts/demo and scripts/test.
 
-# To build: the compiler, CMake, pkg-config, ncursesw (the terminal) and cairo
-# (the virtual printer's PDF and PNG pages).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev"
+# To build: the compiler, CMake, pkg-config, ncursesw (the terminal), cairo
+# (the virtual printer's PDF and PNG pages) and zlib (which compresses the PNG
+# sheets; cairo's own package brings it too).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev zlib1g-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
 # virtual printer's PDF pages, and xfonts-base, the source of the laser soft

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "virtual_printer/png_sheet.h"
 
 namespace tf {
 namespace {
@@ -114,8 +115,8 @@ struct CairoPageOutput::State {
 
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
 
-  // A PNG sheet is one byte a pixel, written as grey: the paper is full
-  // coverage (white) and ink clears it (black).
+  // A PNG sheet is one byte a pixel, grey: the paper is full coverage
+  // (white) and ink clears it (black).
   void startPage() {
     if (png) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -280,7 +281,11 @@ void CairoPageOutput::endPage() {
   ++s.pagesWritten;
   if (s.png) {
     cairo_surface_flush(s.surface);
-    if (cairo_surface_write_to_png(s.surface, s.pngName(s.pagesWritten).c_str()) != CAIRO_STATUS_SUCCESS) failed_ = true;
+    std::string error;
+    if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
+                       cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
+                       cairo_image_surface_get_stride(s.surface), error))
+      failed_ = true;
   } else {
     cairo_show_page(s.cr);
     if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
