@@ -131,7 +131,11 @@ struct CairoPageOutput::State {
     mono = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
+    // The advance as the face has it: hinted metrics would round it to whole
+    // units of this size of 1, so 0.6 would become 1 and every character
+    // would be drawn at 60 % of its cell.
     cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
     cairo_font_options_destroy(options);
     for (int b = 0; b < 256; ++b) {
