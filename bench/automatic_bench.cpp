@@ -20,8 +20,10 @@
 // its screen on a headless console; and the I/O floor of the engine: the
 // document read and the crunched file's size written, both in 1 MiB blocks.
 // Every run is a child timed from fork to exit with its peak memory from
-// wait4; best of three (one at 1 GB and more).  One run of this program
-// measures everything on the same machine state.
+// wait4; best of three (one at 1 GB and more).  Before every run the page
+// cache is written back (sync), so that no run pays for the writes of the one
+// before.  One run of this program measures everything on the same machine
+// state.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -110,6 +112,7 @@ struct Job {
 RunResult automaticMode(const Job& job, const std::string& documentName) {
   fs::remove(job.printerFile);
   fs::remove(job.work + "/tersefil.tmp");
+  ::sync();
   bench::TerminalRun run;
   run.argv = {job.program, documentName};
   run.environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "TERSEFIL=" + job.data,
@@ -225,31 +228,41 @@ int main(int argc, char** argv) {
     const double mb = sizeOf(doc) / 1e6;
     std::printf("\n%.1f MB of prose, best of %d\n", mb, runs);
     runTool({"cat", doc}, "/dev/null");  // the page cache holds the document for every run
+    // Each output written afresh, with nothing left to write back.
+    auto fresh = [](const std::string& path) {
+      fs::remove(path);
+      ::sync();
+    };
 
     const RunResult cp = bestOf(runs, [&] {
-      fs::remove(out);
+      fresh(out);
       return runTool({"cp", doc, out}, "");
     });
     printRow("cp", cp, mb, sizeOf(out));
-    const RunResult pr = bestOf(runs, [&] { return runTool({"pr", "-2", "-t", "-W", "136", "-l", "53", doc}, out); });
+    const RunResult pr = bestOf(runs, [&] {
+      fresh(out);
+      return runTool({"pr", "-2", "-t", "-W", "136", "-l", "53", doc}, out);
+    });
     printRow("pr -2 -t -W 136 -l 53", pr, mb, sizeOf(out));
     RunResult ens;
     if (enscript) {
-      ens = bestOf(runs, [&] { return runTool({"enscript", "-2r", "-q", "-p", out, doc}, ""); });
+      ens = bestOf(runs, [&] {
+        fresh(out);
+        return runTool({"enscript", "-2r", "-q", "-p", out, doc}, "");
+      });
       printRow("enscript -2r", ens, mb, sizeOf(out));
     }
     fs::remove(out);
 
-    // Every output is written afresh, as cp and the floor write theirs.
     auto crunchRun = [&](bool progress) {
-      fs::remove(crunched);
+      fresh(crunched);
       return runCrunch(doc, crunched, progress);
     };
     const RunResult engine = bestOf(runs, [&] { return crunchRun(false); });
     const uint64_t crunchedBytes = sizeOf(crunched);
     printRow("crunch engine", engine, mb, crunchedBytes);
     const RunResult floor = bestOf(runs, [&] {
-      fs::remove(out);
+      fresh(out);
       return ioFloor(doc, out, crunchedBytes);
     });
     printRow("I/O floor (read doc, write crunch size)", floor, mb, sizeOf(out));

@@ -71,9 +71,10 @@ inline unsigned specialBytes(__m128i block, HighBytes high) {
 // Sixteen bytes at a time are stored as they are, and the positions move on
 // by sixteen when none of them needs cleaning; else they move to the first
 // byte that does, which is dropped or replaced, and the next sixteen are
-// taken from just after it.  So each byte to clean costs one more turn and
-// no byte goes one by one, but in lines shorter than sixteen.  Prose has a
-// tab now and then and nothing else to clean.
+// taken from just after it.  So each byte to clean costs one more turn, and
+// bytes go one by one only in lines shorter than sixteen and at the end of a
+// line whose last bytes need cleaning.  Prose has a tab now and then and
+// nothing else to clean.
 size_t cleanCopy(char* out, const char* text, size_t size, HighBytes high) {
   size_t kept = 0;
   size_t i = 0;
