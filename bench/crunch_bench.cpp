@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/crunch_runs.h"
 #include "bench/prose.h"
 #include "bench/runs.h"
 #include "crunch/crunch_document.h"
@@ -47,8 +48,6 @@
 #include "ui/app.h"
 #include "ui/console.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,7 +57,11 @@ using bench::kWords;
 using bench::Random;
 using bench::RunResult;
 using bench::bestOf;
-using bench::waitFor;
+using bench::crunchInChild;
+using bench::crunchOnConsole;
+using bench::runCrunch;
+using bench::runTool;
+using bench::sizeOf;
 
 // One line of words, or of letters without a single space.
 void generateSingleLine(const std::string& path, uint64_t bytes, bool spaces) {
@@ -78,57 +81,6 @@ void generateSingleLine(const std::string& path, uint64_t bytes, bool spaces) {
     std::fwrite(chunk.data(), 1, chunk.size(), out);
   }
   std::fclose(out);
-}
-
-// The crunch as automatic mode runs it: crunchDocument on a console, with
-// its progress line, its panel per block and the printer set-up strings
-// before every block (to /dev/null).
-bool crunchOnConsole(tf::platform::Terminal& terminal, tf::platform::Clock& clock,
-                     const std::string& document, const std::string& output) {
-  tf::Console console(terminal, clock);
-  tf::platform::System system;
-  tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget("/dev/null", "");
-  tf::Settings settings;
-  tf::App app{settings, console, system, printer};
-  settings.run.mousePresent = console.mouseReset();
-  settings.saved.colors.foreColor = 7;
-  settings.run.printerType.printerSelection = "1";
-  settings.run.printerType.type1Flag = tf::kYes;
-  tf::setBuiltInCodes(settings);
-  settings.run.autoMode = 1;
-  settings.run.inputFileName = document;
-  settings.run.tempFilePath = output;
-  tf::computeLayoutDefaults(settings);
-  bool ok = tf::crunchDocument(app, tf::printerSetupForCrunch());
-  console.flush();
-  return ok;
-}
-
-int crunchInChild(const std::string& document, const std::string& output, bool progress) {
-  try {
-    if (progress) {
-      tf::platform::VirtualClock clock;
-      tf::platform::HeadlessTerminal terminal(clock, false);
-      return crunchOnConsole(terminal, clock, document, output) ? 0 : 1;
-    }
-    tf::Settings settings;
-    settings.run.printerType.printerSelection = "1";
-    settings.run.printerType.type1Flag = tf::kYes;
-    settings.run.autoMode = 1;
-    settings.run.inputFileName = document;
-    settings.run.tempFilePath = output;
-    tf::computeLayoutDefaults(settings);
-    tf::LineReader input(document);
-    tf::CrunchWriter writer(output);
-    tf::CrunchObserver observer;
-    tf::CrunchResult result;
-    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer);
-    writer.close();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "crunch failed: %s\n", e.what());
-    return 1;
-  }
-  return 0;
 }
 
 // The same crunch in the real terminal this runs in (start it in tmux), timed
@@ -153,30 +105,6 @@ int crunchInTerminal(const std::string& document, const std::string& output) {
   return ok ? 0 : 1;
 }
 
-RunResult runCrunch(const std::string& document, const std::string& output, bool progress) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(crunchInChild(document, output, progress));
-  return waitFor(pid, start);
-}
-
-RunResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!stdoutPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return RunResult{};
-  return waitFor(pid, start);
-}
-
 void printRow(const char* name, const RunResult& r, double megabytes, uint64_t outBytes) {
   if (!r.ok) {
     std::printf("  %-34s failed\n", name);
@@ -184,12 +112,6 @@ void printRow(const char* name, const RunResult& r, double megabytes, uint64_t o
   }
   std::printf("  %-34s %8.3f s %9.1f MB/s %8.1f MB peak %10.1f MB out\n", name, r.seconds,
               megabytes / r.seconds, r.maxRssKb / 1024.0, outBytes / 1e6);
-}
-
-uint64_t sizeOf(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  return ec ? 0 : size;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 //   render_bench [MB ...]              default: 10 30 (and 1 for PNG)
 //   render_bench --render STREAM OUT N one render, for a profiler
+//   render_bench --stream DOC N STREAM the printer stream of a document
 //
 // Each document is generated (fixed seed), crunched in two columns as
 // automatic mode does it, and printed by the real print job into a stream
@@ -27,6 +28,7 @@
 
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
+#include "bench/printer_stream.h"
 #include "bench/prose.h"
 #include "bench/runs.h"
 #include "core/line_reader.h"
@@ -50,60 +52,8 @@ using bench::generateDocument;
 using bench::RunResult;
 using bench::bestOf;
 using bench::waitFor;
-
-std::string sourceFile(const char* relative) {
-  return (fs::path(__FILE__).parent_path().parent_path() / relative).string();
-}
-
-// The crunched file of the document as printer type "1" or "4" lays it out,
-// then the print job's bytes into the stream file.
-bool makeStream(const std::string& document, const std::string& dir, const std::string& type,
-                const std::string& stream) {
-  tf::Settings settings;
-  tf::selectPrinterType(settings.run.printerType, type);
-  tf::setBuiltInCodes(settings);
-  settings.run.autoMode = 1;
-  settings.run.inputFileName = document;
-  settings.run.tempFilePath = dir + "/TERSEFIL.TMP";
-  tf::computeLayoutDefaults(settings);
-  {
-    tf::LineReader input(document);
-    tf::CrunchWriter writer(settings.run.tempFilePath);
-    tf::CrunchObserver observer;
-    tf::CrunchResult result;
-    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer);
-    tf::rememberCrunch(settings, result);
-    writer.close();
-  }
-  fs::remove(stream);
-  if (type == "4") fs::copy_file(sourceFile("data/TINY3.SFP"), stream);
-  tf::platform::VirtualClock clock;
-  tf::platform::HeadlessTerminal terminal(clock, false);
-  tf::Console console(terminal, clock);
-  tf::platform::System system;
-  tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget(stream, "");
-  tf::App app{settings, console, system, printer};
-  const bool printed = tf::printCrunchedFile(app);
-  if (type == "4") printer.printerWrite("\x1b" "E", true);
-  return printed;
-}
-
-int renderInChild(const std::string& stream, const std::string& output, const std::string& type,
-                  const std::string& pagesFile) {
-  std::string error;
-  int64_t pages = 0;
-  if (!tf::renderPrinterStream(stream, output, *tf::printerModelForNumber(type), {}, error, &pages)) {
-    std::fprintf(stderr, "render failed: %s\n", error.c_str());
-    return 1;
-  }
-  if (!pagesFile.empty()) {
-    if (std::FILE* f = std::fopen(pagesFile.c_str(), "w")) {
-      std::fprintf(f, "%lld\n", static_cast<long long>(pages));
-      std::fclose(f);
-    }
-  }
-  return 0;
-}
+using bench::makeStream;
+using bench::renderInChild;
 
 RunResult renderRun(const std::string& stream, const std::string& output, const std::string& type,
                     const std::string& pagesFile) {
@@ -132,6 +82,10 @@ uint64_t sizeOf(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "--render") == 0) return renderInChild(argv[2], argv[3], argv[4], "");
+  if (argc >= 5 && std::strcmp(argv[1], "--stream") == 0) {
+    const std::string dir = fs::path(argv[4]).parent_path().string();
+    return makeStream(argv[2], dir.empty() ? "." : dir, argv[3], argv[4]) ? 0 : 1;
+  }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1, 10, 30};

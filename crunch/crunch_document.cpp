@@ -17,37 +17,45 @@ namespace {
 // progress line for every read attempt, and the caller's step before every
 // block.
 //
-// The progress line changes with every line read, far faster than a terminal
-// shows frames, so it is drawn by the console's painter just before the
-// screen is shown and before anything else is drawn: the screen looks exactly
-// as if it were drawn every time, at a fraction of the cost.
+// The panel and the progress line change far faster than a terminal shows
+// frames, so they are drawn by the console's painter just before the screen
+// is shown and before anything else is drawn: the screen looks exactly as if
+// they were drawn every time, at a fraction of the cost.  Every progress text
+// stands in the same place and is never shorter than the one before, so the
+// block's panel and its last progress text are all there is to draw.
 class ScreenObserver : public CrunchObserver {
  public:
-  ScreenObserver(App& app, const BlockStep& beforeEachBlock) : app_(app), beforeEachBlock_(beforeEachBlock) {
-    app_.console.setDeferredPainter([this] { paintProgress(); });
+  ScreenObserver(App& app, const BlockStep& steps) : app_(app), steps_(steps) {
+    app_.console.setDeferredPainter([this] { paint(); });
   }
   ~ScreenObserver() override { app_.console.setDeferredPainter({}); }
   ScreenObserver(const ScreenObserver&) = delete;
   ScreenObserver& operator=(const ScreenObserver&) = delete;
 
-  void blockStarted() override {
-    paintProgress();
-    showMessagePanel(app_);
-  }
+  void blockStarted() override { panelPending_ = true; }
   void readAttempt(int64_t linesRead) override {
     linesRead_ = linesRead;
-    pending_ = true;
-    app_.console.tick();
+    progressPending_ = true;
+    // The console reads its clock only every few ticks, so a tick for
+    // every few lines lets a frame be shown soon enough.
+    if ((linesRead & (kLinesPerTick - 1)) == 0) app_.console.tick();
   }
   void beforeBlockWritten() override {
-    paintProgress();
-    if (beforeEachBlock_) beforeEachBlock_(app_);
+    if (steps_.beforeEachBlock) steps_.beforeEachBlock(app_);
+  }
+  void crunchEnded() {
+    if (steps_.afterLastBlock) steps_.afterLastBlock(app_);
   }
 
-  // Draws the progress line of the last read attempt, if not drawn yet.
-  void paintProgress() {
-    if (!pending_) return;
-    pending_ = false;
+  // Draws the panel and the progress line of the last read attempt, where
+  // not drawn yet.
+  void paint() {
+    if (panelPending_) {
+      panelPending_ = false;
+      showMessagePanel(app_);
+    }
+    if (!progressPending_) return;
+    progressPending_ = false;
     Console& con = app_.console;
     con.locate(16, 12);
     con.printText("Crunching line");
@@ -57,10 +65,13 @@ class ScreenObserver : public CrunchObserver {
   }
 
  private:
+  static constexpr int64_t kLinesPerTick = 16;
+
   App& app_;
-  const BlockStep& beforeEachBlock_;
+  const BlockStep& steps_;
   int64_t linesRead_ = 0;
-  bool pending_ = false;
+  bool panelPending_ = false;
+  bool progressPending_ = false;
 };
 
 // Runs the crunch on the layout of the settings and writes back what they
@@ -81,7 +92,7 @@ void showFileError(App& app) { showMessage(app, {"FILE SPECIFICATION ERROR....TR
 
 }  // namespace
 
-bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
+bool crunchDocument(App& app, const BlockStep& steps) {
   Settings& s = app.settings;
   s.run.crunchStats.leftPageNumber = 0;
   s.run.crunchStats.rightPageNumber = 0;
@@ -94,17 +105,19 @@ bool crunchDocument(App& app, const BlockStep& beforeEachBlock) {
     // A crunch cut short, by a signal or a failure (a full disk), leaves no
     // part of a crunched file that could be printed afterwards.
     platform::RemovedOnSignal removedOnSignal(s.run.tempFilePath);
-    ScreenObserver observer(app, beforeEachBlock);
+    ScreenObserver observer(app, steps);
     try {
       crunchWithSettings(s, input, output, observer,
                          documentLineConverter(app.system.environment("TFENCODING")));
       output.close();
     } catch (const FileError&) {
-      observer.paintProgress();
+      observer.paint();
+      observer.crunchEnded();
       platform::removePartialFile(s.run.tempFilePath);
       throw;
     }
-    observer.paintProgress();
+    observer.paint();
+    observer.crunchEnded();
   } catch (const FileError&) {
     // In automatic mode the caller reports the failure.
     if (!s.run.autoMode) showFileError(app);

@@ -18,6 +18,7 @@ constexpr std::string_view kFormFeed = "\x0c";
 // How often a print job looks for F10 and hands what it has gathered to
 // the printer.
 constexpr double kCheckInterval = 0.01;
+constexpr int kMostLinesPerClockRead = 64;
 
 void setPrinterWidth(App& app) {
   const PrinterType& type = app.settings.run.printerType;
@@ -87,6 +88,42 @@ class CrunchedFile {
   bool failed_ = false;
 };
 
+// The line number of "Printing Line", at row 16, column 25.  It changes with
+// every line sent, far faster than a terminal shows frames, so it is drawn by
+// the console's painter just before the screen is shown, and before anything
+// else draws (paint): the screen looks exactly as if it were drawn for every
+// line.  The last number is drawn when the painter goes.
+class LineNumberPainter {
+ public:
+  explicit LineNumberPainter(Console& console) : console_(console) {
+    console_.setDeferredPainter([this] { paint(); });
+  }
+  ~LineNumberPainter() {
+    paint();
+    console_.setDeferredPainter({});
+  }
+  LineNumberPainter(const LineNumberPainter&) = delete;
+  LineNumberPainter& operator=(const LineNumberPainter&) = delete;
+
+  void show(int64_t lineNumber) {
+    lineNumber_ = lineNumber;
+    pending_ = true;
+    console_.tick();
+  }
+  // Draws the last number shown, if not drawn yet.
+  void paint() {
+    if (!pending_) return;
+    pending_ = false;
+    console_.locate(16, 25);
+    console_.printText(numberForm(lineNumber_));
+  }
+
+ private:
+  Console& console_;
+  int64_t lineNumber_ = 0;
+  bool pending_ = false;
+};
+
 // Turns the abort watch on for the life of a print job and off on every way
 // out.
 class AbortWatch {
@@ -108,24 +145,49 @@ void sendPrinterSetup(App& app) {
   sendSetupStrings(app, [] { return false; });
 }
 
-std::function<void(App&)> printerSetupForCrunch() {
-  auto told = std::make_shared<bool>(false);
-  return [told](App& app) {
+CrunchPrinterSetup printerSetupForCrunch() {
+  struct State {
+    std::string gathered;
+    bool told = false;
+    bool sentOnce = false;
+    double nextSend = 0;
+  };
+  auto state = std::make_shared<State>();
+  auto send = [state](App& app) {
+    State& st = *state;
+    st.sentOnce = true;
+    st.nextSend = app.console.now() + kCheckInterval;
+    // The crunch's screen is drawn when shown; it must be there before a
+    // wait or a message shows over it.
+    app.console.flush();
     // Once the printer message has been answered in this crunch, a printer
     // that is still not ready is not waited for again.
-    ScreenPrinterWait wait(app, false, *told ? 0 : platform::kPrinterTimeout);
-    setPrinterWidth(app);
-    const PrinterCodes& c = app.settings.run.printerCodes;
+    ScreenPrinterWait wait(app, false, st.told ? 0 : platform::kPrinterTimeout);
     try {
       platform::PrinterDevice::Batch batch(app.printer);
-      for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode})
-        app.printer.printerWrite(*code, false);
+      app.printer.printerWrite(st.gathered, false);
       app.printer.flush();
     } catch (const platform::PrinterFailure&) {
-      if (!*told) printerErrorTrap(app);
-      *told = true;
+      if (!st.told) printerErrorTrap(app);
+      st.told = true;
     }
+    st.gathered.clear();
   };
+  CrunchPrinterSetup steps;
+  steps.beforeEachBlock = [state, send](App& app) {
+    setPrinterWidth(app);
+    const PrinterCodes& c = app.settings.run.printerCodes;
+    for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode})
+      state->gathered += *code;
+    // The first block opens the printer, so one that is not ready says so
+    // at once; after that, strings for thousands of blocks a second need not
+    // go out one block at a time.
+    if (!state->sentOnce || app.console.now() >= state->nextSend) send(app);
+  };
+  steps.afterLastBlock = [state, send](App& app) {
+    if (!state->gathered.empty()) send(app);
+  };
+  return steps;
 }
 
 void showPrinterReason(App& app, const std::string& reason) {
@@ -153,9 +215,12 @@ bool printCrunchedFile(App& app) {
   auto aborted = [&] { return con.takeAbortKey(); };
   CrunchedFile file;
 
+  LineNumberPainter lineNumberShown(con);
+
   // F10: the paper is ejected and the job ends.  Whatever the printer does
   // now is waited for only briefly, and has nothing more to say.
   auto abortJob = [&](bool printerStuck) {
+    lineNumberShown.paint();
     file.close();
     printerWait.setLimit(0.5);
     // A printer that took nothing (the abort came while waiting for it)
@@ -177,6 +242,7 @@ bool printCrunchedFile(App& app) {
     return false;
   };
   auto fileError = [&](const std::string& reason) {
+    lineNumberShown.paint();
     app.printer.discardPending();
     writeMessage(app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
                  Beep::yes);
@@ -217,11 +283,24 @@ bool printCrunchedFile(App& app) {
   try {
     platform::PrinterDevice::Batch batch(app.printer);
     // Every kCheckInterval the gathered lines go to the printer and F10 is
-    // looked for; the first time at once.
+    // looked for; the first time at once.  While lines go out fast, the clock
+    // is read only every few lines, up to kMostLinesPerClockRead: each read
+    // that finds the time not yet come doubles the stride, and a check that
+    // is due sets it back to one, so a printer that takes its time is looked
+    // at after every line.
     double nextCheck = con.now();
+    int stride = 1;
+    int untilClockRead = 1;
     auto due = [&] {
+      if (--untilClockRead > 0) return false;
       const double now = con.now();
-      if (now < nextCheck) return false;
+      if (now < nextCheck) {
+        stride = std::min(2 * stride, kMostLinesPerClockRead);
+        untilClockRead = stride;
+        return false;
+      }
+      stride = 1;
+      untilClockRead = 1;
       nextCheck = now + kCheckInterval;
       app.printer.flush();
       return aborted();
@@ -231,8 +310,7 @@ bool printCrunchedFile(App& app) {
     bool ended = false;
     while (!ended && !file.atEnd()) {
       while (sheetCount < sheetLines) {
-        con.locate(16, 25);
-        con.printText(numberForm(lineNumber));
+        lineNumberShown.show(lineNumber);
         if (file.atEnd()) {
           ended = true;
           break;

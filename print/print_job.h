@@ -13,12 +13,18 @@ namespace tf {
 // failing string shows the printer message, then the next one is tried.
 void sendPrinterSetup(App& app);
 
-// The set-up step a crunch runs before each block: the line width and the
-// four control strings as one write.  A printer that is not ready shows the
-// printer message for the first failure of the crunch only; the crunch goes
-// on, and later blocks do not wait for the printer again.  One step per
-// crunch: it remembers whether the message was shown.
-std::function<void(App&)> printerSetupForCrunch();
+// The set-up steps of a crunch: before each block the line width and the
+// four control strings.  The first block's go to the printer at once; later
+// ones are gathered and sent at most every few milliseconds, and what is
+// left after the last block.  A printer that is not ready shows the printer
+// message for the first failure of the crunch only; the crunch goes on, and
+// later sends do not wait for the printer again.  One pair of steps per
+// crunch: they remember whether the message was shown.
+struct CrunchPrinterSetup {
+  std::function<void(App&)> beforeEachBlock;
+  std::function<void(App&)> afterLastBlock;
+};
+CrunchPrinterSetup printerSetupForCrunch();
 
 // Why the printer failed, on the status row (row 25), when there is a reason.
 void showPrinterReason(App& app, const std::string& reason);

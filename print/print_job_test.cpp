@@ -309,5 +309,53 @@ TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   EXPECT_EQ(rig.device.printerWidth(), 138);
 }
 
+// The crunch's set-up steps: every block's strings reach the printer in
+// order, the first block's at once, later ones gathered into few writes, the
+// rest after the last block.
+TEST(CrunchPrinterSetup, EveryBlocksStringsGoOutInFewWrites) {
+  PrintRig rig("1");
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.out, kType1Setup) << "the first block's strings go out at once";
+  EXPECT_EQ(rig.device.printerWidth(), 160);
+  for (int block = 2; block <= 50; ++block) steps.beforeEachBlock(rig.app);
+  rig.t.clock.sleep(0.02);  // a send is due: this block's strings go with the gathered ones
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.out.size(), 51 * kType1Setup.size());
+  for (int block = 52; block <= 60; ++block) steps.beforeEachBlock(rig.app);
+  steps.afterLastBlock(rig.app);
+  std::string expected;
+  for (int block = 1; block <= 60; ++block) expected += kType1Setup;
+  EXPECT_EQ(rig.out, expected);
+  EXPECT_EQ(rig.writes, 3);
+  steps.afterLastBlock(rig.app);
+  EXPECT_EQ(rig.writes, 3) << "nothing left, nothing sent";
+}
+
+TEST(CrunchPrinterSetup, APrinterThatIsOffSaysSoOncePerCrunch) {
+  PrintRig rig("1");
+  rig.failAfterBytes = 0;
+  rig.t.terminal.pressEnter();  // the one printer message
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  for (int block = 2; block <= 5; ++block) {
+    rig.t.clock.sleep(0.02);
+    steps.beforeEachBlock(rig.app);
+  }
+  steps.afterLastBlock(rig.app);
+  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+  EXPECT_GT(rig.writes, 1) << "later blocks still try the printer";
+
+  // A printer that comes on during the crunch gets the blocks from then on.
+  rig.failAfterBytes = std::string::npos;
+  rig.t.clock.sleep(0.02);
+  steps.beforeEachBlock(rig.app);
+  steps.afterLastBlock(rig.app);
+  EXPECT_EQ(rig.out, kType1Setup);
+  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+}
+
 }  // namespace
 }  // namespace tf

@@ -122,16 +122,18 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
     started = true;
     startJob(app);
   };
-  const BlockStep setup = printerSetupForCrunch();
-  const BlockStep beforeEachBlock = [&](App& a) {
+  CrunchPrinterSetup setup = printerSetupForCrunch();
+  BlockStep steps;
+  steps.beforeEachBlock = [&](App& a) {
     startOnce();
-    setup(a);
+    setup.beforeEachBlock(a);
   };
+  steps.afterLastBlock = setup.afterLastBlock;
 
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
   try {
-    crunched = crunchDocument(app, beforeEachBlock);
+    crunched = crunchDocument(app, steps);
   } catch (const std::exception&) {
   }
   if (!crunched) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "virtual_printer/png_sheet.h"
 
 namespace tf {
 namespace {
@@ -120,8 +121,8 @@ struct CairoPageOutput::State {
 
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
 
-  // A PNG sheet is one byte a pixel, written as grey: the paper is full
-  // coverage (white) and ink clears it (black).
+  // A PNG sheet is one byte a pixel, grey: the paper is full coverage
+  // (white) and ink clears it (black).
   void startPage() {
     if (png) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -136,7 +137,11 @@ struct CairoPageOutput::State {
     mono = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
+    // The advance as the face has it: hinted metrics would round it to whole
+    // units of this size of 1, so 0.6 would become 1 and every character
+    // would be drawn at 60 % of its cell.
     cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
     cairo_font_options_destroy(options);
     for (int b = 0; b < 256; ++b) {
@@ -299,7 +304,11 @@ void CairoPageOutput::endPage() {
   ++s.pagesWritten;
   if (s.png) {
     cairo_surface_flush(s.surface);
-    if (cairo_surface_write_to_png(s.surface, s.pngName(s.pagesWritten).c_str()) != CAIRO_STATUS_SUCCESS) failed_ = true;
+    std::string error;
+    if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
+                       cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
+                       cairo_image_surface_get_stride(s.surface), error))
+      failed_ = true;
   } else {
     cairo_show_page(s.cr);
     if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;

@@ -332,6 +332,35 @@ TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
   EXPECT_NEAR(super.first - static_cast<int>(24 * kPx), normal.first - static_cast<int>(12 * kPx), 3);
 }
 
+// A dot-matrix character fills its cell as a printed one does, at every
+// pitch: the built-in face is stretched to the cell, not drawn at its own
+// narrower width.
+TEST(VirtualPrinterOutput, PngCharactersFillTheirCellAtEveryPitch) {
+  struct Case {
+    const char* name;
+    const char* select;
+    double cpi;
+  } cases[] = {
+      {"pica", "", 10}, {"elite", "\x1bM", 12}, {"15 cpi", "\x1bg", 15}, {"condensed", "\x0f", 120.0 / 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, std::string(c.select) + "M\x0c", dir.str() + "/m.png"), 1);
+    Image page(dir.str() + "/m-1.png");
+    ASSERT_TRUE(page.ok());
+    const double cell = 72 / c.cpi * kPx;
+    const int x0 = static_cast<int>(18 * kPx);
+    const std::set<int> ink = page.inkColumns(x0 - 10, x0 + static_cast<int>(2 * cell), static_cast<int>(12 * kPx),
+                                              static_cast<int>(24 * kPx));
+    ASSERT_FALSE(ink.empty());
+    const double width = *ink.rbegin() - *ink.begin() + 1;
+    EXPECT_GE(width, 0.75 * cell) << "ink " << width << " of a cell of " << cell << " dots";
+    EXPECT_GE(*ink.begin(), x0 - 1);
+    EXPECT_LE(*ink.rbegin(), x0 + cell + 1) << "the character stays in its cell";
+  }
+}
+
 TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
   TempDir dir;
   const std::string stream = fontHeader(9) + character('A', kGlyphA, 2, 7) + "\x1b(9X\x1b&a0R" "A\x0c";

@@ -26,6 +26,8 @@ constexpr std::array<char, 256> makeCleanTable(bool replaceHigh) {
 constexpr std::array<char, 256> kKeepHigh = makeCleanTable(false);
 constexpr std::array<char, 256> kStarHigh = makeCleanTable(true);
 
+constexpr size_t kStopped = SIZE_MAX;
+
 bool hasPrintable(std::string_view text) {
   for (const char ch : text) {
     if (static_cast<unsigned char>(ch) >= 32) return true;
@@ -33,75 +35,120 @@ bool hasPrintable(std::string_view text) {
   return false;
 }
 
-// Cleans size bytes from text into out, which may be text itself; returns
-// how many stay.  Sixteen bytes at a time (eight without SSE2) are copied as
-// they are when none of them is below 32 (nor 128 or above, when those
-// become "*"); only a block holding such a byte goes byte by byte.  Prose
-// has a tab now and then and nothing else to clean, so nearly every block
-// takes the fast way.
-size_t cleanBytes(char* out, const char* text, size_t size, bool replaceHigh) {
-  const std::array<char, 256>& table = replaceHigh ? kStarHigh : kKeepHigh;
+// The cleaning rule for one byte at a time, from text into out: every byte
+// is stored and the write position moves on only for bytes that stay, which
+// keeps the loop free of branches but one, taken only when stopping.  Adds
+// to kept; false when it stopped.
+bool cleanEachByte(char* out, size_t& kept, const unsigned char* text, size_t count, HighBytes high) {
+  const std::array<char, 256>& table = high == HighBytes::star ? kStarHigh : kKeepHigh;
+  for (size_t j = 0; j < count; ++j) {
+    const unsigned char ch = text[j];
+    if (high == HighBytes::stop && ch >= 128) return false;
+    out[kept] = table[ch];
+    kept += ch >= 32;
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+// A bit for each byte of block that cleaning must look at: those below 32,
+// and those of 128 and above unless they stay.
+inline unsigned specialBytes(__m128i block, HighBytes high) {
+  // Signed, bytes of 128 and above are negative and so below 32 as well;
+  // unsigned, min(byte, 31) == byte holds for bytes below 32 only.
+  const __m128i special = high == HighBytes::keep
+                              ? _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(31)), block)
+                              : _mm_cmplt_epi8(block, _mm_set1_epi8(32));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Cleans size bytes from text into out (at least size bytes, apart from
+// text); returns how many stay.  Bytes of 128 and above stay, become "*", or
+// (stop) end the cleaning at once with kStopped, for a line that must be
+// converted first.
+//
+// Sixteen bytes at a time are stored as they are, and the positions move on
+// by sixteen when none of them needs cleaning; else they move to the first
+// byte that does, which is dropped or replaced, and the next sixteen are
+// taken from just after it.  So each byte to clean costs one more turn, and
+// bytes go one by one only in lines shorter than sixteen and at the end of a
+// line whose last bytes need cleaning.  Prose has a tab now and then and
+// nothing else to clean.
+size_t cleanCopy(char* out, const char* text, size_t size, HighBytes high) {
   size_t kept = 0;
   size_t i = 0;
-  // Every byte is stored and the write position moves on only for bytes
-  // that stay, which keeps the byte loop free of branches.
-  auto bytes = [&](size_t end) {
-    for (; i < end; ++i) {
-      const auto ch = static_cast<unsigned char>(text[i]);
-      out[kept] = table[ch];
-      kept += ch >= 32;
-    }
-  };
 #if defined(__SSE2__)
-  const __m128i below32 = _mm_set1_epi8(31);
   while (i + 16 <= size) {
+    // out has room for the whole block: kept + 16 <= i + 16 <= size.
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    // Signed, bytes of 128 and above are negative and so below 32 as well;
-    // unsigned, min(byte, 31) == byte holds for bytes below 32 only.
-    const __m128i special = replaceHigh ? _mm_cmplt_epi8(block, _mm_set1_epi8(32))
-                                        : _mm_cmpeq_epi8(_mm_min_epu8(block, below32), block);
-    const int mask = _mm_movemask_epi8(special);
-    // The bytes before the first one to clean go out with the whole block
-    // (out has room for it: kept + 16 <= i + 16 <= size).  Cleaning in place,
-    // that store may overwrite the rest of the block in text, so the rest is
-    // taken from a copy.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+    const unsigned mask = specialBytes(block, high);
     if (mask == 0) {
       kept += 16;
       i += 16;
-    } else if (out != text) {
-      const size_t end = i + 16;
-      const auto first = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      kept += first;
-      i += first;
-      bytes(end);
-    } else {
-      alignas(16) unsigned char copy[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
-      const auto first = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      kept += first;
-      for (size_t j = first; j < 16; ++j) {
-        out[kept] = table[copy[j]];
-        kept += copy[j] >= 32;
-      }
-      i += 16;
+      continue;
+    }
+    const auto first = static_cast<size_t>(__builtin_ctz(mask));
+    kept += first;
+    i += first;
+    // A byte below 32 is dropped; one of 128 or more is here only when it
+    // does not stay as it is.
+    if (static_cast<unsigned char>(text[i]) >= 128) {
+      if (high == HighBytes::stop) return kStopped;
+      out[kept++] = '*';
+    }
+    ++i;
+  }
+  const size_t rest = size - i;
+  if (rest == 0) return kept;
+  if (size >= 16 && kept >= 16) {
+    // The last bytes are the end of the line's last sixteen: stored so that
+    // they land at kept, and the sixteen bytes before kept, which that store
+    // overwrites, put back.
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
+    if ((specialBytes(last, high) >> (16 - rest)) == 0) {
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + kept - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept + rest - 16), last);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept - 16), before);
+      return kept + rest;
     }
   }
-  // The last bytes of a line of 16 or more: when nothing was dropped so far,
-  // the last 16 bytes are one more block, overlapping bytes already done.
-  if (i < size && size >= 16 && kept == i) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
-    const __m128i special = replaceHigh ? _mm_cmplt_epi8(block, _mm_set1_epi8(32))
-                                        : _mm_cmpeq_epi8(_mm_min_epu8(block, below32), block);
-    if (_mm_movemask_epi8(special) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), block);
-      return size;
+#endif
+  if (!cleanEachByte(out, kept, reinterpret_cast<const unsigned char*>(text) + i, size - i, high)) return kStopped;
+  return kept;
+}
+
+// Cleans size bytes of text in place (bytes of 128 and above stay or become
+// "*"); returns how many stay.  Sixteen bytes at a time (eight without SSE2)
+// are moved as they are when none of them needs cleaning; a block holding
+// such a byte goes byte by byte.
+size_t cleanInPlace(char* text, size_t size, HighBytes high) {
+  size_t kept = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= size) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const unsigned mask = specialBytes(block, high);
+    // The bytes before the first one to clean go out with the whole block;
+    // that store may overwrite the rest of the block, so the rest is taken
+    // from a copy.
+    alignas(16) unsigned char copy[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + kept), block);
+    if (mask == 0) {
+      kept += 16;
+    } else {
+      const auto first = static_cast<size_t>(__builtin_ctz(mask));
+      kept += first;
+      cleanEachByte(text, kept, copy + first, 16 - first, high);
     }
+    i += 16;
   }
 #endif
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  const uint64_t highMask = replaceHigh ? kHighBits : 0;
+  const uint64_t highMask = high == HighBytes::keep ? 0 : kHighBits;
   while (i < size) {
     // The last bytes of a line fill a word padded with spaces, which need
     // no cleaning.
@@ -110,21 +157,44 @@ size_t cleanBytes(char* out, const char* text, size_t size, bool replaceHigh) {
     std::memcpy(&word, text + i, count);
     // A byte below 32 leaves its high bit set in (word - 32 per byte) & ~word.
     const uint64_t special = ((word - kOnes * 32) & ~word & kHighBits) | (word & highMask);
+    unsigned char bytes[8];
+    std::memcpy(bytes, &word, 8);
     if (special == 0) {
-      std::memmove(out + kept, text + i, count);
+      std::memmove(text + kept, bytes, count);
       kept += count;
-      i += count;
     } else {
-      bytes(i + count);
+      cleanEachByte(text, kept, bytes, count, high);
     }
+    i += count;
   }
   return kept;
+}
+
+// The position after the last space among the first size bytes of text, or
+// 0 when there is none; text has 16 readable bytes from its start.
+size_t afterLastSpace(const char* text, size_t size) {
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi8(' ');
+  size_t end = size;
+  for (; end >= 16; end -= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + end - 16));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+    if (mask != 0) return end - 16 + static_cast<size_t>(32 - __builtin_clz(mask));
+  }
+  if (end == 0) return 0;
+  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, spaces))) & ((1u << end) - 1);
+  return mask != 0 ? static_cast<size_t>(32 - __builtin_clz(mask)) : 0;
+#else
+  const void* space = ::memrchr(text, ' ', size);
+  return space != nullptr ? static_cast<size_t>(static_cast<const char*>(space) - text) + 1 : 0;
+#endif
 }
 
 }  // namespace
 
 void cleanLine(std::string& line, bool replaceHigh) {
-  line.resize(cleanBytes(line.data(), line.data(), line.size(), replaceHigh));
+  line.resize(cleanInPlace(line.data(), line.size(), replaceHigh ? HighBytes::star : HighBytes::keep));
 }
 
 CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input,
@@ -133,11 +203,13 @@ CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineRea
       input_(input),
       observer_(observer),
       converter_(converter),
+      highOnlyConverter_(converter != nullptr && converter->changesOnlyHighBytes()),
       wrapPoint_(layout.boundedWrapPoint()),
       linesPerPage_(layout.boundedLinesPerPage()),
       twoColumns_(layout.twoColumns),
       laser_(layout.laser),
-      replaceHigh_(!layout.graphics) {
+      replaceHigh_(!layout.graphics),
+      pieceBlocks_(copyBlocksFor(static_cast<size_t>(wrapPoint_))) {
   result_.linesPerPage = linesPerPage_;
 }
 
@@ -168,36 +240,59 @@ void CrunchPass::applyLaserRule(std::string_view text) {
   }
 }
 
-bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
-  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
-  std::string_view text = input_.nextLine();
-  if (converter_ != nullptr && converter_->changes(text)) {
-    converted_.assign(text.data(), text.size());
-    converter_->convert(converted_);
-    text = converted_;
-  }
-  if (leftColumn) applyLaserRule(text);
-  // Cleaning never lengthens a line: one not longer than the wrap point goes
-  // straight into its slot.
-  if (text.size() <= wrapPoint) {
-    slot.setSize(cleanBytes(slot.buffer(), text.data(), text.size(), replaceHigh_));
-    return false;
-  }
-  // line_ keeps kCopySlack bytes after the longest line it held, for the
-  // copies of its pieces.
-  if (converter_ == nullptr && input_.lastLineSpilled()) {
+std::string_view CrunchPass::converted(std::string_view text) {
+  if (converter_ == nullptr || !converter_->changes(text)) return text;
+  converted_.assign(text.data(), text.size());
+  converter_->convert(converted_);
+  return converted_;
+}
+
+size_t CrunchPass::cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high) {
+  if (text.size() <= static_cast<size_t>(wrapPoint_)) return cleanCopy(slot.buffer(), text.data(), text.size(), high);
+  if (inPlace) {
     // A line longer than half the read buffer: take the reader's copy and
-    // clean it in place.
+    // clean it in place.  Only a cleaning that cannot stop may go in place.
     const size_t size = text.size();
     input_.swapSpill(line_);
-    line_.resize(size + kCopySlack);
-    lineSize_ = cleanBytes(line_.data(), line_.data(), size, replaceHigh_);
-  } else {
-    if (line_.size() < text.size() + kCopySlack) line_.resize(text.size() + kCopySlack);
-    lineSize_ = cleanBytes(line_.data(), text.data(), text.size(), replaceHigh_);
+    line_.resize(size + kLineSlack);
+    return cleanInPlace(line_.data(), size, high);
   }
+  if (line_.size() < text.size() + kLineSlack) line_.resize(text.size() + kLineSlack);
+  return cleanCopy(line_.data(), text.data(), text.size(), high);
+}
+
+bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
+  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
+  // A converter that changes only lines with bytes of 128 or more is not
+  // asked about every line: cleaning stops at such a byte, and only then is
+  // the line converted and cleaned again.  Cleaning also stops there while
+  // the laser rule may still turn graphics off, which must happen before
+  // those bytes are cleaned.
+  std::string_view text = input_.nextLine();
+  if (!highOnlyConverter_) text = converted(text);
+  const bool stopAtHigh = highOnlyConverter_ || (laser_ && !replaceHigh_);
+  const HighBytes high = stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
+  const bool inPlace = converter_ == nullptr && !stopAtHigh && input_.lastLineSpilled();
+  size_t size = cleanInto(text, slot, inPlace, high);
+  if (size == kStopped) {
+    if (highOnlyConverter_) text = converted(text);
+    if (leftColumn) applyLaserRule(text);
+    size = cleanInto(text, slot, false, replaceHigh_ ? HighBytes::star : HighBytes::keep);
+  } else if (leftColumn && laser_ && !replaceHigh_ && size > 0) {
+    // Cleaning did not stop, so every byte was below 128, and some byte
+    // stayed: the line has a printable character.
+    replaceHigh_ = true;
+    result_.graphicsTurnedOff = true;
+  }
+  // Cleaning never lengthens a line: one not longer than the wrap point was
+  // cleaned straight into its slot.
+  if (text.size() <= wrapPoint) {
+    slot.setSize(size);
+    return false;
+  }
+  lineSize_ = size;
   if (lineSize_ > wrapPoint) return true;
-  slot.assignFromPadded(line_.data(), lineSize_);
+  slot.assignBlocks(line_.data(), lineSize_, pieceBlocks_);
   return false;
 }
 
@@ -251,7 +346,7 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   if (restSize <= wrapPoint) {
-    slot.assignFromPadded(rest, restSize);
+    slot.assignBlocks(rest, restSize, pieceBlocks_);
     cutting_ = false;
     restPos_ = 0;
     return;
@@ -264,10 +359,9 @@ void CrunchPass::nextPiece(ColumnSlot& slot) {
   // Break after the last space within the wrap point; without one, break
   // hard after exactly wrapPoint characters, so every piece takes at least
   // one character and no text is lost.
-  const void* space = ::memrchr(rest, ' ', wrapPoint);
-  const size_t cut = space != nullptr ? static_cast<size_t>(static_cast<const char*>(space) - rest) + 1
-                                      : wrapPoint;
-  slot.assignFromPadded(rest, cut);
+  const size_t afterSpace = afterLastSpace(rest, wrapPoint);
+  const size_t cut = afterSpace != 0 ? afterSpace : wrapPoint;
+  slot.assignBlocks(rest, cut, pieceBlocks_);
   restPos_ += cut;
 }
 
@@ -275,10 +369,11 @@ void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& inp
                CrunchObserver& observer, LineConverter* converter) {
   result = CrunchResult{};
   CrunchPass pass(layout, result, input, observer, converter);
+  BlockWriter blocks(layout);
   do {
     pass.startBlock();
     pass.fillColumns();
-    writeBlock(layout, pass.columns(), result.stats, output, observer);
+    blocks.write(pass.columns(), result.stats, output, observer);
   } while (pass.moreToCrunch());
   output.flush();
 }

@@ -25,6 +25,14 @@ inline constexpr size_t kCopySlack = 15;
 inline void copyWithSlack(char* out, const char* in, size_t size) {
   for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
 }
+// Copies blocks of 16 bytes.  Texts of up to some length copied with the
+// same number of blocks each time make a loop whose end is always foreseen,
+// where copies of their own lengths would keep the processor guessing.
+inline void copyBlocks(char* out, const char* in, size_t blocks) {
+  for (size_t i = 0; i < blocks; ++i) std::memcpy(out + 16 * i, in + 16 * i, 16);
+}
+// The blocks that copy any text of up to size bytes.
+constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
 
 // One line of a column, held in place: no slot holds more than the wrap
 // point (at most 255) characters, so filling a column never allocates.
@@ -50,12 +58,20 @@ class ColumnSlot {
     copyWithSlack(text_, text, size);
     size_ = static_cast<uint16_t>(size);
   }
+  // The same copying the given blocks of 16 bytes, which cover size; text
+  // has them all readable.
+  void assignBlocks(const char* text, size_t size, size_t blocks) {
+    copyBlocks(text_, text, blocks);
+    size_ = static_cast<uint16_t>(size);
+  }
   char* buffer() { return text_; }
   void setSize(size_t size) { size_ = static_cast<uint16_t>(size); }
 
  private:
   uint16_t size_ = 0;
-  char text_[kCapacity + kCopySlack]{};  // the slack for copyWithSlack
+  // The slack for copyWithSlack, and room for copyBlocksFor(kCapacity) blocks.
+  char text_[kCapacity + kCopySlack]{};
+  static_assert(16 * copyBlocksFor(kCapacity) <= kCapacity + kCopySlack);
 };
 
 // Slots 1 to 100 of a column; slot 0 is never used.  A column fills slots 1
@@ -90,7 +106,14 @@ struct LineConverter {
   // read, without a copy.
   virtual bool changes(std::string_view line) const = 0;
   virtual void convert(std::string& line) = 0;
+  // True when only lines holding a byte of 128 or more can change: the
+  // crunch then asks about those lines only, which it finds while cleaning.
+  virtual bool changesOnlyHighBytes() const { return false; }
 };
+
+// What cleaning does with a byte of 128 or more: keeps it, makes it "*", or
+// stops, for a line that must be converted or looked at first.
+enum class HighBytes { keep, star, stop };
 
 // Drops every character below 32 and, when replaceHigh is set, turns every
 // character of 128 or more into "*".  Works in place.
@@ -139,12 +162,23 @@ class CrunchPass {
   // Reads, converts and cleans the next line into slot; true when it is
   // longer than the wrap point and waits in line_ to be cut.
   bool readInto(ColumnSlot& slot, bool leftColumn);
+  // The line after the converter (in converted_), or as it is.
+  std::string_view converted(std::string_view text);
+  // Cleans text into slot when it is not longer than the wrap point, else
+  // into line_; in place from the reader's spilled copy when inPlace.  The
+  // bytes that stay, or kStopped.
+  size_t cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high);
   void applyLaserRule(std::string_view text);
+
+  // line_ keeps this many bytes after the longest line it held, for the
+  // block copies of its pieces and the search for a space.
+  static constexpr size_t kLineSlack = 16 * copyBlocksFor(ColumnSlot::kCapacity) + 16;
 
   CrunchResult& result_;
   LineReader& input_;
   CrunchObserver& observer_;
   LineConverter* converter_;
+  const bool highOnlyConverter_;
   ColumnBuffers columns_;
 
   const int wrapPoint_;
@@ -152,6 +186,7 @@ class CrunchPass {
   const bool twoColumns_;
   const bool laser_;  // graphics go off at the first printable character
   bool replaceHigh_;  // graphics are off
+  const size_t pieceBlocks_;  // the blocks that copy any piece of a line
   int blankRun_ = 0;
 
   // The cleaned line longer than the wrap point being cut into pieces (its

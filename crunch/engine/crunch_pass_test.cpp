@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
+#include "platform/cp437.h"
 
 namespace tf {
 namespace {
@@ -124,6 +126,43 @@ TEST(Cleaning, BlockWisePathsAgreeWithTheByteRule) {
     std::string cleaned = line;
     cleanLine(cleaned, graphicsOff);
     ASSERT_EQ(cleaned, expected) << "round " << round;
+  }
+}
+
+// Lines read from a document are cleaned into their slot, or into the line
+// being cut; every way must agree with the rule byte by byte, also where a
+// converter is asked only about lines with bytes of 128 or more.  One line a
+// crunch: its pieces, read in order, give the cleaned line back.
+TEST(Cleaning, CrunchedLinesAgreeWithTheByteRule) {
+  std::mt19937 random(23);
+  Utf8LineConverter utf8;
+  for (int round = 0; round < 3000; ++round) {
+    const bool graphicsOff = round % 2 == 1;
+    const bool converting = round % 4 >= 2;
+    const int wrapPoint = round % 8 >= 4 ? 20 : 255;
+    const size_t length = static_cast<size_t>(random() % 300);
+    const int mix = static_cast<int>(random() % 4);
+    std::string line = "x";  // never empty after cleaning, so no blank-line rule
+    for (size_t i = 0; i < length; ++i) {
+      const bool special = mix > 0 && random() % (mix == 1 ? 40 : mix == 2 ? 8 : 2) == 0;
+      char ch = static_cast<char>(special ? (random() % 2 ? random() % 32 : 128 + random() % 128)
+                                          : 32 + random() % 96);
+      if (ch == '\n') ch = '\t';
+      line += ch;
+    }
+    if (random() % 5 == 0) line += "\xc3\xa9";  // a valid UTF-8 line now and then
+    std::string expected = line;
+    if (converting) platform::utf8LineToCp437(expected);
+    cleanLine(expected, graphicsOff);
+
+    Settings settings = layout(wrapPoint, 100);
+    settings.saved.graphicsFlag = graphicsOff ? kFlagOff : kFlagOn;
+    const Filled filled = fill(settings, line + "\n", converting ? &utf8 : nullptr);
+    std::string pieces;
+    for (const Column& column : filled.left) {
+      for (const std::string& piece : column) pieces += piece;
+    }
+    ASSERT_EQ(pieces, expected) << "round " << round;
   }
 }
 

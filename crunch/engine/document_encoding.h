@@ -35,6 +35,7 @@ class Utf8LineConverter : public LineConverter {
   // Only lines with bytes of 128 or more can change.
   bool changes(std::string_view line) const override { return !platform::isAscii(line); }
   void convert(std::string& line) override;
+  bool changesOnlyHighBytes() const override { return true; }
 };
 
 // The converter the crunch applies to every line read for an encoding

@@ -112,101 +112,113 @@ std::string separatorLine(const CrunchLayout& layout) {
   return line;
 }
 
-JoinLayout joinLayout(const CrunchLayout& layout) {
-  JoinLayout join;
-  join.margin = layout.leftMargin ? static_cast<size_t>(layout.textMargin()) : 0;
-  join.twoColumns = layout.twoColumns;
-  join.padAndRule.assign(static_cast<size_t>(layout.boundedWrapPoint()) + 4, ' ');
-  join.padAndRule += " | ";
-  join.padAndRuleSize = join.padAndRule.size();
-  join.padAndRule.append(kCopySlack, ' ');
-  return join;
-}
-
 namespace {
 
-// Writes slot k's finished line at out and returns its end: the margin, the
-// left text, and in two-column mode the pad up to wrapPoint + 4, " | " and
-// the right text.  Slots and pad have slack for copies in blocks of 16, and
-// so has the output's room.
-char* joinSlots(char* out, const JoinLayout& layout, const ColumnSlot& left, const ColumnSlot& right) {
-  if (layout.margin > 0) {
-    std::memset(out, ' ', layout.margin);
-    out += layout.margin;
+// Spaces enough to pad any left text of a two-column line in blocks of 16.
+constexpr size_t kMaxPadBlocks = copyBlocksFor(kMaxWrapPoint + 4);
+struct Spaces {
+  char text[16 * kMaxPadBlocks];
+  constexpr Spaces() : text() {
+    for (char& c : text) c = ' ';
   }
-  copyWithSlack(out, left.data(), left.size());
-  out += left.size();
-  if (!layout.twoColumns) return out;
-  // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands in
-  // wrapPoint + 5 to wrapPoint + 7 on every line of the block, also where
-  // both halves are empty.
-  const size_t skip = std::min(left.size(), layout.padAndRuleSize - 3);
-  copyWithSlack(out, layout.padAndRule.data() + skip, layout.padAndRuleSize - skip);
-  out += layout.padAndRuleSize - skip;
-  copyWithSlack(out, right.data(), right.size());
-  return out + right.size();
+};
+constexpr Spaces kSpaces;
+
+// The document's name as the printer's character set spells it (a UTF-8
+// name becomes its code page 437 characters), in upper case, without
+// control bytes.
+std::string headerName(const CrunchLayout& layout) {
+  std::string name = layout.documentName;
+  platform::utf8LineToCp437(name);
+  return upperCase(withoutControlBytes(name));
+}
+
+// A name too long for the gap gets no gap: the right half follows.  The gap
+// counts the bytes of the name as given.
+size_t headerGap(const CrunchLayout& layout) {
+  const long gap =
+      static_cast<long>(layout.boundedWrapPoint()) - static_cast<long>(layout.documentName.size()) - 14;
+  return static_cast<size_t>(std::max(gap, 0L));
 }
 
 }  // namespace
 
-std::string nextHeaderLine(const CrunchLayout& layout, CrunchStats& stats) {
-  // The name as the printer's character set spells it (a UTF-8 name becomes
-  // its code page 437 characters), in upper case, without control bytes.
-  std::string name = layout.documentName;
-  platform::utf8LineToCp437(name);
-  name = upperCase(withoutControlBytes(name));
-  const int indent = layout.leftMargin ? layout.textMargin() + 10 : 0;
-  std::string line(static_cast<size_t>(indent), ' ');
-  if (layout.twoColumns) {
+BlockWriter::BlockWriter(const CrunchLayout& layout)
+    : twoColumns_(layout.twoColumns),
+      linesPerPage_(layout.boundedLinesPerPage()),
+      wrapPoint_(static_cast<size_t>(layout.boundedWrapPoint())),
+      margin_(layout.leftMargin ? static_cast<size_t>(layout.textMargin()) : 0),
+      textBlocks_(copyBlocksFor(wrapPoint_)),
+      padBlocks_(copyBlocksFor(wrapPoint_ + 4)),
+      longestLine_(margin_ + wrapPoint_ + 16 * (padBlocks_ + textBlocks_) + 2),
+      indent_(layout.leftMargin ? static_cast<size_t>(layout.textMargin()) + 10 : 0, ' '),
+      name_(headerName(layout)),
+      gap_(headerGap(layout)),
+      separator_(separatorLine(layout)) {}
+
+void BlockWriter::writeHeader(CrunchStats& stats, CrunchWriter& output) {
+  header_ = indent_;
+  if (twoColumns_) {
     stats.leftPageNumber = stats.rightPageNumber + 1;
     stats.rightPageNumber = stats.leftPageNumber + 1;
-    line += " Tersefile Page";
-    line += numberForm(stats.leftPageNumber);
-    line += " -- ";
-    line += name;
-    // A name too long for the gap gets no gap: the right half follows.  The
-    // gap counts the bytes of the name as given.
-    const long gap =
-        static_cast<long>(layout.boundedWrapPoint()) - static_cast<long>(layout.documentName.size()) - 14;
-    line.append(static_cast<size_t>(std::max(gap, 0L)), ' ');
-    line += "Tersefile Page";
-    line += numberForm(stats.rightPageNumber);
-    line += " -- ";
-    line += name;
   } else {
     stats.leftPageNumber += 1;
-    line += " Tersefile Page";
-    line += numberForm(stats.leftPageNumber);
-    line += " -- ";
-    line += name;
   }
-  return line;
+  header_ += " Tersefile Page";
+  header_ += numberForm(stats.leftPageNumber);
+  header_ += " -- ";
+  header_ += name_;
+  if (twoColumns_) {
+    header_.append(gap_, ' ');
+    header_ += "Tersefile Page";
+    header_ += numberForm(stats.rightPageNumber);
+    header_ += " -- ";
+    header_ += name_;
+  }
+  output.append(header_);
+  output.endLine();
+}
+
+void BlockWriter::write(const ColumnBuffers& columns, CrunchStats& stats, CrunchWriter& output,
+                        CrunchObserver& observer) {
+  observer.beforeBlockWritten();
+  writeHeader(stats, output);
+  output.endLine();
+
+  // Joined straight into the output buffer: no copy of the block is kept.
+  // Every line's pieces are copied in the same number of 16-byte blocks,
+  // which may write past where the piece ends; what follows overwrites it.
+  for (int k = 1; k < linesPerPage_; ++k) {
+    const ColumnSlot& left = columns.leftColumn[k];
+    char* out = output.room(longestLine_);
+    if (margin_ > 0) copyBlocks(out, kSpaces.text, 1);
+    char* line = out + margin_;
+    copyBlocks(line, left.data(), textBlocks_);
+    char* end = line + left.size();
+    if (twoColumns_) {
+      // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
+      // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
+      // where both halves are empty.
+      const ColumnSlot& right = columns.rightColumn[k];
+      copyBlocks(end, kSpaces.text, padBlocks_);
+      std::memcpy(line + wrapPoint_ + 4, " | ", 3);
+      copyBlocks(line + wrapPoint_ + 7, right.data(), textBlocks_);
+      end = line + wrapPoint_ + 7 + right.size();
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    output.commit(end);
+  }
+  if (output.pending() >= CrunchWriter::kFlushSize) output.flush();
+  output.append(separator_);
+  output.endLine();
+  output.endLine();
+  output.endLine();
 }
 
 void writeBlock(const CrunchLayout& layout, const ColumnBuffers& columns, CrunchStats& stats,
                 CrunchWriter& output, CrunchObserver& observer) {
-  observer.beforeBlockWritten();
-  const int linesPerPage = layout.boundedLinesPerPage();
-
-  output.append(nextHeaderLine(layout, stats));
-  output.endLine();
-  output.endLine();
-
-  // Joined straight into the output buffer: no copy of the block is kept.
-  const JoinLayout join = joinLayout(layout);
-  const size_t longest = join.margin + join.padAndRuleSize + ColumnSlot::kCapacity + 2 + kCopySlack;
-  for (int k = 1; k < linesPerPage; ++k) {
-    char* out = output.room(longest);
-    out = joinSlots(out, join, columns.leftColumn[k], columns.rightColumn[k]);
-    *out++ = '\r';
-    *out++ = '\n';
-    output.commit(out);
-  }
-  if (output.pending() >= CrunchWriter::kFlushSize) output.flush();
-  output.append(separatorLine(layout));
-  output.endLine();
-  output.endLine();
-  output.endLine();
+  BlockWriter(layout).write(columns, stats, output, observer);
 }
 
 }  // namespace tf

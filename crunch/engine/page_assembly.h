@@ -75,21 +75,36 @@ class CrunchWriter {
 // 100) for the narrow types 2 and 3, 179 (24 + 160) for the laser printer.
 std::string separatorLine(const CrunchLayout& layout);
 
-// How the lines of a block are joined, worked out once per block.
-struct JoinLayout {
-  size_t margin = 0;  // textMargin with the left margin on, else 0
-  bool twoColumns = false;
-  std::string padAndRule;  // wrapPoint + 4 spaces and " | ", then kCopySlack spaces
-  size_t padAndRuleSize = 0;
+// Writes the blocks of one crunch: what every block shares (how its lines
+// are joined, the document's name for the headers, the separator) is worked
+// out once.
+class BlockWriter {
+ public:
+  explicit BlockWriter(const CrunchLayout& layout);
+
+  // Writes one block of linesPerPage + 4 lines and advances the page
+  // numbers; first tells the observer, which sends the printer set-up
+  // strings.
+  void write(const ColumnBuffers& columns, CrunchStats& stats, CrunchWriter& output, CrunchObserver& observer);
+
+ private:
+  void writeHeader(CrunchStats& stats, CrunchWriter& output);
+
+  const bool twoColumns_;
+  const int linesPerPage_;
+  const size_t wrapPoint_;
+  const size_t margin_;       // textMargin with the left margin on, else 0
+  const size_t textBlocks_;   // the blocks that copy any column line
+  const size_t padBlocks_;    // the blocks of spaces that pad any left text
+  const size_t longestLine_;  // with everything its copies write past its end
+  const std::string indent_;  // of the header
+  std::string name_;          // in the headers: code page 437, upper case
+  size_t gap_ = 0;            // between the halves of a two-column header
+  const std::string separator_;
+  std::string header_;
 };
-JoinLayout joinLayout(const CrunchLayout& layout);
 
-// The header line of the next block; advances leftPageNumber (and
-// rightPageNumber in two-column mode).
-std::string nextHeaderLine(const CrunchLayout& layout, CrunchStats& stats);
-
-// Writes one block of linesPerPage + 4 lines and advances the page numbers;
-// first tells the observer, which sends the printer set-up strings.
+// Writes one block as BlockWriter does, for a crunch of a single block.
 void writeBlock(const CrunchLayout& layout, const ColumnBuffers& columns, CrunchStats& stats,
                 CrunchWriter& output, CrunchObserver& observer);
 
