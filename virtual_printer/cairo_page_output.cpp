@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "virtual_printer/png_sheet.h"
 
@@ -96,7 +97,10 @@ struct CairoPageOutput::State {
   bool png = false;
   std::string path;
   std::string stem;  // PNG: the path without ".png"
-  Writer write;      // a PDF stream: where its bytes go
+  Writer write;      // a PDF: where its bytes go
+  // A PDF file: written under a temporary name and given its own at the
+  // end, so a run ended by a signal or a failure leaves no truncated PDF.
+  std::unique_ptr<platform::ReplacementFile> file;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
@@ -214,13 +218,11 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
   if (state->png) {
     state->stem = path.substr(0, path.size() - 4);
     // Proves now that the sheets can be written, not at the first page's end.
-    const std::string first = state->pngName(1);
-    std::FILE* probe = std::fopen(first.c_str(), "wb");
-    if (probe == nullptr) {
-      error = first + ": " + std::strerror(errno);
+    platform::ReplacementFile probe(state->pngName(1));
+    if (!probe.ok()) {
+      error = probe.error();
       return nullptr;
     }
-    std::fclose(probe);
     state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
                                                 static_cast<int>(kPageHeight / 72 * kPngDpi));
   } else if (state->write) {
@@ -228,13 +230,14 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   } else {
     // Opened for writing here, so an output that cannot be written fails now.
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (probe == nullptr) {
-      error = path + ": " + std::strerror(errno);
+    state->file = std::make_unique<platform::ReplacementFile>(path);
+    if (!state->file->ok()) {
+      error = state->file->error();
       return nullptr;
     }
-    std::fclose(probe);
-    state->surface = cairo_pdf_surface_create(path.c_str(), kPageWidth, kPageHeight);
+    platform::ReplacementFile& file = *state->file;
+    state->write = [&file](std::string_view bytes) { return file.write(bytes); };
+    state->surface = cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
@@ -325,8 +328,8 @@ bool CairoPageOutput::close(std::string& error) {
     s.cr = nullptr;
     cairo_surface_finish(s.surface);
     if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
-  } else if (s.pagesWritten == 0) {
-    std::remove(s.pngName(1).c_str());
+    std::string why;
+    if (s.file && !failed_ && !s.file->commit(false, why)) failed_ = true;
   }
   if (failed_) error = s.path + ": the pages could not be written";
   return !failed_;

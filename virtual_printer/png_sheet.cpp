@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -60,13 +62,13 @@ void packRow(const uint8_t* row, int width, uint8_t* out) {
   }
 }
 
+// A sheet's file, written under a temporary name and given its own when
+// whole, so an ended or failed run never leaves half a picture.
 class PngFile {
  public:
-  explicit PngFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
-  ~PngFile() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  bool open() const { return file_ != nullptr; }
+  explicit PngFile(const std::string& path) : file_(path) {}
+  bool open() const { return file_.ok(); }
+  const std::string& error() const { return file_.error(); }
 
   void chunk(const char* type, const uint8_t* data, size_t size) {
     uint8_t head[8];
@@ -81,17 +83,19 @@ class PngFile {
     write(tail, 4);
   }
   void write(const uint8_t* data, size_t size) {
-    if (size > 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    if (size > 0 && !file_.write({reinterpret_cast<const char*>(data), size})) failed_ = true;
   }
-  // Closes the file; false when any write failed.
-  bool close() {
-    const bool ok = !failed_ && std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok;
+  // Gives the file its name; false when any write failed.
+  bool close(std::string& error) {
+    if (failed_) {
+      error = file_.error();
+      return false;
+    }
+    return file_.commit(false, error);
   }
 
  private:
-  std::FILE* file_;
+  platform::ReplacementFile file_;
   bool failed_ = false;
 };
 
@@ -119,7 +123,7 @@ bool writePngSheet(const std::string& path, const uint8_t* pixels, int width, in
                    std::string& error) {
   PngFile png(path);
   if (!png.open()) {
-    error = path + ": " + std::strerror(errno);
+    error = png.error();
     return false;
   }
   const bool bits = blackAndWhite(pixels, width, height, stride);
@@ -172,8 +176,9 @@ bool writePngSheet(const std::string& path, const uint8_t* pixels, int width, in
   } while (status == Z_OK);
   deflateEnd(&z);
   png.chunk("IEND", nullptr, 0);
-  if (status != Z_STREAM_END || !png.close()) {
-    error = path + ": the sheet could not be written";
+  std::string why;
+  if (status != Z_STREAM_END || !png.close(why)) {
+    error = why.empty() ? path + ": the sheet could not be written" : why;
     return false;
   }
   return true;
