@@ -1,5 +1,7 @@
 #include "platform/headless_terminal.h"
 
+#include <algorithm>
+
 namespace tf::platform {
 
 HeadlessTerminal::HeadlessTerminal(VirtualClock& clock, bool mouse) : clock_(clock), mouse_(mouse) {}
@@ -52,28 +54,41 @@ void HeadlessTerminal::checkIdle() {
   if (script_.empty() && clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
 }
 
-std::vector<InputEvent> HeadlessTerminal::readInput() {
-  std::vector<InputEvent> out;
+double HeadlessTerminal::nextDue() const {
+  const Scripted& next = script_.front();
   // A pause scripted before an event counts from the moment the event before
   // it was delivered, so "pause(2) then key" means two seconds of waiting.
-  while (!script_.empty()) {
-    Scripted& next = script_.front();
-    double due = std::max(next.notBefore, lastDelivery_) + next.delay;
-    if (clock_.now() < due) break;
-    out.push_back(std::move(next.event));
-    script_.pop_front();
-    lastDelivery_ = clock_.now();
-    // One event at a time keeps a press and its release apart, as on a
-    // terminal that delivers them in separate reads.
-    break;
+  return std::max(next.notBefore, lastDelivery_) + next.delay;
+}
+
+std::vector<InputEvent> HeadlessTerminal::readInput() {
+  std::vector<InputEvent> out;
+  if (!script_.empty()) {
+    if (clock_.now() >= nextDue()) {
+      // One event at a time keeps a press and its release apart, as on a
+      // terminal that delivers them in separate reads.
+      out.push_back(std::move(script_.front().event));
+      script_.pop_front();
+      lastDelivery_ = clock_.now();
+    }
   }
   if (out.empty()) checkIdle();
   return out;
 }
 
-void HeadlessTerminal::waitForInput(double seconds) {
-  checkIdle();
-  clock_.sleep(seconds);
+bool HeadlessTerminal::waitForInput(double seconds) {
+  ++waits_;
+  if (script_.empty()) {
+    if (!(seconds < kWaitForever) || clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
+    clock_.sleep(seconds);
+    return false;
+  }
+  // Input wakes the wait as it would wake poll(): the clock moves on to the
+  // next event, or by the time given when that comes first.
+  const double due = nextDue(), now = clock_.now();
+  if (due <= now) return true;
+  clock_.sleep(std::min(seconds, due - now));
+  return due <= clock_.now();
 }
 
 void HeadlessTerminal::suspend(int, int) {

@@ -63,13 +63,16 @@ class HeadlessTerminal : public Terminal {
   void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
 
   // Virtual seconds the program may wait with an empty script before
-  // ScriptExhausted is thrown.
+  // ScriptExhausted is thrown.  A wait without a time limit on an empty
+  // script throws at once.
   void setIdleLimit(double seconds) { idleLimit_ = seconds; }
+  // How many times the program has waited for input.
+  int waitCount() const { return waits_; }
 
   // Terminal
   void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
   std::vector<InputEvent> readInput() override;
-  void waitForInput(double seconds) override;
+  bool waitForInput(double seconds) override;
   bool hasMouse() const override { return mouse_; }
   void beep() override { ++beeps_; }
   void suspend(int row, int col) override;
@@ -85,12 +88,15 @@ class HeadlessTerminal : public Terminal {
   };
   void add(InputEvent event);
   void checkIdle();
+  // The virtual time from which the next event may be delivered.
+  double nextDue() const;
 
   VirtualClock& clock_;
   bool mouse_;
   std::deque<Scripted> script_;
   double pendingDelay_ = 0;
   double lastDelivery_ = 0;
+  int waits_ = 0;
   double idleLimit_ = 3600;
   Frame presented_{};
   std::deque<Frame> history_;

@@ -66,6 +66,8 @@ class Console {
   // --- keyboard
   // "" when no key is waiting, else one character or NUL + scan code.
   std::string readKey();
+  // Waits for one key as long as it takes; in a terminal the program sleeps
+  // until input comes.
   std::string waitKey();
   // A reply typed after the prompt, echoed with backspace editing until
   // Enter.  Leading and trailing blanks are dropped; a reply in double quotes
@@ -93,6 +95,13 @@ class Console {
 
   // --- time
   void delaySeconds(double seconds);
+  // Pauses up to the given time, the pause of the mouse poll.  A key, or a
+  // press or release of a mouse button, ends it: at once when one is waiting
+  // (a press or release not yet reported by a status call), else as soon as
+  // one comes.  Pointer moves do not, and while a button is held keys do not
+  // either (the screens read none then), so a held button repeats at the
+  // pace of the polls.
+  void pauseForInput(double seconds);
   double now() { return clock_.now(); }
 
   // --- the terminal

@@ -221,7 +221,8 @@ void okBoxAt(App& app) {
 void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
                const std::string& mousePresent) {
   button = kButtonUp;
-  app.console.delaySeconds(0.1);
+  // Up to a tenth: a key or a click wakes the poll at once.
+  app.console.pauseForInput(0.1);
   if (mouseIsPresent(mousePresent)) app.console.mouseShow();
   MouseStatus status = app.console.mouseStatus();
   column = static_cast<int16_t>(status.x / 8);

@@ -391,7 +391,7 @@ TEST(Dialogs, PauseATenthAfterAClickAndTheOkDialogsAfterAKey) {
     const char* name;
     Dialog dialog;
     int clickRow, clickCol;
-    double afterKey, afterClick;  // virtual seconds for a key at once / a click at the first poll
+    double afterKey, afterClick;  // virtual seconds for a key at once / a click ending the first poll
   } cases[] = {
       {"waitOk", waitOk, 17, 71, 0.1, 0.2},
       {"okBoxAt", okBoxAt, 21, 76, 0.1, 0.2},
@@ -404,10 +404,12 @@ TEST(Dialogs, PauseATenthAfterAClickAndTheOkDialogsAfterAKey) {
       prepare(t);
       pickerSelector(t);
       pickerOkBox(t);
-      if (byClick)
+      if (byClick) {
+        t.terminal.pause(0.1);
         t.terminal.click(c.clickRow, c.clickCol);
-      else
+      } else {
         t.terminal.typeText("x");
+      }
       c.dialog(t.app);
       EXPECT_NEAR(t.clock.now(), byClick ? c.afterClick : c.afterKey, 1e-9)
           << c.name << (byClick ? " by click" : " by key");
@@ -538,6 +540,8 @@ TEST(PollMouse, ReportsZeroBasedCellAndLeftOrRightButton) {
   for (const auto& c : cases) {
     TestApp t;
     prepare(t);
+    // The poll's pause ends as the report comes.
+    t.terminal.pause(0.1);
     t.terminal.moveMouse(c.row, c.col, c.buttons);
     int16_t col = -1, row = -1;
     std::string button = "x";

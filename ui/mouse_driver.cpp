@@ -15,6 +15,15 @@ void MouseDriver::queue(const platform::InputEvent& event) {
   if (available_) events_.push_back(event);
 }
 
+bool MouseDriver::buttonChangeWaiting() const {
+  int buttons = state_.buttons;
+  for (const auto& e : events_) {
+    if (e.buttons != buttons) return true;
+    buttons = e.buttons;
+  }
+  return false;
+}
+
 bool MouseDriver::show() {
   if (!available_ || showCount_ >= 0) return false;
   ++showCount_;

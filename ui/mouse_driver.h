@@ -26,6 +26,9 @@ class MouseDriver {
   bool available() const { return available_; }
   // An event from the terminal; dropped without a mouse.
   void queue(const platform::InputEvent& event);
+  // Whether an event waiting for the next status call presses or releases a
+  // button.
+  bool buttonChangeWaiting() const;
 
   bool show();
   bool hide();
