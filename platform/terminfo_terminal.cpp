@@ -38,6 +38,10 @@ namespace {
 // those sequences whole and still feels immediate for the Esc key.
 constexpr double kEscapeTimeout = 0.1;
 
+// The most one readInput takes from the terminal.  A paste of megabytes is
+// read in pieces, and the console keeps only as many keys as its queue holds.
+constexpr size_t kMaxReadBytes = 64 * 1024;
+
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
@@ -219,11 +223,14 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
   }
   std::vector<InputEvent> events;
   char buffer[4096];
-  for (;;) {
+  // A paste can go on arriving for as long as it is read: one call takes a
+  // bounded amount, and the rest waits in the terminal for the next.
+  for (size_t total = 0; total < kMaxReadBytes;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) checkHangup();
     if (n <= 0) break;
+    total += static_cast<size_t>(n);
     lastByte_ = monotonicNow();
     auto decoded = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
     events.insert(events.end(), decoded.begin(), decoded.end());
