@@ -18,5 +18,28 @@ TEST(HeadlessTerminal, AWaitEndsWhenTheNextEventIsDue) {
   EXPECT_THROW(t.waitForInput(kWaitForever), ScriptExhausted);
 }
 
+TEST(HeadlessTerminal, AnAnswerComesOnlyOnceTheProgramWaitsOrHasShownAFrame) {
+  VirtualClock clock;
+  HeadlessTerminal t(clock);
+  t.typeText("a");
+  t.answer("bc");
+  t.afterPresent();
+  t.typeText("d");
+  auto next = [&] {
+    auto events = t.readInput();
+    return events.empty() ? std::string("-") : events[0].key;
+  };
+  EXPECT_EQ(next(), "a");
+  EXPECT_EQ(next(), "-");  // typed once the program waits
+  t.waitForInput(kWaitForever);
+  EXPECT_DOUBLE_EQ(clock.now(), 0);
+  EXPECT_EQ(next(), "b");
+  EXPECT_EQ(next(), "c");  // the rest of the answer follows
+  EXPECT_EQ(next(), "-");  // pressed once a frame shows
+  t.present(Frame{}, {}, {});
+  EXPECT_EQ(next(), "d");
+  EXPECT_TRUE(t.scriptEmpty());
+}
+
 }  // namespace
 }  // namespace tf::platform

@@ -82,10 +82,15 @@ void drawCharacterScreen(App& app) {
 }
 
 // Polls until the button is seen down; the clicked cell is then mouseRow + 1,
-// mouseCol + 1.  Keys are not read: the mouse way takes clicks only.
+// mouseCol + 1.  The mouse way takes clicks only: keys typed meanwhile are
+// taken and dropped as they come, so none is left to answer a later
+// question.
 void waitForClick(App& app) {
   Settings& s = app.settings;
-  while (!s.dialog.buttonDown()) pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
+  while (!s.dialog.buttonDown()) {
+    app.console.readKey();
+    pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
+  }
 }
 
 int clickedRow(const App& app) { return app.settings.dialog.mouseRow + 1; }

@@ -1,10 +1,18 @@
 #include "ui/console.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/settings.h"
 
 namespace tf {
+
+namespace {
+
+// How long dropTypedAhead goes on reading while input keeps arriving.
+constexpr double kTypedAheadReadSeconds = 0.05;
+
+}  // namespace
 
 Console::Console(platform::Terminal& terminal, platform::Clock& clock) : terminal_(terminal), clock_(clock) {}
 
@@ -143,6 +151,25 @@ std::string Console::waitKey() {
   }
   pacer_.keyRead();
   return keys_.take();
+}
+
+void Console::dropTypedAhead() {
+  // What the terminal has already sent is read to its end, or for a moment
+  // at most while a paste goes on arriving.
+  const double until = clock_.now() + kTypedAheadReadSeconds;
+  for (;;) {
+    std::vector<platform::InputEvent> events = terminal_.readInput();
+    if (events.empty()) break;
+    for (auto& event : events) {
+      if (event.kind == platform::InputEvent::Kind::Key)
+        keys_.drop(event.key);
+      else
+        mouse_.queue(event);
+    }
+    if (clock_.now() > until) break;
+  }
+  keys_.dropAll();
+  flush();
 }
 
 bool Console::takeAbortKey() {

@@ -69,10 +69,16 @@ class Console {
   // Waits for one key as long as it takes; in a terminal the program sleeps
   // until input comes.
   std::string waitKey();
+  // A question is about to be shown: the keys typed before it, waiting in
+  // the queue or sent by the terminal and not yet read, are dropped, so none
+  // answers a question it was not typed for.  Mouse events are kept.  Then
+  // the screen is shown; keys that come after count.
+  void dropTypedAhead();
   // A reply typed after the prompt, echoed with backspace editing until
-  // Enter.  Leading and trailing blanks are dropped; a reply in double quotes
-  // loses its quotes; a comma outside double quotes is refused with "Redo
-  // from start" on the next row, and the question is asked again.
+  // Enter.  Keys typed before the prompt showed are dropped.  Leading and
+  // trailing blanks are dropped; a reply in double quotes loses its quotes;
+  // a comma outside double quotes is refused with "Redo from start" on the
+  // next row, and the question is asked again.
   std::string readLine(std::string_view prompt) { return editor_.readLine(prompt); }
   // The same for a whole number from -32768 to 32767; empty gives 0.
   int16_t readNumber(std::string_view prompt) { return editor_.readNumber(prompt); }

@@ -1,5 +1,6 @@
 // The console's waits for input: the pause of the mouse poll, which a key or
-// a click ends early, and the wait for a key, which waits for nothing else.
+// a click ends early; the wait for a key, which waits for nothing else; and
+// the keys typed before a question, which never answer it.
 #include "ui/console.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "tests/support/test_app.h"
+#include "ui/dialogs.h"
 
 namespace tf {
 namespace {
@@ -97,6 +99,97 @@ TEST(WaitKey, WaitsForTheKeyAndForNothingElse) {
   // Nothing more will come: the wait would last for ever.
   EXPECT_THROW(t.console.waitKey(), ScriptExhausted);
   EXPECT_NEAR(t.clock.now(), 10, 1e-9);
+}
+
+// --- keys typed before a question ---------------------------------------------
+
+struct Question {
+  const char* name;
+  std::function<std::string(TestApp&)> ask;  // the question asked; its answer
+  std::string typedAhead, answered, answer;
+};
+
+std::string yesNo(TestApp& t) {
+  showMessagePanel(t.app);
+  askYesNo(t.app);
+  return t.settings.dialog.answer;
+}
+
+std::string yesNoAt(TestApp& t) {
+  t.settings.dialog.yesNoRow = 18;
+  t.settings.dialog.yesNoCol = 75;
+  askYesNoAt(t.app);
+  return t.settings.dialog.answer;
+}
+
+std::string line(TestApp& t) {
+  t.console.locate(16, 12);
+  return t.console.readLine("Enter new data path: ");
+}
+
+std::string number(TestApp& t) { return std::to_string(t.console.readNumber("n? ")); }
+
+const Question kQuestions[] = {
+    {"askYesNo", yesNo, "y", "n", "N"},
+    {"askYesNoAt", yesNoAt, "y", "n", "N"},
+    {"readLine", line, "/old\r", "/new\r", "/new"},
+    {"readNumber", number, "5\r", "7\r", "7"},
+};
+
+TEST(TypedAhead, NoKeyTypedBeforeAQuestionShowsAnswersIt) {
+  for (bool mouse : {true, false}) {
+    for (const auto& q : kQuestions) {
+      SCOPED_TRACE(std::string(q.name) + (mouse ? " with a mouse" : " without"));
+      TestApp t(mouse);
+      t.startLikeProgram();
+      t.terminal.setIdleLimit(5);
+      t.terminal.typeText(q.typedAhead);
+      t.terminal.answer(q.answered);
+      EXPECT_EQ(q.ask(t), q.answer);
+      EXPECT_TRUE(t.terminal.scriptEmpty());
+    }
+  }
+}
+
+TEST(TypedAhead, KeysTypedDuringAPauseBeforeTheQuestionAreDroppedToo) {
+  // A key that came while the program paused (delaySeconds) was never read
+  // before the question showed.
+  TestApp t;
+  t.startLikeProgram();
+  t.terminal.setIdleLimit(5);
+  t.terminal.pause(0.05);
+  t.terminal.typeText("y");
+  t.console.delaySeconds(0.1);
+  t.terminal.answer("n");
+  EXPECT_EQ(yesNo(t), "N");
+}
+
+TEST(TypedAhead, AClickBeforeAQuestionStillCounts) {
+  // Only keys are dropped: a mouse press is a state the poll reports.
+  TestApp t;
+  t.startLikeProgram();
+  t.terminal.click(16, 71);  // YES
+  EXPECT_EQ(yesNo(t), "Y");
+}
+
+TEST(TypedAhead, AnOkTakesAKeyTypedAhead) {
+  // Not a question: any key ends it, whenever it was typed.
+  TestApp t;
+  t.startLikeProgram();
+  t.terminal.typeText("x");
+  showMessagePanel(t.app);
+  waitOk(t.app);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+TEST(TypedAhead, AnF10DroppedDuringAPrintJobStillAborts) {
+  TestApp t;
+  t.startLikeProgram();
+  t.console.watchAbortKey(true);
+  t.terminal.pressExtended(key::kF10);
+  t.terminal.answer("n");
+  EXPECT_EQ(yesNo(t), "N");
+  EXPECT_TRUE(t.console.takeAbortKey());
 }
 
 }  // namespace

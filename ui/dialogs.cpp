@@ -154,7 +154,7 @@ void waitOk(App& app) {
 
 void askYesNo(App& app) {
   Settings& s = app.settings;
-  for (;;) {
+  for (bool first = true;; first = false) {
     // Hide then show leaves the driver's count as it was; the polls of the
     // wait show the pointer.
     app.console.mouseHide();
@@ -162,6 +162,8 @@ void askYesNo(App& app) {
     s.dialog.answer = "";
     s.dialog.mouseButton = "";
     drawPanelSelector(app);
+    // Only a key pressed once the question shows answers it.
+    if (first) app.console.dropTypedAhead();
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
       s.dialog.answer = answerOf(key);
@@ -180,13 +182,14 @@ void askYesNo(App& app) {
 
 void askYesNoAt(App& app) {
   Settings& s = app.settings;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int r = s.dialog.yesNoRow, c = s.dialog.yesNoCol;
     app.console.mouseHide();
     app.console.mouseShow();
     s.dialog.answer = "";
     s.dialog.mouseButton = "";
     drawFreeSelector(app, r, c);
+    if (first) app.console.dropTypedAhead();
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
       s.dialog.answer = answerOf(key);

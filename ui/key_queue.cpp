@@ -27,6 +27,10 @@ void KeyQueue::drop(const std::string& k) {
   if (abortWatch_ && k == key::extended(key::kF10)) abortSeen_ = true;
 }
 
+void KeyQueue::dropAll() {
+  for (const auto& k : keys_) drop(k);
+  keys_.clear();
+}
 
 void KeyQueue::watchAbortKey(bool on) {
   abortWatch_ = on;

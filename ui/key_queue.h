@@ -33,6 +33,8 @@ class KeyQueue {
   size_t size() const { return keys_.size(); }
   // The oldest key; the queue must not be empty.
   std::string take();
+  // Drops every key waiting.
+  void dropAll();
   // A key that arrived and is dropped without ever waiting in the queue.
   void drop(const std::string& k);
 

@@ -58,5 +58,20 @@ TEST(KeyQueue, AFullQueueDropsTheKeysThatComeAfter) {
   EXPECT_TRUE(q.takeAbortKey());
 }
 
+TEST(KeyQueue, DroppingAllKeepsTheAbortRequest) {
+  KeyQueue q;
+  q.push("a");
+  q.push(kF10);
+  q.dropAll();
+  EXPECT_TRUE(q.empty());
+  EXPECT_FALSE(q.takeAbortKey());  // no watch: an ordinary key
+  q.watchAbortKey(true);
+  q.push("a");
+  q.push(kF10);
+  q.dropAll();
+  EXPECT_TRUE(q.empty());
+  EXPECT_TRUE(q.takeAbortKey());
+}
+
 }  // namespace
 }  // namespace tf

@@ -90,10 +90,10 @@ std::string LineEditor::askUntilAccepted(std::string_view prompt,
                                          const std::function<bool(std::string&)>& accept) {
   const int promptRow = screen_.cursorRow();
   const int promptCol = std::min(screen_.cursorCol(), kCols);
-  for (;;) {
+  for (bool first = true;; first = false) {
     console_.printText(prompt);
     int replyRow = screen_.cursorRow(), replyCol = screen_.cursorCol();
-    std::string reply = editReply(replyRow, replyCol);
+    std::string reply = editReply(replyRow, replyCol, first);
     if (accept(reply)) return reply;
     // Refused: say so on the row below the reply, blank the reply and ask
     // again in the same place.
@@ -109,7 +109,7 @@ std::string LineEditor::askUntilAccepted(std::string_view prompt,
   }
 }
 
-std::string LineEditor::editReply(int startRow, int startCol) {
+std::string LineEditor::editReply(int startRow, int startCol, bool firstAsk) {
   const int start = (startRow - 1) * kCols + (startCol - 1);
   const int room = kRows * kCols - start;
   const int maxLength = std::max(0, std::min(kMaxReply, room));
@@ -131,6 +131,7 @@ std::string LineEditor::editReply(int startRow, int startCol) {
   screen_.showCursor(true);
   place(0);
   pacer_.markDirty();
+  if (firstAsk) console_.dropTypedAhead();
   for (;;) {
     std::string k = console_.waitKey();
     if (k.size() != 1) continue;  // extended keys do nothing here

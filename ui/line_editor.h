@@ -27,7 +27,8 @@ class LineEditor {
  private:
   std::string askUntilAccepted(std::string_view prompt, const std::function<bool(std::string&)>& accept);
   // The reply typed from the given cell, with the cursor shown, until Enter.
-  std::string editReply(int startRow, int startCol);
+  // The first time a question is asked, keys typed before it are dropped.
+  std::string editReply(int startRow, int startCol, bool firstAsk);
   void written();
 
   Console& console_;

@@ -13,7 +13,7 @@ using testing::TestApp;
 TEST(LineEditor, ReadLineEchoesEditsAndTrims) {
   TestApp t;
   t.console.locate(16, 12);
-  t.terminal.typeText("  abx");
+  t.terminal.answer("  abx");
   t.terminal.pressKey("\b");
   t.terminal.typeText("c  \r");
   EXPECT_EQ(t.console.readLine("Name: "), "abc");
@@ -24,7 +24,7 @@ TEST(LineEditor, ReadLineEchoesEditsAndTrims) {
 TEST(LineEditor, ReadLineRefusesACommaOutsideQuotes) {
   TestApp t;
   t.console.locate(16, 12);
-  t.terminal.typeText("a,b\r\"a,b\"\r");
+  t.terminal.answer("a,b\r\"a,b\"\r");
   EXPECT_EQ(t.console.readLine("? "), "a,b");
   EXPECT_EQ(t.text(17, 12, 26), "Redo from start");
 }
@@ -37,7 +37,7 @@ TEST(LineEditor, ReadNumberTakesWholeNumbersInRange) {
                {"abc\r7\r", 7}, {"40000\r1\r", 1}};
   for (const auto& c : cases) {
     TestApp t;
-    t.terminal.typeText(c.typed);
+    t.terminal.answer(c.typed);
     EXPECT_EQ(t.console.readNumber("n"), c.value) << c.typed;
   }
 }

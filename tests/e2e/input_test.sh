@@ -1,6 +1,7 @@
 # Keys as fast as they come, with the mouse on: a paste of arrows moves the
 # highlight as many places at once, and arrows at key-repeat pace leave no
-# backlog behind them.
+# backlog behind them.  The program is also told to wait at a question, and
+# keys typed before it showed do not answer it.
 source "$(dirname "$0")/lib.sh"
 tf_init "$@"
 
@@ -58,6 +59,16 @@ LAST=$(( $(now_ms) - T0 ))
 settles 3 2
 [ $((SETTLED_MS - LAST)) -le 500 ] || tf_fail "the highlight moved on $((SETTLED_MS - LAST)) ms after the last arrow"
 echo "30 arrows at key-repeat pace: the highlight stood still $((SETTLED_MS - LAST)) ms after the last"
+
+# A question drops what was typed before it showed: the data path prompt
+# (Setup item 5) does not take the Enter that came with the 5.
+tf_keys 5 Enter
+tf_wait_for 'Enter new data path:'
+sleep 0.3
+tf_expect_screen 'Enter new data path:'
+tf_type /elsewhere; tf_keys Enter
+tf_wait_for 'Set Program parameters and defaults.'
+tf_expect_screen '*Set path for Tersefile data files [/elsewhere/]'
 
 tf_type f; tf_type 5; tf_wait_for 'Are you sure you want to quit (Y/N)?'; tf_type y
 tf_wait_exit
