@@ -109,19 +109,11 @@ int16_t clickedColour(App& app) {
 }
 
 // A colour number typed at row 16 of the panel.  A number beyond the colours
-// offered is refused like a reply that is not a number: the reply is wiped,
-// "Redo from start" shows on the next row, and the question is asked again.
+// offered is refused like a reply that is not a number: "Redo from start",
+// and the question is asked again.
 int16_t typedColour(App& app, const std::string& prompt, int highest) {
-  Console& con = app.console;
-  for (;;) {
-    con.locate(16, 12);
-    int16_t n = con.readNumber(prompt);
-    if (n >= 0 && n <= highest) return n;
-    const std::string emptyRow = cp437("║") + std::string(58, ' ') + cp437("║");
-    textAt(app, 16, 10, emptyRow);
-    textAt(app, 17, 10, emptyRow);
-    textAt(app, 17, 12, "Redo from start");
-  }
+  app.console.locate(16, 12);
+  return app.console.readNumber(prompt, 0, static_cast<int16_t>(highest));
 }
 
 void chooseForeground(App& app) {

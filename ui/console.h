@@ -74,14 +74,18 @@ class Console {
   // answers a question it was not typed for.  Mouse events are kept.  Then
   // the screen is shown; keys that come after count.
   void dropTypedAhead();
-  // A reply typed after the prompt, echoed with backspace editing until
-  // Enter.  Keys typed before the prompt showed are dropped.  Leading and
-  // trailing blanks are dropped; a reply in double quotes loses its quotes;
-  // a comma outside double quotes is refused with "Redo from start" on the
-  // next row, and the question is asked again.
+  // A reply typed after the prompt, edited in its field on the prompt's row
+  // until Enter; keys typed before the prompt showed are dropped.  Leading
+  // and trailing blanks are dropped; a reply in double quotes loses its
+  // quotes; a comma outside double quotes is refused with "Redo from start",
+  // and the question is asked again.
   std::string readLine(std::string_view prompt) { return editor_.readLine(prompt); }
   // The same for a whole number from -32768 to 32767; empty gives 0.
   int16_t readNumber(std::string_view prompt) { return editor_.readNumber(prompt); }
+  // The same, and a number outside lowest..highest is refused too.
+  int16_t readNumber(std::string_view prompt, int16_t lowest, int16_t highest) {
+    return editor_.readNumber(prompt, lowest, highest);
+  }
 
   // --- the abort key of long work (F10 during a print job)
   // While the watch is on, an F10 that any read takes from the keyboard is
