@@ -83,10 +83,11 @@ struct PickerRun {
     t.terminal.pause(0.3);
     t.terminal.click(row, col);
   }
+  // A reply typed once its prompt shows; keys typed before a prompt
+  // shows are dropped.
   void type(const std::string& text) {
     t.terminal.pause(0.3);
-    t.terminal.typeText(text);
-    t.terminal.pressEnter();
+    t.terminal.answer(text + "\r");
   }
 
   TempDir dir;

@@ -1,16 +1,27 @@
 #include "platform/headless_terminal.h"
 
+#include <algorithm>
+
 namespace tf::platform {
 
 HeadlessTerminal::HeadlessTerminal(VirtualClock& clock, bool mouse) : clock_(clock), mouse_(mouse) {}
 
 void HeadlessTerminal::add(InputEvent event) {
-  script_.push_back({clock_.now(), pendingDelay_, std::move(event)});
+  script_.push_back({clock_.now(), pendingDelay_, std::move(event), pendingCue_, waits_, presents_});
   pendingDelay_ = 0;
+  pendingCue_ = Cue::none;
 }
 
 void HeadlessTerminal::typeText(std::string_view text) {
   for (char c : text) add(InputEvent::keyEvent(std::string(1, c)));
+}
+
+void HeadlessTerminal::answerLines(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\r'), text.size() - 1) + 1;
+    answer(text.substr(0, end));
+    text.remove_prefix(end);
+  }
 }
 
 void HeadlessTerminal::pressKey(std::string key) { add(InputEvent::keyEvent(std::move(key))); }
@@ -37,6 +48,7 @@ void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor,
   cursor_ = cursor;
   pointer_ = pointer;
   ++presentCount_;
+  ++presents_;
   showingGraphics_ = false;
 }
 
@@ -45,6 +57,7 @@ bool HeadlessTerminal::presentGraphics(const GraphicsScreen& screen) {
   presentedGraphics_ = screen;
   showingGraphics_ = true;
   ++graphicsPresents_;
+  ++presents_;
   return true;
 }
 
@@ -52,28 +65,52 @@ void HeadlessTerminal::checkIdle() {
   if (script_.empty() && clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
 }
 
-std::vector<InputEvent> HeadlessTerminal::readInput() {
-  std::vector<InputEvent> out;
+std::optional<double> HeadlessTerminal::nextDue() const {
+  const Scripted& next = script_.front();
+  if (next.cue == Cue::wait && waits_ <= std::max(next.waitsAtScripting, waitsAtLastDelivery_)) return std::nullopt;
+  if (next.cue == Cue::present && presents_ <= std::max(next.presentsAtScripting, presentsAtLastDelivery_))
+    return std::nullopt;
   // A pause scripted before an event counts from the moment the event before
   // it was delivered, so "pause(2) then key" means two seconds of waiting.
-  while (!script_.empty()) {
-    Scripted& next = script_.front();
-    double due = std::max(next.notBefore, lastDelivery_) + next.delay;
-    if (clock_.now() < due) break;
-    out.push_back(std::move(next.event));
-    script_.pop_front();
-    lastDelivery_ = clock_.now();
-    // One event at a time keeps a press and its release apart, as on a
-    // terminal that delivers them in separate reads.
-    break;
+  return std::max(next.notBefore, lastDelivery_) + next.delay;
+}
+
+std::vector<InputEvent> HeadlessTerminal::readInput() {
+  std::vector<InputEvent> out;
+  if (!script_.empty()) {
+    std::optional<double> due = nextDue();
+    if (due && clock_.now() >= *due) {
+      // One event at a time keeps a press and its release apart, as on a
+      // terminal that delivers them in separate reads.
+      out.push_back(std::move(script_.front().event));
+      script_.pop_front();
+      lastDelivery_ = clock_.now();
+      waitsAtLastDelivery_ = waits_;
+      presentsAtLastDelivery_ = presents_;
+    }
   }
   if (out.empty()) checkIdle();
   return out;
 }
 
-void HeadlessTerminal::waitForInput(double seconds) {
-  checkIdle();
-  clock_.sleep(seconds);
+bool HeadlessTerminal::waitForInput(double seconds) {
+  ++waits_;
+  // The wait itself releases an event that waited for the program to wait.
+  std::optional<double> due;
+  if (!script_.empty()) due = nextDue();
+  if (!due) {
+    // Nothing comes: the script is done, or its next event waits for a
+    // frame that only the passing of time can make the program draw.
+    if (!(seconds < kWaitForever) || clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
+    clock_.sleep(seconds);
+    return false;
+  }
+  // Input wakes the wait as it would wake poll(): the clock moves on to the
+  // next event, or by the time given when that comes first.
+  const double now = clock_.now();
+  if (*due <= now) return true;
+  clock_.sleep(std::min(seconds, *due - now));
+  return *due <= clock_.now();
 }
 
 void HeadlessTerminal::suspend(int, int) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +42,30 @@ class HeadlessTerminal : public Terminal {
   }
   // Later events wait until this many more virtual seconds have passed.
   void pause(double seconds) { pendingDelay_ += seconds; }
+  // The next event waits, besides any pause, until the program waits for
+  // input after the event before it was delivered (and after this call): a
+  // key pressed in answer to what the screen shows, never typed ahead of it.
+  // The program always shows its screen before it waits.  The events after
+  // it follow as usual.
+  void whenWaiting() { pendingCue_ = Cue::wait; }
+  // The same, but the next event comes as soon as the program has shown a
+  // frame: it is there for the first read after a question is shown, before
+  // any wait.  A frame shown halfway through drawing counts too, so
+  // whenWaiting is the surer of the two.
+  void afterPresent() { pendingCue_ = Cue::present; }
+  // The text or key, pressed when the program waits for input.
+  void answer(std::string_view text) {
+    if (text.empty()) return;
+    whenWaiting();
+    typeText(text);
+  }
+  void answerKey(std::string key) {
+    whenWaiting();
+    pressKey(std::move(key));
+  }
+  // Each line of the text, up to and with its carriage return, answered in
+  // turn: the replies to prompts asked one after another.
+  void answerLines(std::string_view text);
   bool scriptEmpty() const { return script_.empty(); }
 
   // --- what the program did.
@@ -63,13 +88,16 @@ class HeadlessTerminal : public Terminal {
   void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
 
   // Virtual seconds the program may wait with an empty script before
-  // ScriptExhausted is thrown.
+  // ScriptExhausted is thrown.  A wait without a time limit on an empty
+  // script throws at once.
   void setIdleLimit(double seconds) { idleLimit_ = seconds; }
+  // How many times the program has waited for input.
+  int waitCount() const { return waits_; }
 
   // Terminal
   void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
   std::vector<InputEvent> readInput() override;
-  void waitForInput(double seconds) override;
+  bool waitForInput(double seconds) override;
   bool hasMouse() const override { return mouse_; }
   void beep() override { ++beeps_; }
   void suspend(int row, int col) override;
@@ -78,19 +106,32 @@ class HeadlessTerminal : public Terminal {
   bool presentGraphics(const GraphicsScreen& screen) override;
 
  private:
+  // What else an event waits for, besides its time.
+  enum class Cue { none, wait, present };
   struct Scripted {
     double notBefore;
     double delay;
     InputEvent event;
+    Cue cue;
+    int waitsAtScripting;
+    int presentsAtScripting;
   };
   void add(InputEvent event);
   void checkIdle();
+  // The virtual time from which the next event may be delivered, or nothing
+  // while it waits for the program to wait for input or to show a frame.
+  std::optional<double> nextDue() const;
 
   VirtualClock& clock_;
   bool mouse_;
   std::deque<Scripted> script_;
   double pendingDelay_ = 0;
+  Cue pendingCue_ = Cue::none;
   double lastDelivery_ = 0;
+  int waits_ = 0;
+  int waitsAtLastDelivery_ = 0;
+  int presents_ = 0;  // frames and graphics screens
+  int presentsAtLastDelivery_ = 0;
   double idleLimit_ = 3600;
   Frame presented_{};
   std::deque<Frame> history_;

@@ -9,9 +9,6 @@ namespace tf::platform {
 namespace {
 
 constexpr char kEsc = 0x1b;
-// A sequence longer than this without its final byte is not one a terminal
-// sends for a key; it is swallowed without being held in memory.
-constexpr size_t kMaxSequence = 64;
 
 // PC scan codes of the extended keys.
 constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
@@ -91,14 +88,8 @@ std::vector<InputEvent> KeyDecoder::feed(std::string_view bytes) {
   std::string_view in = pending_;
   size_t pos = 0;
   while (pos < in.size()) {
-    if (discarding_) {
-      unsigned char c = static_cast<unsigned char>(in[pos]);
-      if (isParam(c) || isIntermediate(c)) {
-        ++pos;
-        continue;
-      }
-      discarding_ = false;
-      if (isFinal(c)) ++pos;
+    if (discarding_ != Discard::none) {
+      pos += discard(in.substr(pos));
       continue;
     }
     size_t n = decodeOne(in.substr(pos), out);
@@ -113,7 +104,30 @@ std::vector<InputEvent> KeyDecoder::flushTimeout() {
   std::vector<InputEvent> out;
   if (pending_.size() == 1 && pending_[0] == kEsc) out.push_back(plain(kEsc));
   pending_.clear();
+  // An over-long sequence that never ended is over too: digits typed later
+  // are keys again.
+  discarding_ = Discard::none;
   return out;
+}
+
+size_t KeyDecoder::discard(std::string_view in) {
+  // The bytes a whole sequence would have swallowed: parameters, then
+  // intermediates (CSI only), then the final byte.  Any other byte ends it
+  // and is decoded afresh.
+  size_t pos = 0;
+  while (pos < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[pos]);
+    if (isParam(c) && discarding_ != Discard::csiIntermediates) {
+      ++pos;
+    } else if (isIntermediate(c) && discarding_ != Discard::ss3Parameters) {
+      discarding_ = Discard::csiIntermediates;
+      ++pos;
+    } else {
+      discarding_ = Discard::none;
+      return isFinal(c) ? pos + 1 : pos;
+    }
+  }
+  return pos;
 }
 
 size_t KeyDecoder::decodeOne(std::string_view in, std::vector<InputEvent>& out) {
@@ -182,16 +196,19 @@ size_t KeyDecoder::decodeCsi(std::string_view in, std::vector<InputEvent>& out) 
   }
   size_t j = 2;
   while (j < in.size() && isParam(static_cast<unsigned char>(in[j]))) ++j;
+  const size_t parametersEnd = j;
   while (j < in.size() && isIntermediate(static_cast<unsigned char>(in[j]))) ++j;
   if (j == in.size()) {
-    if (in.size() <= kMaxSequence) return 0;
-    discarding_ = true;
+    // Its final byte would make it too long: swallowed from here on.
+    if (in.size() < kMaxSequence) return 0;
+    discarding_ = j > parametersEnd ? Discard::csiIntermediates : Discard::csiParameters;
     return in.size();
   }
   unsigned char final = static_cast<unsigned char>(in[j]);
   if (!isFinal(final)) return j;  // broken off by a byte no sequence holds
   std::string_view params = in.substr(2, j - 2);
   size_t length = j + 1;
+  if (length > kMaxSequence) return length;
   if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
     // SGR mouse report: ESC [ < button ; column ; row M (press, motion) or
     // m (release), column and row 1-based.
@@ -209,12 +226,13 @@ size_t KeyDecoder::decodeSs3(std::string_view in, std::vector<InputEvent>& out) 
   size_t j = 2;
   while (j < in.size() && isParam(static_cast<unsigned char>(in[j]))) ++j;
   if (j == in.size()) {
-    if (in.size() <= kMaxSequence) return 0;
-    discarding_ = true;
+    if (in.size() < kMaxSequence) return 0;
+    discarding_ = Discard::ss3Parameters;
     return in.size();
   }
   unsigned char final = static_cast<unsigned char>(in[j]);
   if (!isFinal(final)) return j;
+  if (j + 1 > kMaxSequence) return j + 1;
   switch (final) {
     case 'A': out.push_back(extended(kScanUp)); break;
     case 'B': out.push_back(extended(kScanDown)); break;

@@ -19,12 +19,18 @@ class KeyDecoder {
   // whole keys and reports; an incomplete sequence at the end is held.
   std::vector<InputEvent> feed(std::string_view bytes);
 
-  // Whether an incomplete sequence is held, waiting for more bytes.
-  bool waiting() const { return !pending_.empty(); }
+  // Whether an incomplete sequence is held, or an over-long one is being
+  // swallowed, waiting for more bytes.
+  bool waiting() const { return !pending_.empty() || discarding_ != Discard::none; }
 
   // No more bytes came: a lone ESC becomes the Esc key; any other
   // incomplete sequence is dropped.
   std::vector<InputEvent> flushTimeout();
+
+  // The longest escape sequence taken as a key or a mouse report, from ESC
+  // to the final byte.  A longer one is no key, however the bytes are split
+  // over reads: it is swallowed, and only this many bytes of it are ever held.
+  static constexpr size_t kMaxSequence = 64;
 
   // Mouse buttons held, as the reports so far tell (bit 0 left, bit 1 right).
   int buttons() const { return buttons_; }
@@ -37,8 +43,15 @@ class KeyDecoder {
   size_t decodeSs3(std::string_view in, std::vector<InputEvent>& out);
   void mouseReport(int code, int col0, int row0, bool release, std::vector<InputEvent>& out);
 
+  // Inside an over-long sequence being swallowed: which bytes it may still
+  // hold before its final byte, as a whole sequence would.
+  enum class Discard { none, csiParameters, csiIntermediates, ss3Parameters };
+  // Swallows the bytes of an over-long sequence at the start of in; the
+  // number taken.
+  size_t discard(std::string_view in);
+
   std::string pending_;
-  bool discarding_ = false;  // inside an over-long sequence being swallowed
+  Discard discarding_ = Discard::none;
   int buttons_ = 0;
 };
 

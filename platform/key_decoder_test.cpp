@@ -146,6 +146,59 @@ TEST(KeyDecoder, Table) {
   for (const auto& c : kCases) EXPECT_EQ(decode(c.chunks, c.timeout), c.expected) << c.name;
 }
 
+// The same bytes fed whole, one byte a read, and split in two at every
+// place give the same keys: a terminal splits its writes where it likes.
+TEST(KeyDecoder, ChunkingNeverChangesTheResult) {
+  const std::string del70 = "\x1b[" + std::string(69, '0') + "3~";  // a 70-digit parameter
+  const std::string up64 = "\x1b[" + std::string(59, '1') + ";1A";   // 64 bytes: the longest key
+  const std::string up65 = "\x1b[" + std::string(60, '1') + ";1A";   // 65 bytes: too long
+  const std::string ss3Long = "\x1bO" + std::string(70, '1') + "P";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {"a 70-digit Del is no key", del70 + "k", "k"},
+      {"the longest sequence is a key", up64 + "k", "Up k"},
+      {"one byte more is none", up65 + "k", "k"},
+      {"an over-long SS3 is none", ss3Long + "k", "k"},
+      {"over-long, broken by a control byte", "\x1b[" + std::string(80, '2') + "\rk", "^M k"},
+      {"over-long, a parameter after an intermediate", "\x1b[" + std::string(80, '2') + " 5A", "5 A"},
+      {"over-long SS3, broken by an intermediate", "\x1bO" + std::string(80, '2') + " A", "  A"},
+      {"over-long, then a key", "\x1b[" + std::string(100, '9') + "~\x1b[A", "Up"},
+      {"over-long mouse report", "\x1b[<" + std::string(70, '0') + ";1;1M", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& c : cases) {
+    all.emplace_back(c.name, c.bytes);
+    EXPECT_EQ(decode({c.bytes}, true), c.expected) << c.name;
+  }
+  for (const auto& c : kCases) {
+    std::string joined;
+    for (const auto& chunk : c.chunks) joined += chunk;
+    if (c.timeout) all.emplace_back(c.name, joined);
+  }
+  for (const auto& [name, bytes] : all) {
+    SCOPED_TRACE(name);
+    const std::string whole = decode({bytes}, true);
+    std::vector<std::string> single;
+    for (char b : bytes) single.emplace_back(1, b);
+    EXPECT_EQ(decode(single, true), whole) << "one byte a read";
+    for (size_t at = 1; at < bytes.size(); ++at)
+      ASSERT_EQ(decode({bytes.substr(0, at), bytes.substr(at)}, true), whole) << "split at " << at;
+  }
+}
+
+TEST(KeyDecoder, AnOverLongSequenceThatNeverEndsIsOverAtTheTimeout) {
+  // Digits typed after it are keys, not more of its parameters.
+  KeyDecoder d;
+  EXPECT_EQ(describe(d.feed("\x1b[" + std::string(80, '1'))), "");
+  EXPECT_TRUE(d.waiting());
+  EXPECT_EQ(describe(d.flushTimeout()), "");
+  EXPECT_FALSE(d.waiting());
+  EXPECT_EQ(describe(d.feed("12\r")), "1 2 ^M");
+}
+
 TEST(KeyDecoder, WaitingTellsAPartialSequence) {
   KeyDecoder d;
   EXPECT_FALSE(d.waiting());

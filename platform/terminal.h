@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace tf::platform {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
+
+// A wait for input with no time limit.
+inline constexpr double kWaitForever = std::numeric_limits<double>::infinity();
 
 // One character cell: a code page 437 byte and a PC attribute (bit 7 blink,
 // bits 4-6 background, bits 0-3 foreground).
@@ -79,8 +83,12 @@ class Terminal {
   // Input that has arrived, oldest first; never waits.
   virtual std::vector<InputEvent> readInput() = 0;
 
-  // Waits until input may have arrived or the time has passed.
-  virtual void waitForInput(double seconds) = 0;
+  // Waits until input may have arrived or the time has passed; returns at
+  // once when input is waiting to be read.  With kWaitForever only input (or
+  // what the backend itself must see to, such as a resize or an escape
+  // sequence left incomplete) ends the wait.  False when the time passed
+  // with nothing to read.
+  virtual bool waitForInput(double seconds) = 0;
 
   // Whether the terminal reports the mouse.
   virtual bool hasMouse() const = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
 #include <unistd.h>
 
@@ -20,6 +21,9 @@ char gRestore[1024];
 size_t gRestoreLength = 0;
 termios gSaved{};
 volatile sig_atomic_t gResized = 0;
+// The self-pipe of the resize handler: a signal that lands between the last
+// look at the flag and the start of a wait still ends the wait.
+int gWake[2] = {-1, -1};
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 struct sigaction gOldFatal[std::size(kFatalSignals)];
@@ -37,7 +41,16 @@ extern "C" void restoreAndRaise(int sig) {
   errno = saved;
 }
 
-extern "C" void noteResize(int) { gResized = 1; }
+extern "C" void noteResize(int) {
+  int saved = errno;
+  gResized = 1;
+  if (gWake[1] >= 0) {
+    const char byte = 1;
+    ssize_t ignored = write(gWake[1], &byte, 1);  // a full pipe already wakes the wait
+    (void)ignored;
+  }
+  errno = saved;
+}
 
 }  // namespace
 
@@ -46,6 +59,7 @@ void installTerminalSignals(const std::string& restore) {
   std::memcpy(gRestore, restore.data(), gRestoreLength);
   tcgetattr(STDIN_FILENO, &gSaved);
   gResized = 0;
+  if (gWake[0] < 0 && pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
 
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
@@ -76,6 +90,14 @@ void restoreTerminalAndSignals() {
 const termios& savedTerminalModes() { return gSaved; }
 
 bool resizePending() { return gResized != 0; }
+
+int resizeWakeFd() { return gWake[0]; }
+
+void clearResizeWake() {
+  char buffer[64];
+  while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
+  }
+}
 
 bool takeResize() {
   if (!gResized) return false;

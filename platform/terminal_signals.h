@@ -24,6 +24,11 @@ const termios& savedTerminalModes();
 
 // Whether the terminal has changed size since the flag was last taken.
 bool resizePending();
+// A descriptor that becomes readable when the terminal changes size, so a
+// wait in poll() ends on a resize that came just before it began; -1 before
+// installTerminalSignals.  clearResizeWake empties it (the flag stays).
+int resizeWakeFd();
+void clearResizeWake();
 // The same, clearing the flag.
 bool takeResize();
 

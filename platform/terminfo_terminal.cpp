@@ -38,6 +38,10 @@ namespace {
 // those sequences whole and still feels immediate for the Esc key.
 constexpr double kEscapeTimeout = 0.1;
 
+// The most one readInput takes from the terminal.  A paste of megabytes is
+// read in pieces, and the console keeps only as many keys as its queue holds.
+constexpr size_t kMaxReadBytes = 64 * 1024;
+
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
@@ -221,14 +225,19 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
   }
   std::vector<InputEvent> events;
   char buffer[4096];
-  for (;;) {
+  // A paste can go on arriving for as long as it is read: one call takes a
+  // bounded amount, and the rest waits in the terminal for the next.
+  for (size_t total = 0; total < kMaxReadBytes;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) checkHangup();
     if (n <= 0) break;
+    total += static_cast<size_t>(n);
     lastByte_ = monotonicNow();
     auto decoded = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
     events.insert(events.end(), decoded.begin(), decoded.end());
+    // A short read took all there was; asking again would only find nothing.
+    if (static_cast<size_t>(n) < sizeof buffer) break;
   }
   if (decoder_.waiting() && monotonicNow() - lastByte_ >= kEscapeTimeout) {
     auto decoded = decoder_.flushTimeout();
@@ -238,9 +247,10 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
 }
 
 void TerminfoTerminal::checkHangup() {
-  // An empty read means no key, or a terminal that has gone; a wait loop
-  // that never sleeps in waitForInput (the mouse poll sleeps on the clock)
-  // must notice the second too.  Looked at a few times a second only.
+  // An empty read means no key, or a terminal that has gone; work that reads
+  // without ever waiting in waitForInput (a print job watching for F10) must
+  // notice the second too.  Looked at a few times a second only, and the
+  // poll of a wait counts as a look.
   double now = monotonicNow();
   if (now - lastHangupCheck_ < 0.1) return;
   lastHangupCheck_ = now;
@@ -248,18 +258,31 @@ void TerminfoTerminal::checkHangup() {
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) endAfterHangup();
 }
 
-void TerminfoTerminal::waitForInput(double seconds) {
+bool TerminfoTerminal::waitForInput(double seconds) {
+  // An escape sequence left incomplete is finished by its timeout, so the
+  // wait ends then; otherwise nothing but input, a resize or the time given
+  // ends it, and a wait without a time limit blocks in poll() for as long as
+  // nothing happens.
   if (decoder_.waiting()) seconds = std::min(seconds, lastByte_ + kEscapeTimeout - monotonicNow());
-  int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  int r = poll(&p, 1, ms);
-  if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+  int ms = -1;
+  if (seconds < kWaitForever) ms = static_cast<int>(std::min(std::ceil(std::max(seconds, 0.0) * 1000), 1e9));
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}};
+  const nfds_t count = p[1].fd >= 0 ? 2 : 1;
+  int r = poll(p, count, ms);
+  // This poll would have seen a hangup: readInput need not look again soon.
+  lastHangupCheck_ = monotonicNow();
+  if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal has gone: end as a hangup ends a terminal program,
     // rather than polling a dead descriptor for ever.  A hung-up terminal
     // also reports POLLIN (reads give end of file), so the hangup is what
     // counts.
     endAfterHangup();
   }
+  // The resize itself is taken by the next readInput.
+  if (r > 0 && count == 2 && (p[1].revents & POLLIN)) clearResizeWake();
+  // An interrupted wait (a resize) or an escape timeout has something for
+  // readInput to do too.
+  return r != 0 || decoder_.waiting();
 }
 
 void TerminfoTerminal::beep() { writeToTerminal(bell_); }

@@ -37,7 +37,7 @@ class TerminfoTerminal : public Terminal {
 
   void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
   std::vector<InputEvent> readInput() override;
-  void waitForInput(double seconds) override;
+  bool waitForInput(double seconds) override;
   bool hasMouse() const override { return mouse_; }
   void beep() override;
   // Normal modes for another program, which prints on the same (alternate)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -166,6 +168,46 @@ TEST_F(OnPty, ModesOnAndOffAndKeysIn) {
   EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(OnPty, AWaitWithoutATimeLimitEndsOnInputAResizeOrAnEscapeLeftOpen) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  size(25, 80);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  // A wait that never ended would hang the test: the alarm ends it instead.
+  alarm(10);
+  std::thread writer([&] {
+    usleep(50000);
+    ssize_t ignored = write(master_, "k", 1);
+    (void)ignored;
+  });
+  t->waitForInput(kWaitForever);
+  writer.join();
+  auto key = t->readInput();
+  // A resize that comes before the wait has begun still ends it.
+  raise(SIGWINCH);
+  t->waitForInput(kWaitForever);
+  // A lone ESC is the Esc key once its timeout has passed: the wait ends
+  // then, with no further byte.
+  ssize_t ignored = write(master_, "\x1b", 1);
+  (void)ignored;
+  t->waitForInput(kWaitForever);
+  auto none = t->readInput();
+  t->waitForInput(kWaitForever);
+  auto esc = t->readInput();
+  alarm(0);
+  t.reset();
+  restoreFds();
+
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key[0].key, "k");
+  EXPECT_TRUE(none.empty());
+  ASSERT_EQ(esc.size(), 1u);
+  EXPECT_EQ(esc[0].key, "\x1b");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(PrinterSelection, DrawsTheFrameAndPromptsOnRow25) {
   Selection sel;
   sel.t.console.locate(6, 1);
   sel.t.console.printText("above");
-  sel.t.terminal.typeText("2\r");
+  sel.t.terminal.answerLines("2\r");
   sel.t.terminal.setIdleLimit(5);
   EXPECT_THROW(choosePrinter(sel.t.app), platform::ScriptExhausted);  // waits at the second question
 
@@ -126,7 +126,7 @@ TEST(PrinterSelection, DrawsTheFrameAndPromptsOnRow25) {
 
 TEST(PrinterSelection, FirstPromptOnRow25) {
   Selection sel;
-  sel.t.terminal.typeText("3");
+  sel.t.terminal.answerLines("3");
   sel.t.terminal.setIdleLimit(5);
   EXPECT_THROW(choosePrinter(sel.t.app), platform::ScriptExhausted);
   EXPECT_EQ(sel.t.text(25, 1, 45), "Enter the number of your printer selection: 3");
@@ -135,7 +135,7 @@ TEST(PrinterSelection, FirstPromptOnRow25) {
 TEST(PrinterSelection, YesWritesTheDefaultFile) {
   Selection sel;
   sel.t.settings.run.printerType = typeWithFlags("4");
-  sel.t.terminal.typeText("2\ry\r");
+  sel.t.terminal.answerLines("2\ry\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.dir.read("PRINTER.DAT"), "2\r\n");
   EXPECT_EQ(sel.files(), 1u);  // no temporary file left beside it
@@ -147,14 +147,14 @@ TEST(PrinterSelection, YesWritesTheDefaultFile) {
 TEST(PrinterSelection, YesReplacesAnOlderDefault) {
   Selection sel;
   sel.dir.write("PRINTER.DAT", "1\r\nold\r\n");
-  sel.t.terminal.typeText("3\rY\r");
+  sel.t.terminal.answerLines("3\rY\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.dir.read("PRINTER.DAT"), "3\r\n");
 }
 
 TEST(PrinterSelection, NoAsksAgainAndEmptyKeepsTheChoiceForTheRunOnly) {
   Selection sel;
-  sel.t.terminal.typeText("3\rn\r1\r\r");
+  sel.t.terminal.answerLines("3\rn\r1\r\r");
   choosePrinter(sel.t.app);
   EXPECT_TRUE(sel.t.terminal.scriptEmpty());
   EXPECT_EQ(sel.t.settings.run.printerType.printerSelection, "1");
@@ -169,7 +169,7 @@ TEST(PrinterSelection, OtherSelectionsSetNoFlagAndKeepTheCodes) {
     Selection sel;
     sel.t.settings.run.printerType = typeWithFlags("3N");
     sel.t.settings.run.printerCodes = kCustom;
-    sel.t.terminal.typeText(choice + "\rq\r");
+    sel.t.terminal.answerLines(choice + "\rq\r");
     choosePrinter(sel.t.app);
     EXPECT_EQ(sel.t.settings.run.printerType.printerSelection, choice);
     EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "");
@@ -182,14 +182,14 @@ TEST(PrinterSelection, LaserDownloadsTheFontThenType1ClearsTheLaser) {
   Selection sel;
   const std::string font = "\x1b)s26W\x00\x01\x1a font"s;
   sel.dir.write("TINY3.SFP", font);
-  sel.t.terminal.typeText("4\r\r");
+  sel.t.terminal.answerLines("4\r\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.t.printed.data, font);
   EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "4");
   EXPECT_EQ(sel.t.settings.run.laserFontLoaded, 1);
   expectCodes(sel.t.settings.run.printerCodes, kLaser);
 
-  sel.t.terminal.typeText("1\r\r");
+  sel.t.terminal.answerLines("1\r\r");
   choosePrinter(sel.t.app);
   EXPECT_EQ(flagsOf(sel.t.settings.run.printerType), "1");
   expectCodes(sel.t.settings.run.printerCodes, kType1);
@@ -201,7 +201,7 @@ TEST(PrinterSelection, LaserDownloadsTheFontThenType1ClearsTheLaser) {
 TEST(PrinterSelection, FailedWriteSaysSoAndKeepsTheChoice) {
   Selection sel;
   sel.t.settings.saved.dataPath = sel.dir.str() + "/missing/";
-  sel.t.terminal.typeText("3\rY\r");
+  sel.t.terminal.answerLines("3\rY\r");
   sel.t.terminal.pressEnter();  // OK
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.t.text(16, 12, 24), "Cannot write ");
@@ -216,7 +216,7 @@ TEST(PrinterSelection, ReplaceThatFailsLeavesNoTemporaryFile) {
   Selection sel;
   std::filesystem::create_directory(sel.dir.path() / "PRINTER.DAT");
   sel.dir.write("PRINTER.DAT/keep", "");
-  sel.t.terminal.typeText("2\rY\r");
+  sel.t.terminal.answerLines("2\rY\r");
   sel.t.terminal.pressEnter();
   choosePrinter(sel.t.app);
   EXPECT_EQ(sel.files(), 1u);

@@ -97,7 +97,7 @@ TEST(ProgramEnd, LaserResetQuestionAndWhatEachAnswerSends) {
     t.settings.run.laserFontLoaded = c.fontLoaded;
     if (c.flags == "4") t.settings.run.printerType.laserFlag = "Y";
     if (c.flags == "1") t.settings.run.printerType.type1Flag = "Y";
-    t.terminal.typeText(c.keys);
+    t.terminal.answer(c.keys);
     t.terminal.setIdleLimit(5);
     // A question that should not come waits for keys the script lacks and
     // fails the test; one that should come takes its key.

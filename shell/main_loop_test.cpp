@@ -54,15 +54,15 @@ TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
 TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
   struct Case {
     int16_t choice;
-    const char* keys;  // what the command asks is answered with these
+    std::vector<std::string> answers;  // what the command asks, answered in turn
     int16_t menu, item;
   } cases[] = {
-      {1, "\r", 0, 1}, {2, "\r", 0, 3}, {3, "x\r\r", 0, 3}, {4, "exit\r", 0, 1}, {5, "n", 0, 1},
-      {11, "x", 0, 4}, {12, "", 1, 1},  {13, "\r", 1, 1}, {14, "x\r", 1, 1}, {15, "x\r\r", 1, 1},
-      {21, "", 2, 2},  {22, "", 2, 3},  {23, "", 2, 1},  {31, "1\r\r", 1, 1},
-      {32, "\r", 3, 3}, {33, "\r", 3, 3}, {34, "7\r0\ry\r4\rn", 3, 5}, {35, "\r", 3, 6}, {36, "n", 0, 1},
-      {41, "", 1, 1},  {42, "n", 0, 4}, {43, "", 4, 1},  {52, "", 5, 1},  {-1, "", 0, 7},
-      {99, "", 0, 7},
+      {1, {"\r"}, 0, 1}, {2, {"\r"}, 0, 3}, {3, {"x", "\r", "\r"}, 0, 3}, {4, {"exit\r"}, 0, 1},
+      {5, {"n"}, 0, 1}, {11, {"x"}, 0, 4}, {12, {}, 1, 1}, {13, {"\r"}, 1, 1}, {14, {"x\r"}, 1, 1},
+      {15, {"x", "\r", "\r"}, 1, 1}, {21, {}, 2, 2}, {22, {}, 2, 3}, {23, {}, 2, 1}, {31, {"1\r", "\r"}, 1, 1},
+      {32, {"\r"}, 3, 3}, {33, {"\r"}, 3, 3}, {34, {"7\r", "0\r", "y\r", "4\r", "n"}, 3, 5},
+      {35, {"\r"}, 3, 6}, {36, {"n"}, 0, 1}, {41, {}, 1, 1}, {42, {"n"}, 0, 4}, {43, {}, 4, 1},
+      {52, {}, 5, 1}, {-1, {}, 0, 7}, {99, {}, 0, 7},
   };
   for (const auto& c : cases) {
     AtTheMenu f;
@@ -70,7 +70,7 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
     f.t.settings.run.nextItem = 7;
     // The colour setup takes clicks only when a mouse is present.
     if (c.choice == 34) f.t.settings.run.mousePresent = "NO";
-    f.t.terminal.typeText(c.keys);
+    for (const auto& a : c.answers) f.t.terminal.answer(a);
     dispatchChoice(f.t.app, c.choice);
     EXPECT_EQ(f.t.settings.run.nextMenu, c.menu) << "choice " << c.choice;
     EXPECT_EQ(f.t.settings.run.nextItem, c.item) << "choice " << c.choice;
@@ -85,7 +85,8 @@ TEST_F(MainLoopTest, ChoosingTheInputDocument) {
     AtTheMenu f;
     f.t.settings.run.currentDirectory = dir.str();
     f.t.settings.run.fileMask = "*.TFP";  // left by a driver load; no mask was entered
-    f.t.terminal.typeText("xLetter.txt\r\r");
+    f.t.terminal.answer("x");
+    f.t.terminal.answerLines("Letter.txt\r\r");
     dispatchChoice(f.t.app, 3);
     EXPECT_EQ(f.t.settings.run.fileMask, "*.*");
     EXPECT_EQ(f.t.settings.run.inputFileName, letter);
@@ -99,7 +100,8 @@ TEST_F(MainLoopTest, ChoosingTheInputDocument) {
     f.t.settings.run.inputFileName = letter;
     f.t.settings.run.maskEntry = "*.md";
     f.t.settings.run.fileMask = "*.md";
-    f.t.terminal.typeText("x\r\r");
+    f.t.terminal.answer("x");
+    f.t.terminal.answerLines("\r\r");
     dispatchChoice(f.t.app, 3);
     EXPECT_EQ(f.t.settings.run.fileMask, "*.md");
     EXPECT_EQ(f.t.settings.run.inputFileName, "");
@@ -110,10 +112,10 @@ TEST_F(MainLoopTest, ChoosingTheInputDocument) {
 }
 
 TEST_F(MainLoopTest, QuitEndsOnlyAfterY) {
-  t.terminal.typeText("\r");
+  t.terminal.answerLines("\r");
   dispatchChoice(t.app, 5);
   EXPECT_EQ(t.text(16, 12, 48), "Are you sure you want to quit (Y/N)? ");
-  t.terminal.typeText("y");
+  t.terminal.answerLines("y");
   EXPECT_THROW(dispatchChoice(t.app, 5), ProgramExit);
   EXPECT_EQ(t.system.directoryChanges, std::vector<std::string>{dir.str()});
 }
@@ -131,8 +133,8 @@ TEST_F(MainLoopTest, WrapPointReplies) {
   for (const auto& c : cases) {
     AtTheMenu f;
     f.t.settings.saved.savedWrapPoint = 70;
-    f.t.terminal.typeText(c.reply);
-    if (c.message) f.t.terminal.typeText("\r");  // the OK of the message
+    f.t.terminal.answerLines(c.reply);
+    if (c.message) f.t.terminal.answerLines("\r");  // the OK of the message
     dispatchChoice(f.t.app, 32);
     EXPECT_EQ(f.t.settings.saved.savedWrapPoint, c.saved) << c.reply;
     EXPECT_TRUE(f.t.terminal.scriptEmpty()) << c.reply;
@@ -141,7 +143,7 @@ TEST_F(MainLoopTest, WrapPointReplies) {
 
 TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   t.settings.run.wrapPoint = 64;
-  t.terminal.typeText("\r");
+  t.terminal.answerLines("\r");
   dispatchChoice(t.app, 32);
   EXPECT_EQ(t.text(16, 12, 35), "Current wrap point:  64 ");
   EXPECT_EQ(t.text(18, 12, 46), "Press <Enter> to use current value.");
@@ -150,14 +152,14 @@ TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   AtTheMenu f;
   f.t.settings.run.wrapPoint = 64;
   f.t.settings.saved.savedWrapPoint = 60;
-  f.t.terminal.typeText("\r");
+  f.t.terminal.answerLines("\r");
   dispatchChoice(f.t.app, 32);
   EXPECT_EQ(f.t.text(16, 12, 35), "Current wrap point:  60 ");
 }
 
 TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
   t.settings.run.linesPerPage = 49;
-  t.terminal.typeText("40\r");
+  t.terminal.answerLines("40\r");
   dispatchChoice(t.app, 33);
   EXPECT_EQ(t.text(16, 12, 39), "Current Number of lines: 49 ");
   EXPECT_EQ(t.settings.saved.savedLinesPerPage, 40);
@@ -165,7 +167,7 @@ TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
 
   AtTheMenu f;
   f.t.settings.saved.savedLinesPerPage = 40;
-  f.t.terminal.typeText("101\r\r");
+  f.t.terminal.answerLines("101\r\r");
   dispatchChoice(f.t.app, 33);
   EXPECT_EQ(f.t.settings.saved.savedLinesPerPage, 40);
 }
@@ -178,7 +180,7 @@ TEST_F(MainLoopTest, DataPathReplies) {
   for (const auto& c : cases) {
     AtTheMenu f;
     std::string old = f.t.settings.run.tempFilePath;
-    f.t.terminal.typeText(c.reply);
+    f.t.terminal.answerLines(c.reply);
     dispatchChoice(f.t.app, 35);
     EXPECT_EQ(f.t.settings.saved.dataPath, c.path.empty() ? f.dir.str() + "/" : c.path) << c.reply;
     EXPECT_EQ(f.t.settings.run.tempFilePath, old) << "the crunched file stays where it was";
@@ -186,17 +188,17 @@ TEST_F(MainLoopTest, DataPathReplies) {
 }
 
 TEST_F(MainLoopTest, SaveConfigurationWritesOnlyOnY) {
-  t.terminal.typeText("n");
+  t.terminal.answerLines("n");
   dispatchChoice(t.app, 36);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.CFG"));
-  t.terminal.typeText("y");
+  t.terminal.answerLines("y");
   dispatchChoice(t.app, 36);
   EXPECT_EQ(dir.read("TERSEFIL.CFG"), " 0 \r\n 0 \r\n" + dir.str() + "/\r\nON]\r\n2-COL]\r\nOFF]\r\n");
 }
 
 TEST_F(MainLoopTest, ASettingsFileThatCannotBeWrittenIsReported) {
   t.settings.saved.dataPath = dir.str() + "/nowhere/";
-  t.terminal.typeText("y\r");
+  t.terminal.answerLines("y\r");
   dispatchChoice(t.app, 36);
   EXPECT_NE(t.row(16).find("Cannot write"), std::string::npos);
   EXPECT_TRUE(t.terminal.scriptEmpty());
@@ -209,7 +211,7 @@ TEST_F(MainLoopTest, ScreenColorsAreSavedInTheDataDirectoryOnlyOnY) {
     f.t.settings.run.mousePresent = "NO";
     f.dir.write("MCOLOR.DAT", " 7 \r\n 0 \r\n 0 \r\n");
     f.t.settings.saved.colors.backgroundChar = 177;
-    f.t.terminal.typeText("14\r1\ry\r2\r" + reply);
+    f.t.terminal.answerLines("14\r1\ry\r2\r" + reply);
     dispatchChoice(f.t.app, 34);
     EXPECT_EQ(f.dir.read("MCOLOR.DAT"), reply == "y" ? " 14 \r\n 1 \r\n 177 \r\n" : " 7 \r\n 0 \r\n 0 \r\n");
   }
@@ -220,7 +222,7 @@ TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
   for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks
   t.settings.run.inputFileName = dir.write("memo.txt", lines);
   setBuiltInCodes(t.settings);
-  t.terminal.typeText("\r");  // the report's OK
+  t.terminal.answerLines("\r");  // the report's OK
   dispatchChoice(t.app, 41);
   std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
   std::string expected = setup + setup + setup;
@@ -234,7 +236,7 @@ TEST_F(MainLoopTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn)
   t.settings.run.inputFileName = dir.write("memo.txt", lines);
   setBuiltInCodes(t.settings);
   t.printed.failing = true;
-  t.terminal.typeText("\r\r");  // one OK for the printer message, then the report's
+  t.terminal.answerLines("\r\r");  // one OK for the printer message, then the report's
   dispatchChoice(t.app, 41);
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_EQ(t.terminal.beepCount(), 1);
@@ -243,14 +245,14 @@ TEST_F(MainLoopTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn)
 
 TEST_F(MainLoopTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
   dir.write("TERSEFIL.TMP", "x");
-  t.terminal.typeText("\r");
+  t.terminal.answerLines("\r");
   dispatchChoice(t.app, 42);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
   EXPECT_EQ(t.text(17, 12, 28), "This will delete ");
-  t.terminal.typeText("y");
+  t.terminal.answerLines("y");
   dispatchChoice(t.app, 42);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP"));
-  t.terminal.typeText("y");  // no file any more: nothing is said
+  t.terminal.answerLines("y");  // no file any more: nothing is said
   dispatchChoice(t.app, 42);
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
@@ -259,7 +261,7 @@ TEST_F(MainLoopTest, FormFeedGoesToThePrinter) {
   dispatchChoice(t.app, 12);
   EXPECT_EQ(t.printed.data, "\f\r\n");
   t.printed.failing = true;
-  t.terminal.typeText("\r");
+  t.terminal.answerLines("\r");
   dispatchChoice(t.app, 12);
   EXPECT_NE(t.row(16).find("TURN YOUR PRINTER ON"), std::string::npos);
 }
@@ -276,7 +278,7 @@ TEST_F(MainLoopTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
 
 TEST_F(MainLoopTest, ReadManualThatCannotBeShownSaysSo) {
   t.system.commandStatus = 1;
-  t.terminal.typeText("\r");
+  t.terminal.answerLines("\r");
   dispatchChoice(t.app, 51);
   EXPECT_NE(t.row(16).find("The manual cannot be shown."), std::string::npos);
 }
@@ -311,13 +313,10 @@ struct DriverRig {
     setBuiltInCodes(t.settings);
     t.settings.run.currentDirectory = dir.str();
   }
-  // Each key a moment after the one before, so every screen it answers is
-  // presented.
+  // Each key once the program waits for input after the one before, so every
+  // screen it answers is shown.
   void type(const std::string& keys) {
-    for (char k : keys) {
-      t.terminal.pause(0.05);
-      t.terminal.pressKey(std::string(1, k));
-    }
+    for (char k : keys) t.terminal.answer(std::string(1, k));
   }
   TempDir dir;
   TestApp t;

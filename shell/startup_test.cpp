@@ -139,7 +139,7 @@ TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
 TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {
   std::filesystem::remove(dir.path() / "PRINTER.DAT");
   // The reminder, the missing-file message, then type 1 made the default.
-  t.terminal.typeText("\r" "\r" "1\r" "y\r");
+  t.terminal.answerLines("\r" "\r" "1\r" "y\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
   EXPECT_EQ(dir.read("PRINTER.DAT"), "1\r\n");
 }

@@ -82,10 +82,15 @@ void drawCharacterScreen(App& app) {
 }
 
 // Polls until the button is seen down; the clicked cell is then mouseRow + 1,
-// mouseCol + 1.  Keys are not read: the mouse way takes clicks only.
+// mouseCol + 1.  The mouse way takes clicks only: keys typed meanwhile are
+// taken and dropped as they come, so none is left to answer a later
+// question.
 void waitForClick(App& app) {
   Settings& s = app.settings;
-  while (!s.dialog.buttonDown()) pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
+  while (!s.dialog.buttonDown()) {
+    app.console.readKey();
+    pollMouse(app, s.dialog.mouseCol, s.dialog.mouseRow, s.dialog.mouseButton, s.run.mousePresent);
+  }
 }
 
 int clickedRow(const App& app) { return app.settings.dialog.mouseRow + 1; }
@@ -104,19 +109,11 @@ int16_t clickedColour(App& app) {
 }
 
 // A colour number typed at row 16 of the panel.  A number beyond the colours
-// offered is refused like a reply that is not a number: the reply is wiped,
-// "Redo from start" shows on the next row, and the question is asked again.
+// offered is refused like a reply that is not a number: "Redo from start",
+// and the question is asked again.
 int16_t typedColour(App& app, const std::string& prompt, int highest) {
-  Console& con = app.console;
-  for (;;) {
-    con.locate(16, 12);
-    int16_t n = con.readNumber(prompt);
-    if (n >= 0 && n <= highest) return n;
-    const std::string emptyRow = cp437("║") + std::string(58, ' ') + cp437("║");
-    textAt(app, 16, 10, emptyRow);
-    textAt(app, 17, 10, emptyRow);
-    textAt(app, 17, 12, "Redo from start");
-  }
+  app.console.locate(16, 12);
+  return app.console.readNumber(prompt, 0, static_cast<int16_t>(highest));
 }
 
 void chooseForeground(App& app) {

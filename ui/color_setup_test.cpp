@@ -51,6 +51,11 @@ bool runColours(TestApp& t, ColorFileStub* file = nullptr) {
   }
 }
 
+// Each reply typed once its question shows.
+void answer(TestApp& t, const std::vector<std::string>& replies) {
+  for (const auto& r : replies) t.terminal.answer(r);
+}
+
 bool operator==(const ScreenColors& a, const ScreenColors& b) {
   return a.foreColor == b.foreColor && a.backColor == b.backColor && a.backgroundChar == b.backgroundChar;
 }
@@ -130,38 +135,38 @@ TEST(ColourScreen, ColourFromAttributeAsDrawn) {
 
 struct KeyCase {
   const char* name;
-  std::string keys;
+  std::vector<std::string> replies;
   std::string stopsAt;  // "" when the command ends
   int fore, back, fill;
 };
 
 TEST(ColourKeyboard, ReplyRules) {
   const std::vector<KeyCase> cases = {
-      {"a whole run", "14\r1\ry\r2\rn", "", 14, 1, 177},
-      {"equal colours restart at 7 on 0", "3\r3\r", "foreground", 7, 0, 177},
-      {"black text gets white at once", "0\r", "background", 0, 7, 177},
-      {"the background typed then replaces it", "0\r3\r", "sample", 0, 3, 177},
-      {"black on black restarts", "0\r0\r", "foreground", 7, 0, 177},
-      {"text colour 16 is refused", "16\r", "foreground", 7, 0, 177},
-      {"a negative colour is refused", "-1\r", "foreground", 7, 0, 177},
-      {"asked again after a refusal", "16\r15\r", "background", 15, 0, 177},
-      {"background 8 is refused", "5\r8\r", "background", 5, 0, 177},
-      {"asked again after 8", "5\r8\r2\r", "sample", 5, 2, 177},
-      {"n restarts", "14\r1\rn\r", "foreground", 7, 0, 177},
-      {"N restarts", "14\r1\rN\r", "foreground", 7, 0, 177},
-      {"no goes on", "14\r1\rno\r", "character", 14, 1, 177},
-      {"an empty reply goes on", "14\r1\r\r", "character", 14, 1, 177},
-      {"Y goes on", "14\r1\rY\r", "character", 14, 1, 177},
-      {"0 is no pattern", "14\r1\ry\r0\r", "save", 14, 1, 32},
-      {"1 light shade", "14\r1\ry\r1\r", "save", 14, 1, 176},
-      {"3 dark shade", "14\r1\ry\r3\r", "save", 14, 1, 178},
-      {"4 keeps the fill", "14\r1\ry\r4\r", "save", 14, 1, 177},
+      {"a whole run", {"14\r", "1\r", "y\r", "2\r", "n"}, "", 14, 1, 177},
+      {"equal colours restart at 7 on 0", {"3\r", "3\r"}, "foreground", 7, 0, 177},
+      {"black text gets white at once", {"0\r"}, "background", 0, 7, 177},
+      {"the background typed then replaces it", {"0\r", "3\r"}, "sample", 0, 3, 177},
+      {"black on black restarts", {"0\r", "0\r"}, "foreground", 7, 0, 177},
+      {"text colour 16 is refused", {"16\r"}, "foreground", 7, 0, 177},
+      {"a negative colour is refused", {"-1\r"}, "foreground", 7, 0, 177},
+      {"asked again after a refusal", {"16\r", "15\r"}, "background", 15, 0, 177},
+      {"background 8 is refused", {"5\r", "8\r"}, "background", 5, 0, 177},
+      {"asked again after 8", {"5\r", "8\r", "2\r"}, "sample", 5, 2, 177},
+      {"n restarts", {"14\r", "1\r", "n\r"}, "foreground", 7, 0, 177},
+      {"N restarts", {"14\r", "1\r", "N\r"}, "foreground", 7, 0, 177},
+      {"no goes on", {"14\r", "1\r", "no\r"}, "character", 14, 1, 177},
+      {"an empty reply goes on", {"14\r", "1\r", "\r"}, "character", 14, 1, 177},
+      {"Y goes on", {"14\r", "1\r", "Y\r"}, "character", 14, 1, 177},
+      {"0 is no pattern", {"14\r", "1\r", "y\r", "0\r"}, "save", 14, 1, 32},
+      {"1 light shade", {"14\r", "1\r", "y\r", "1\r"}, "save", 14, 1, 176},
+      {"3 dark shade", {"14\r", "1\r", "y\r", "3\r"}, "save", 14, 1, 178},
+      {"4 keeps the fill", {"14\r", "1\r", "y\r", "4\r"}, "save", 14, 1, 177},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestApp t(false);
     prepare(t);
-    t.terminal.typeText(c.keys);
+    answer(t, c.replies);
     bool ended = runColours(t);
     EXPECT_EQ(ended, c.stopsAt.empty());
     if (!ended) {
@@ -176,7 +181,7 @@ TEST(ColourKeyboard, ReplyRules) {
 TEST(ColourKeyboard, ARefusedColourIsWipedAndAskedAgainInPlace) {
   TestApp t(false);
   prepare(t);
-  t.terminal.typeText("5\r12\r");
+  answer(t, {"5\r", "12\r"});
   EXPECT_FALSE(runColours(t));
   EXPECT_EQ(trimmed(t.text(16, 11, 68)), " Enter the number for the background color (0-7):");
   EXPECT_EQ(trimmed(t.text(17, 11, 68)), " Redo from start");
@@ -187,7 +192,7 @@ TEST(ColourKeyboard, ARefusedColourIsWipedAndAskedAgainInPlace) {
 TEST(ColourKeyboard, SampleShowsThePairBothWaysRound) {
   TestApp t(false);
   prepare(t);
-  t.terminal.typeText("14\r1\r");
+  answer(t, {"14\r", "1\r"});
   EXPECT_FALSE(runColours(t));
   const uint8_t normal = TestApp::colors(14, 1), reversed = TestApp::colors(1, 14);
   EXPECT_EQ(t.text(16, 30, 47), "NORMAL    REVERSED");
@@ -200,7 +205,7 @@ TEST(ColourKeyboard, SampleShowsThePairBothWaysRound) {
 TEST(ColourKeyboard, CharacterScreenInTheChosenColours) {
   TestApp t(false);
   prepare(t);
-  t.terminal.typeText("14\r1\ry\r");
+  answer(t, {"14\r", "1\r", "y\r"});
   EXPECT_FALSE(runColours(t));
   const std::string shades = "                           ░░░░░░░      ▒▒▒▒▒▒▒      ▓▓▓▓▓▓▓";
   const std::vector<std::string> want = {
@@ -330,6 +335,40 @@ TEST(ColourMouse, TheClickedCellGivesTheBackgroundCharacter) {
   }
 }
 
+TEST(ColourMouse, KeysTypedWhileItWaitsForClicksAnswerNothing) {
+  // The mouse way takes clicks only; keys typed meanwhile are gone before
+  // the next question shows, which then waits for its own answer.
+  struct Step {
+    std::string keys;  // typed while the click is awaited
+    Click click;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string stopsAt;
+  } cases[] = {
+      {"the sample question", {{"n\ry", {5, 3}}, {"n\r", {13, 40}}}, "sample"},
+      {"the save question", {{"", {5, 3}}, {"", {13, 40}}, {"", {16, 71}}, {"y\r", {9, 28}}}, "save"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    prepare(t);
+    ColorFileStub file;
+    for (const auto& step : c.steps) {
+      t.terminal.pause(0.3);
+      t.terminal.typeText(step.keys);
+      t.terminal.pause(0.3);
+      t.terminal.click(step.click.row, step.click.col);
+    }
+    EXPECT_FALSE(runColours(t, &file));
+    EXPECT_EQ(waitingAt(t), c.stopsAt);
+    EXPECT_EQ(t.settings.saved.colors.foreColor, 1);
+    EXPECT_EQ(t.settings.saved.colors.backColor, 4);
+    EXPECT_TRUE(file.written.empty());
+  }
+}
+
 // --- saving -------------------------------------------------------------------------
 
 TEST(ColourSave, TheFileIsWrittenOnYOnly) {
@@ -338,7 +377,7 @@ TEST(ColourSave, TheFileIsWrittenOnYOnly) {
     TestApp t(false);
     prepare(t);
     ColorFileStub file;
-    t.terminal.typeText("14\r1\ry\r2\r" + reply);
+    answer(t, {"14\r", "1\r", "y\r", "2\r", reply});
     EXPECT_TRUE(runColours(t, &file));
     EXPECT_EQ(file.written.size(), reply == "y" ? 1u : 0u);
     if (!file.written.empty()) {
@@ -356,7 +395,7 @@ TEST(ColourSave, AFailedWriteNamesTheFileAndWaitsForOk) {
   ColorFileStub file;
   file.fails = true;
   // The last key answers the OK; the panel stays on screen after it.
-  t.terminal.typeText("14\r1\ry\r2\ry\r");
+  answer(t, {"14\r", "1\r", "y\r", "2\r", "y\r"});
   EXPECT_TRUE(runColours(t, &file));
   EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Cannot write /data/no/MCOLOR.DAT");
   EXPECT_EQ(t.text(17, 70, 73), " OK ");

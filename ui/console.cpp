@@ -1,10 +1,18 @@
 #include "ui/console.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/settings.h"
 
 namespace tf {
+
+namespace {
+
+// How long dropTypedAhead goes on reading while input keeps arriving.
+constexpr double kTypedAheadReadSeconds = 0.05;
+
+}  // namespace
 
 Console::Console(platform::Terminal& terminal, platform::Clock& clock) : terminal_(terminal), clock_(clock) {}
 
@@ -111,13 +119,15 @@ void Console::pumpInput() {
 
 void Console::awaitInput(double seconds) {
   flush();
+  pacer_.waited();
   terminal_.waitForInput(seconds);
 }
 
 void Console::idle() {
-  // A loop that only polls the keyboard (the menu bar without a mouse) would
-  // spin at full speed; after many empty reads with nothing drawn, yield a
-  // few milliseconds each time.  Work that draws between reads never waits.
+  // A loop that only polls the keyboard would spin at full speed; after many
+  // empty reads with nothing drawn, yield a few milliseconds each time.  Work
+  // that draws between reads never waits.  The program's own wait loops wait
+  // in waitKey or pauseForInput instead.
   if (pacer_.overdue()) flush();
   if (pacer_.emptyRead()) awaitInput(0.005);
 }
@@ -133,11 +143,33 @@ std::string Console::readKey() {
 }
 
 std::string Console::waitKey() {
-  for (;;) {
-    std::string k = readKey();
-    if (!k.empty()) return k;
-    awaitInput(0.02);
+  // The queue first, then the wait: input that is already there ends the
+  // wait at once, and no read is made that could only find nothing.
+  while (keys_.empty()) {
+    awaitInput(platform::kWaitForever);
+    pumpInput();
   }
+  pacer_.keyRead();
+  return keys_.take();
+}
+
+void Console::dropTypedAhead() {
+  // What the terminal has already sent is read to its end, or for a moment
+  // at most while a paste goes on arriving.
+  const double until = clock_.now() + kTypedAheadReadSeconds;
+  for (;;) {
+    std::vector<platform::InputEvent> events = terminal_.readInput();
+    if (events.empty()) break;
+    for (auto& event : events) {
+      if (event.kind == platform::InputEvent::Kind::Key)
+        keys_.drop(event.key);
+      else
+        mouse_.queue(event);
+    }
+    if (clock_.now() > until) break;
+  }
+  keys_.dropAll();
+  flush();
 }
 
 bool Console::takeAbortKey() {
@@ -181,6 +213,20 @@ void Console::setMousePosition(int row, int col) {
 void Console::delaySeconds(double seconds) {
   flush();
   clock_.sleep(seconds);
+}
+
+void Console::pauseForInput(double seconds) {
+  flush();
+  pacer_.waited();
+  // While a button is held the screens read no keys: a key then must not cut
+  // the pause short, or the held button would repeat at full speed.
+  auto keyCounts = [&] { return !keys_.empty() && mouse_.status().buttons == 0; };
+  const double end = clock_.now() + seconds;
+  while (!mouse_.buttonChangeWaiting() && !keyCounts()) {
+    const double left = end - clock_.now();
+    if (!(left > 0)) return;
+    if (terminal_.waitForInput(left)) pumpInput();
+  }
 }
 
 }  // namespace tf

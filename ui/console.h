@@ -66,14 +66,26 @@ class Console {
   // --- keyboard
   // "" when no key is waiting, else one character or NUL + scan code.
   std::string readKey();
+  // Waits for one key as long as it takes; in a terminal the program sleeps
+  // until input comes.
   std::string waitKey();
-  // A reply typed after the prompt, echoed with backspace editing until
-  // Enter.  Leading and trailing blanks are dropped; a reply in double quotes
-  // loses its quotes; a comma outside double quotes is refused with "Redo
-  // from start" on the next row, and the question is asked again.
+  // A question is about to be shown: the keys typed before it, waiting in
+  // the queue or sent by the terminal and not yet read, are dropped, so none
+  // answers a question it was not typed for.  Mouse events are kept.  Then
+  // the screen is shown; keys that come after count.
+  void dropTypedAhead();
+  // A reply typed after the prompt, edited in its field on the prompt's row
+  // until Enter; keys typed before the prompt showed are dropped.  Leading
+  // and trailing blanks are dropped; a reply in double quotes loses its
+  // quotes; a comma outside double quotes is refused with "Redo from start",
+  // and the question is asked again.
   std::string readLine(std::string_view prompt) { return editor_.readLine(prompt); }
   // The same for a whole number from -32768 to 32767; empty gives 0.
   int16_t readNumber(std::string_view prompt) { return editor_.readNumber(prompt); }
+  // The same, and a number outside lowest..highest is refused too.
+  int16_t readNumber(std::string_view prompt, int16_t lowest, int16_t highest) {
+    return editor_.readNumber(prompt, lowest, highest);
+  }
 
   // --- the abort key of long work (F10 during a print job)
   // While the watch is on, an F10 that any read takes from the keyboard is
@@ -93,6 +105,13 @@ class Console {
 
   // --- time
   void delaySeconds(double seconds);
+  // Pauses up to the given time, the pause of the mouse poll.  A key, or a
+  // press or release of a mouse button, ends it: at once when one is waiting
+  // (a press or release not yet reported by a status call), else as soon as
+  // one comes.  Pointer moves do not, and while a button is held keys do not
+  // either (the screens read none then), so a held button repeats at the
+  // pace of the polls.
+  void pauseForInput(double seconds);
   double now() { return clock_.now(); }
 
   // --- the terminal

@@ -174,7 +174,7 @@ void askYesNo(App& app) {
     s.dialog.answer = "N";
     return;
   }
-  for (;;) {
+  for (bool first = true;; first = false) {
     // Hide then show leaves the driver's count as it was; the polls of the
     // wait show the pointer.
     app.console.mouseHide();
@@ -182,6 +182,8 @@ void askYesNo(App& app) {
     s.dialog.answer = "";
     s.dialog.mouseButton = "";
     drawPanelSelector(app);
+    // Only a key pressed once the question shows answers it.
+    if (first) app.console.dropTypedAhead();
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
       s.dialog.answer = answerOf(key);
@@ -204,13 +206,14 @@ void askYesNoAt(App& app) {
     s.dialog.answer = "N";
     return;
   }
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int r = s.dialog.yesNoRow, c = s.dialog.yesNoCol;
     app.console.mouseHide();
     app.console.mouseShow();
     s.dialog.answer = "";
     s.dialog.mouseButton = "";
     drawFreeSelector(app, r, c);
+    if (first) app.console.dropTypedAhead();
     std::string key = waitForKeyOrPress(app);
     if (!key.empty()) {
       s.dialog.answer = answerOf(key);
@@ -249,7 +252,8 @@ void okBoxAt(App& app) {
 void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
                const std::string& mousePresent) {
   button = kButtonUp;
-  app.console.delaySeconds(0.1);
+  // Up to a tenth: a key or a click wakes the poll at once.
+  app.console.pauseForInput(0.1);
   if (mouseIsPresent(mousePresent)) app.console.mouseShow();
   MouseStatus status = app.console.mouseStatus();
   column = static_cast<int16_t>(status.x / 8);

@@ -68,7 +68,8 @@ void askYesNoAt(App& app);
 // returns at once.
 void okBoxAt(App& app);
 
-// Pauses 0.1 second, shows the pointer when a mouse is present, and reports
+// Pauses 0.1 second, or less when a key or a mouse button's press or release
+// comes first, shows the pointer when a mouse is present, and reports
 // the pointer's 0-based cell and "DOWN" while the left or right button is
 // held, else "UP".
 void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,

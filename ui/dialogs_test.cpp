@@ -122,7 +122,7 @@ TEST(AskYesNo, JoinsTheSelectorToThePanelEdge) {
   TestApp t;
   prepare(t);
   showMessagePanel(t.app);
-  t.terminal.typeText("n");
+  t.terminal.answer("n");
   askYesNo(t.app);
   expectPiece(t, {{15, 68, "═╦═══╗", "nnnnnn"},
                   {16, 69, "║YES║", "niiin"},
@@ -138,7 +138,7 @@ TEST(AskYesNoAt, DrawsAFreeStandingSelectorAtItsCorner) {
   prepare(t);
   t.settings.dialog.yesNoRow = 5;
   t.settings.dialog.yesNoCol = 30;
-  t.terminal.typeText("n");
+  t.terminal.answer("n");
   askYesNoAt(t.app);
   expectPiece(t, {{5, 30, "╔═══╗", "nnnnn"},
                   {6, 30, "║YES║", "niiin"},
@@ -179,7 +179,7 @@ TEST(YesNoDialogs, AnswerIsTheKeyInUpperCase) {
       t.settings.dialog.yesNoRow = 18;
       t.settings.dialog.yesNoCol = 75;
       t.settings.dialog.answer = "stale";
-      t.terminal.pressKey(c.key);
+      t.terminal.answerKey(c.key);
       dialog(t.app);
       EXPECT_EQ(t.settings.dialog.answer, c.answer) << "key code " << int(static_cast<uint8_t>(c.key.back()));
     }
@@ -205,7 +205,7 @@ TEST(OkDialogs, AnyKeyEndsThemAndLeavesAnswerEmpty) {
 
 // --- clicks --------------------------------------------------------------------
 
-// A click either ends the dialog (the key scripted after it is still unread)
+// A click either ends the dialog (the key pressed after it is still unread)
 // or misses, in which case the dialog redraws and the key ends it.
 struct Click {
   int row;
@@ -225,10 +225,15 @@ ClickOutcome clickOn(Dialog dialog, int row, int col, void (*setUp)(TestApp&) = 
   prepare(t);
   if (setUp) setUp(t);
   t.terminal.click(row, col);
-  t.terminal.typeText("z");
+  // A question drops the keys typed before it shows; an OK takes any key,
+  // also one typed ahead.
+  if (dialog == askYesNo || dialog == askYesNoAt)
+    t.terminal.answer("z");
+  else
+    t.terminal.typeText("z");
   dialog(t.app);
   ClickOutcome out;
-  out.endedByClick = t.console.readKey() == "z";
+  out.endedByClick = (t.terminal.scriptEmpty() ? t.console.readKey() : t.console.waitKey()) == "z";
   out.answer = t.settings.dialog.answer;
   out.mouseButton = t.settings.dialog.mouseButton;
   out.pointerShown = t.console.pointerShown();
@@ -368,6 +373,8 @@ TEST(AskYesNo, AKeyLeavesThePointerAsItWas) {
     prepare(t);
     showMessagePanel(t.app);
     if (shownBefore) t.console.mouseShow();
+    // There for the first read, before any poll shows the pointer.
+    t.terminal.afterPresent();
     t.terminal.typeText("y");
     askYesNo(t.app);
     EXPECT_EQ(t.console.pointerShown(), shownBefore);
@@ -410,7 +417,7 @@ TEST(Dialogs, PauseATenthAfterAClickAndTheOkDialogsAfterAKey) {
     const char* name;
     Dialog dialog;
     int clickRow, clickCol;
-    double afterKey, afterClick;  // virtual seconds for a key at once / a click at the first poll
+    double afterKey, afterClick;  // virtual seconds for a key at once / a click ending the first poll
   } cases[] = {
       {"waitOk", waitOk, 17, 71, 0.1, 0.2},
       {"okBoxAt", okBoxAt, 21, 76, 0.1, 0.2},
@@ -423,10 +430,12 @@ TEST(Dialogs, PauseATenthAfterAClickAndTheOkDialogsAfterAKey) {
       prepare(t);
       pickerSelector(t);
       pickerOkBox(t);
-      if (byClick)
+      if (byClick) {
+        t.terminal.pause(0.1);
         t.terminal.click(c.clickRow, c.clickCol);
-      else
-        t.terminal.typeText("x");
+      } else {
+        t.terminal.answer("x");
+      }
       c.dialog(t.app);
       EXPECT_NEAR(t.clock.now(), byClick ? c.afterClick : c.afterKey, 1e-9)
           << c.name << (byClick ? " by click" : " by key");
@@ -455,7 +464,7 @@ TEST(OkBoxAt, AfterAKeyAnswerOfThePickerSelectorWaits) {
   prepare(t);
   pickerSelector(t);
   pickerOkBox(t);
-  t.terminal.typeText("n");
+  t.terminal.answer("n");
   askYesNoAt(t.app);
   ASSERT_EQ(t.settings.dialog.answer, "N");
   EXPECT_THROW(okBoxAt(t.app), ScriptExhausted);
@@ -503,7 +512,7 @@ TEST(YesNoDialogs, ForgetAButtonLeftDownOnEntry) {
     t.settings.dialog.mouseButton = "DOWN";
     t.settings.dialog.mouseRow = 15;  // on YES of the panel selector
     t.settings.dialog.mouseCol = 70;
-    t.terminal.typeText("q");
+    t.terminal.answer("q");
     dialog(t.app);
     EXPECT_EQ(t.settings.dialog.answer, "Q");
   }
@@ -557,6 +566,8 @@ TEST(PollMouse, ReportsZeroBasedCellAndLeftOrRightButton) {
   for (const auto& c : cases) {
     TestApp t;
     prepare(t);
+    // The poll's pause ends as the report comes.
+    t.terminal.pause(0.1);
     t.terminal.moveMouse(c.row, c.col, c.buttons);
     int16_t col = -1, row = -1;
     std::string button = "x";

@@ -41,6 +41,8 @@ class FramePacer {
   bool emptyRead() { return ++idleReads_ > 200; }
   // A read took a key.
   void keyRead() { idleReads_ = 0; }
+  // The loop waited for input: it does not spin.
+  void waited() { idleReads_ = 0; }
 
  private:
   platform::Clock& clock_;

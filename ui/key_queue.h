@@ -18,15 +18,25 @@ inline constexpr char kEnter = 13, kEscape = 27, kBackspace = 8;
 std::string extended(uint8_t scanCode);
 }  // namespace key
 
-// Keys in the order they were typed.  While the abort watch is on (F10
-// during a print job), an F10 is remembered whenever a read takes it, also
-// inside a dialog's wait that ends on any key.
+// Keys in the order they were typed, up to a bound: like the PC's keyboard
+// buffer, a full queue drops the keys that come after, so a huge paste
+// neither grows memory nor leaves hours of backlog.  While the abort watch is
+// on (F10 during a print job), an F10 is remembered whenever a read takes or
+// drops it, also inside a dialog's wait that ends on any key.
 class KeyQueue {
  public:
-  void push(std::string k) { keys_.push_back(std::move(k)); }
+  static constexpr size_t kCapacity = 1024;
+
+  // False when the queue is full and the key is dropped.
+  bool push(std::string k);
   bool empty() const { return keys_.empty(); }
+  size_t size() const { return keys_.size(); }
   // The oldest key; the queue must not be empty.
   std::string take();
+  // Drops every key waiting.
+  void dropAll();
+  // A key that arrived and is dropped without ever waiting in the queue.
+  void drop(const std::string& k);
 
   void watchAbortKey(bool on);
   bool watchingAbortKey() const { return abortWatch_; }

@@ -44,5 +44,34 @@ TEST(KeyQueue, OutsideTheWatchF10IsAnOrdinaryKey) {
   EXPECT_FALSE(q.takeAbortKey());
 }
 
+TEST(KeyQueue, AFullQueueDropsTheKeysThatComeAfter) {
+  KeyQueue q;
+  q.watchAbortKey(true);
+  for (size_t i = 0; i < KeyQueue::kCapacity; ++i) ASSERT_TRUE(q.push(std::string(1, static_cast<char>('a' + i % 26))));
+  EXPECT_FALSE(q.push("z"));
+  EXPECT_FALSE(q.push(kF10));
+  EXPECT_EQ(q.size(), KeyQueue::kCapacity);
+  EXPECT_EQ(q.take(), "a");  // the oldest keys are the ones kept
+  EXPECT_EQ(q.take(), "b");
+  EXPECT_TRUE(q.push("c"));  // room again
+  // The abort key asked to stop the work, dropped or not.
+  EXPECT_TRUE(q.takeAbortKey());
+}
+
+TEST(KeyQueue, DroppingAllKeepsTheAbortRequest) {
+  KeyQueue q;
+  q.push("a");
+  q.push(kF10);
+  q.dropAll();
+  EXPECT_TRUE(q.empty());
+  EXPECT_FALSE(q.takeAbortKey());  // no watch: an ordinary key
+  q.watchAbortKey(true);
+  q.push("a");
+  q.push(kF10);
+  q.dropAll();
+  EXPECT_TRUE(q.empty());
+  EXPECT_TRUE(q.takeAbortKey());
+}
+
 }  // namespace
 }  // namespace tf

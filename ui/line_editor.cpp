@@ -66,6 +66,35 @@ std::optional<int16_t> parseNumberReply(const std::string& reply) {
   return roundToInt16(std::strtod(reply.c_str(), nullptr));
 }
 
+namespace {
+
+// A reply the rules take as a number; nothing when they refuse it.
+std::optional<int16_t> acceptNumberReply(std::string& reply) {
+  if (!acceptTextReply(reply)) return std::nullopt;
+  if (reply.empty()) return 0;
+  return parseNumberReply(reply);
+}
+
+// The box-drawing characters of code page 437: the frames of panels, boxes
+// and buttons, which a reply or a message never covers.
+bool isFrame(uint8_t ch) { return ch >= 179 && ch <= 218; }
+
+// The last column of a row from col on before a frame, or 80.
+int lastFreeColumn(const ScreenBuffer& screen, int row, int col) {
+  for (int c = col; c <= kCols; ++c)
+    if (isFrame(screen.cellChar(row, c))) return c - 1;
+  return kCols;
+}
+
+// The first column of a row before col after a frame, or 1.
+int firstFreeColumn(const ScreenBuffer& screen, int row, int col) {
+  for (int c = col - 1; c >= 1; --c)
+    if (isFrame(screen.cellChar(row, c))) return c + 1;
+  return 1;
+}
+
+}  // namespace
+
 std::string LineEditor::readLine(std::string_view prompt) {
   return askUntilAccepted(prompt, acceptTextReply);
 }
@@ -73,13 +102,18 @@ std::string LineEditor::readLine(std::string_view prompt) {
 int16_t LineEditor::readNumber(std::string_view prompt) {
   int16_t value = 0;
   askUntilAccepted(prompt, [&](std::string& reply) {
-    if (!acceptTextReply(reply)) return false;
-    if (reply.empty()) {
-      value = 0;
-      return true;
-    }
-    auto number = parseNumberReply(reply);
-    if (!number) return false;
+    auto number = acceptNumberReply(reply);
+    if (number) value = *number;
+    return number.has_value();
+  });
+  return value;
+}
+
+int16_t LineEditor::readNumber(std::string_view prompt, int16_t lowest, int16_t highest) {
+  int16_t value = 0;
+  askUntilAccepted(prompt, [&](std::string& reply) {
+    auto number = acceptNumberReply(reply);
+    if (!number || *number < lowest || *number > highest) return false;
     value = *number;
     return true;
   });
@@ -90,72 +124,85 @@ std::string LineEditor::askUntilAccepted(std::string_view prompt,
                                          const std::function<bool(std::string&)>& accept) {
   const int promptRow = screen_.cursorRow();
   const int promptCol = std::min(screen_.cursorCol(), kCols);
-  for (;;) {
+  for (bool first = true;; first = false) {
     console_.printText(prompt);
-    int replyRow = screen_.cursorRow(), replyCol = screen_.cursorCol();
-    std::string reply = editReply(replyRow, replyCol);
-    if (accept(reply)) return reply;
-    // Refused: say so on the row below the reply, blank the reply and ask
-    // again in the same place.
-    int endRow = screen_.cursorRow();
-    if (endRow < kRows) {
-      console_.locate(endRow + 1, promptCol);
-      console_.printText("Redo from start");
+    const Field field = fieldAtCursor();
+    ReplyField typed = editReply(field, first);
+    std::string reply = typed.text();
+    if (accept(reply)) {
+      restoreCovered();
+      return reply;
     }
-    console_.locate(replyRow, std::min(replyCol, kCols));
-    if (replyCol > kCols) screen_.placeCursor(replyRow, replyCol);
-    for (size_t i = 0; i < reply.size(); ++i) screen_.putChar(' ');
+    // Refused: say so, blank the reply and ask again in the same place.
+    showRedo(promptCol, field);
+    for (size_t i = 0; i < typed.shownLength(); ++i) screen_.writeCell(field.row, field.col + static_cast<int>(i), ' ');
     console_.locate(promptRow, promptCol);
   }
 }
 
-std::string LineEditor::editReply(int startRow, int startCol) {
-  const int start = (startRow - 1) * kCols + (startCol - 1);
-  const int room = kRows * kCols - start;
-  const int maxLength = std::max(0, std::min(kMaxReply, room));
-  std::string reply;
-  // The cursor after index characters of the reply, and the cell of the
-  // character at index; a reply that fills the screen leaves the cursor
-  // after the last cell.
-  auto place = [&](int index) {
-    int linear = start + index;
-    if (linear >= kRows * kCols)
-      screen_.placeCursor(kRows, kCols + 1);
-    else
-      screen_.placeCursor(linear / kCols + 1, linear % kCols + 1);
-  };
-  auto show = [&](int index, uint8_t ch) {
-    int linear = start + index;
-    screen_.writeCell(linear / kCols + 1, linear % kCols + 1, ch);
-  };
+LineEditor::Field LineEditor::fieldAtCursor() const {
+  const int row = screen_.cursorRow();
+  // A prompt that filled its row leaves the row's last cell.
+  const int col = std::min(screen_.cursorCol(), kCols);
+  const int last = std::max(lastFreeColumn(screen_, row, col), col);
+  return {row, col, last - col + 1};
+}
+
+ReplyField LineEditor::editReply(const Field& field, bool firstAsk) {
+  ReplyField reply(static_cast<size_t>(field.width), kMaxReply);
+  size_t shown = 0;
   screen_.showCursor(true);
-  place(0);
+  screen_.placeCursor(field.row, field.col);
   pacer_.markDirty();
+  if (firstAsk) console_.dropTypedAhead();
   for (;;) {
     std::string k = console_.waitKey();
-    if (k.size() != 1) continue;  // extended keys do nothing here
-    uint8_t ch = static_cast<uint8_t>(k[0]);
-    if (ch == key::kEnter) break;
-    if (ch == key::kBackspace) {
-      if (!reply.empty()) {
-        reply.pop_back();
-        show(static_cast<int>(reply.size()), ' ');
-      }
-    } else if (ch == key::kEscape) {
-      while (!reply.empty()) {
-        reply.pop_back();
-        show(static_cast<int>(reply.size()), ' ');
-      }
-    } else if (ch >= 32 && static_cast<int>(reply.size()) < maxLength) {
-      show(static_cast<int>(reply.size()), ch);
-      reply += static_cast<char>(ch);
-    }
-    place(static_cast<int>(reply.size()));
+    // A new reply is under way: the text "Redo from start" covered is back.
+    restoreCovered();
+    const bool entered = reply.apply(k);
+    // The cursor stays after the reply.
+    if (entered) reply.toEnd();
+    showReply(field, reply, shown);
+    if (entered) break;
     written();
   }
   screen_.showCursor(false);
   pacer_.markDirty();
   return reply;
+}
+
+void LineEditor::showReply(const Field& field, const ReplyField& reply, size_t& shown) {
+  const size_t length = reply.shownLength();
+  for (size_t i = 0; i < std::max(shown, length); ++i) {
+    const uint8_t ch = i < length ? static_cast<uint8_t>(reply.text()[reply.offset() + i]) : ' ';
+    screen_.writeCell(field.row, field.col + static_cast<int>(i), ch);
+  }
+  shown = length;
+  screen_.placeCursor(field.row, field.col + static_cast<int>(reply.cursor() - reply.offset()));
+}
+
+void LineEditor::showRedo(int promptCol, const Field& field) {
+  static constexpr std::string_view kRedo = "Redo from start";
+  int row = field.row + 1;
+  if (row > kRows || isFrame(screen_.cellChar(row, promptCol))) row = field.row - 1;
+  if (row < 1) return;
+  restoreCovered();
+  // The whole row between its frames, so no other text shares it.
+  const int first = firstFreeColumn(screen_, row, promptCol), last = lastFreeColumn(screen_, row, promptCol);
+  for (int c = first; c <= last; ++c) {
+    covered_.push_back({row, c, screen_.cellAt(row, c)});
+    const int i = c - promptCol;
+    const bool inMessage = i >= 0 && i < static_cast<int>(kRedo.size());
+    screen_.writeCell(row, c, inMessage ? static_cast<uint8_t>(kRedo[static_cast<size_t>(i)]) : ' ');
+  }
+  written();
+}
+
+void LineEditor::restoreCovered() {
+  if (covered_.empty()) return;
+  for (const auto& c : covered_) screen_.setCell(c.row, c.col, c.cell);
+  covered_.clear();
+  written();
 }
 
 void LineEditor::written() {

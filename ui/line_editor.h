@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "ui/reply_field.h"
 
 namespace tf {
 
@@ -23,16 +27,45 @@ class LineEditor {
 
   std::string readLine(std::string_view prompt);
   int16_t readNumber(std::string_view prompt);
+  // A number outside lowest..highest is refused as one that is no number.
+  int16_t readNumber(std::string_view prompt, int16_t lowest, int16_t highest);
 
  private:
+  // Where a reply is typed: cells of one row from a column on.
+  struct Field {
+    int row;
+    int col;
+    int width;
+  };
+  struct CoveredCell {
+    int row;
+    int col;
+    platform::Cell cell;
+  };
+
   std::string askUntilAccepted(std::string_view prompt, const std::function<bool(std::string&)>& accept);
-  // The reply typed from the given cell, with the cursor shown, until Enter.
-  std::string editReply(int startRow, int startCol);
+  // The rest of the cursor's row, up to column 80 or to the frame of a panel
+  // or box on it; at least one cell.
+  Field fieldAtCursor() const;
+  // The reply typed into the field, with the cursor shown, until Enter.  The
+  // first time a question is asked, keys typed before it are dropped.
+  ReplyField editReply(const Field& field, bool firstAsk);
+  // Writes the part of the reply the field shows over the cells that showed
+  // it before, and puts the cursor on its cell.
+  void showReply(const Field& field, const ReplyField& reply, size_t& shown);
+  // "Redo from start" at the prompt's column, alone on the row below the
+  // field (above it when that row is a frame or beyond the screen): the cells
+  // of that row between its frames (or its ends) are kept to be drawn again,
+  // and blanked.
+  void showRedo(int promptCol, const Field& field);
+  // What "Redo from start" covered, drawn again.
+  void restoreCovered();
   void written();
 
   Console& console_;
   ScreenBuffer& screen_;
   FramePacer& pacer_;
+  std::vector<CoveredCell> covered_;
 };
 
 // The reply rules of a text prompt: blanks trimmed, the quotes of a quoted

@@ -235,9 +235,11 @@ class MenuBar {
   // Keys, and while a button is held, the keys its clicks stand for; the
   // held button gives its key again at every poll.
   std::string waitForKey() {
+    // Without a mouse nothing but a key can happen: wait for one.
+    if (!mouseIsPresent(mousePresent_)) return console_.waitKey();
     std::string pending;
     while (pending.empty()) {
-      if (mouseIsPresent(mousePresent_)) pollMouse(app_, mouseCol_, mouseRow_, mouseButton_, mousePresent_);
+      pollMouse(app_, mouseCol_, mouseRow_, mouseButton_, mousePresent_);
       if (buttonIsDown(mouseButton_))
         pending = clickKey(mouseCol_, mouseRow_);
       else

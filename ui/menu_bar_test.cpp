@@ -186,6 +186,32 @@ TEST(MenuBar, ClicksActAsDigitsAndHotLetters) {
   }
 }
 
+TEST(MenuBar, AKeyIsTakenAsItComesNotAtTheNextPoll) {
+  for (bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "with a mouse" : "without");
+    Bar bar(mouse);
+    EXPECT_EQ(bar.run(mainMenu(), 0, 0, "wait:0.03 Down wait:0.21 Enter", mouse ? "YES" : "NO"), 2);
+    EXPECT_NEAR(bar.t.clock.now(), 0.24, 1e-9);
+  }
+}
+
+TEST(MenuBar, KeysTypedTogetherWaitForNoPoll) {
+  // A paste of arrows: the keys waiting are taken one after another at once,
+  // with no pause of the mouse poll between them.
+  std::string steps;
+  for (int i = 0; i < 52; ++i) steps += "Down ";
+  Bar bar;
+  EXPECT_EQ(bar.run(mainMenu(), 0, 0, steps + "Enter"), 3);
+  EXPECT_NEAR(bar.t.clock.now(), 0, 1e-9);
+}
+
+TEST(MenuBar, WithoutAMouseItWaitsForAKeyWithoutPolling) {
+  Bar bar(false);
+  bar.t.terminal.setIdleLimit(3600);
+  EXPECT_EQ(bar.run(mainMenu(), 0, 0, "wait:600 Enter", "NO"), 1);
+  EXPECT_LE(bar.t.terminal.waitCount(), 1);
+}
+
 TEST(MenuBar, ClicksAreIgnoredWithoutAMouse) {
   Bar bar;
   EXPECT_EQ(bar.run(mainMenu(), 0, 0, "click:6,3 click:2,12 Enter", "NO"), 1);

@@ -11,8 +11,34 @@ bool MouseDriver::reset(bool mouseAttached) {
   return available_;
 }
 
+namespace {
+
+constexpr size_t kMaxEvents = 256;
+
+}  // namespace
+
 void MouseDriver::queue(const platform::InputEvent& event) {
-  if (available_) events_.push_back(event);
+  if (!available_) return;
+  if (!events_.empty()) {
+    // The buttons before the last event waiting: a move after a move with
+    // the same buttons only changes where the pointer ends up.
+    const int before = events_.size() >= 2 ? events_[events_.size() - 2].buttons : state_.buttons;
+    if (events_.back().buttons == before && event.buttons == before) {
+      events_.back() = event;
+      return;
+    }
+  }
+  if (events_.size() >= kMaxEvents) events_.pop_front();
+  events_.push_back(event);
+}
+
+bool MouseDriver::buttonChangeWaiting() const {
+  int buttons = state_.buttons;
+  for (const auto& e : events_) {
+    if (e.buttons != buttons) return true;
+    buttons = e.buttons;
+  }
+  return false;
 }
 
 bool MouseDriver::show() {

@@ -24,8 +24,15 @@ class MouseDriver {
   // Returns whether there is one.
   bool reset(bool mouseAttached);
   bool available() const { return available_; }
-  // An event from the terminal; dropped without a mouse.
+  // An event from the terminal; dropped without a mouse.  Moves that change
+  // no button are merged into the move before them, and past a bound of
+  // presses and releases the oldest are dropped, so events that no status
+  // call takes (the mouse moved while a prompt waits for keys) cannot pile up.
   void queue(const platform::InputEvent& event);
+  // Whether an event waiting for the next status call presses or releases a
+  // button.
+  bool buttonChangeWaiting() const;
+  size_t eventsWaiting() const { return events_.size(); }
 
   bool show();
   bool hide();

@@ -38,6 +38,38 @@ TEST(MouseDriver, PointerNeedsAShowForEveryHide) {
   EXPECT_TRUE(t.console.pointerShown());
 }
 
+TEST(MouseDriver, MovesThatNoStatusTakesDoNotPileUp) {
+  // The mouse moved all through a prompt, which reads keys only.  Moves
+  // merge; presses and releases keep their place and cell.
+  using platform::InputEvent;
+  MouseDriver d;
+  d.reset(true);
+  for (int i = 0; i < 100000; ++i) d.queue(InputEvent::mouseEvent(0, i % 25, i % 80));
+  EXPECT_EQ(d.eventsWaiting(), 1u);
+  d.queue(InputEvent::mouseEvent(1, 5, 6));
+  for (int i = 0; i < 1000; ++i) d.queue(InputEvent::mouseEvent(1, 7, i % 80));
+  d.queue(InputEvent::mouseEvent(1, 7, 9));
+  d.queue(InputEvent::mouseEvent(0, 7, 9));
+  EXPECT_EQ(d.eventsWaiting(), 4u);
+  for (int i = 0; i < 100000; ++i) d.queue(InputEvent::mouseEvent(i % 2, 1, 1));
+  EXPECT_LE(d.eventsWaiting(), 256u);
+
+  MouseDriver e;
+  e.reset(true);
+  e.queue(InputEvent::mouseEvent(0, 1, 1));
+  e.queue(InputEvent::mouseEvent(1, 5, 6));
+  e.queue(InputEvent::mouseEvent(1, 7, 8));
+  e.queue(InputEvent::mouseEvent(1, 7, 9));
+  e.queue(InputEvent::mouseEvent(0, 7, 9));
+  e.update();
+  EXPECT_EQ(e.status().buttons, 1);
+  EXPECT_EQ(e.status().x, 6 * 8);  // the press where it happened
+  EXPECT_EQ(e.status().y, 5 * 8);
+  e.update();
+  EXPECT_EQ(e.status().buttons, 0);
+  EXPECT_EQ(e.status().x, 9 * 8);
+}
+
 TEST(MouseDriver, WithoutAMouseTheStatusHasNoButtons) {
   TestApp t(false);
   EXPECT_EQ(t.console.mouseReset(), "NO");

@@ -60,6 +60,10 @@ class ScreenBuffer {
   // Writes a text cell in the current colours without moving the cursor, in
   // either mode.
   void writeCell(int row, int col, uint8_t ch) { cell(row, col) = {ch, attr_}; }
+  // A text cell as it is, and put back as it was; row and column must be on
+  // the screen.
+  platform::Cell cellAt(int row, int col) const { return cell(row, col); }
+  void setCell(int row, int col, platform::Cell c) { cell(row, col) = c; }
   // Outside the screen: a blank of attribute 0.
   uint8_t cellChar(int row, int col) const;
   uint8_t cellAttribute(int row, int col) const;
