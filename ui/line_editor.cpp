@@ -46,24 +46,9 @@ bool acceptTextReply(std::string& reply) {
 }
 
 std::optional<int16_t> parseNumberReply(const std::string& reply) {
-  size_t i = 0;
-  if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) ++i;
-  bool digits = false;
-  while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) ++i, digits = true;
-  if (i < reply.size() && reply[i] == '.') {
-    ++i;
-    while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) ++i, digits = true;
-  }
-  if (!digits) return std::nullopt;
-  if (i < reply.size() && (reply[i] == 'e' || reply[i] == 'E')) {
-    ++i;
-    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) ++i;
-    bool expDigits = false;
-    while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) ++i, expDigits = true;
-    if (!expDigits) return std::nullopt;
-  }
-  if (i != reply.size()) return std::nullopt;
-  return roundToInt16(std::strtod(reply.c_str(), nullptr));
+  // The whole reply must be one number.
+  if (reply.empty() || decimalNumberLength(reply, true) != reply.size()) return std::nullopt;
+  return roundToInt16(decimalValue(reply));
 }
 
 namespace {
