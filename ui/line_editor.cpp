@@ -1,8 +1,6 @@
 #include "ui/line_editor.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "core/number_form.h"
 #include "ui/console.h"
