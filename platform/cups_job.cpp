@@ -1,6 +1,7 @@
 #include "platform/cups_job.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,10 +10,87 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace tf::platform {
 namespace {
+
+// libcups, loaded when a CUPS printer is first used: a run that never
+// prints to CUPS does not load it and the libraries it needs (a few
+// megabytes of the program's memory), and a machine without it still runs
+// the program.
+struct CupsLibrary {
+  decltype(&::ippPort) ippPort = nullptr;
+  decltype(&::httpConnect2) httpConnect2 = nullptr;
+  decltype(&::httpClose) httpClose = nullptr;
+  decltype(&::httpAddrFreeList) httpAddrFreeList = nullptr;
+  decltype(&::cupsLastError) cupsLastError = nullptr;
+  decltype(&::cupsEncryption) cupsEncryption = nullptr;
+  decltype(&::ippErrorString) ippErrorString = nullptr;
+  decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+  decltype(&::httpGetFd) httpGetFd = nullptr;
+  decltype(&::httpAddrLength) httpAddrLength = nullptr;
+  decltype(&::httpAddrGetList) httpAddrGetList = nullptr;
+  decltype(&::httpAddrFamily) httpAddrFamily = nullptr;
+  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+  decltype(&::cupsStartDestDocument) cupsStartDestDocument = nullptr;
+  decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
+  decltype(&::cupsServer) cupsServer = nullptr;
+  decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+  decltype(&::cupsFreeDestInfo) cupsFreeDestInfo = nullptr;
+  decltype(&::cupsFinishDestDocument) cupsFinishDestDocument = nullptr;
+  decltype(&::cupsCreateDestJob) cupsCreateDestJob = nullptr;
+  decltype(&::cupsCopyDestInfo) cupsCopyDestInfo = nullptr;
+  decltype(&::cupsCancelDestJob) cupsCancelDestJob = nullptr;
+};
+
+// The library with every function found, or nullptr when it cannot be
+// loaded.
+const CupsLibrary* loadCups() {
+  static const CupsLibrary* const library = []() -> const CupsLibrary* {
+    void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    static CupsLibrary loaded;
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      complete = complete && function != nullptr;
+    };
+    find(loaded.ippPort, "ippPort");
+    find(loaded.httpConnect2, "httpConnect2");
+    find(loaded.httpClose, "httpClose");
+    find(loaded.httpAddrFreeList, "httpAddrFreeList");
+    find(loaded.cupsLastError, "cupsLastError");
+    find(loaded.cupsEncryption, "cupsEncryption");
+    find(loaded.ippErrorString, "ippErrorString");
+    find(loaded.httpSetTimeout, "httpSetTimeout");
+    find(loaded.httpGetFd, "httpGetFd");
+    find(loaded.httpAddrLength, "httpAddrLength");
+    find(loaded.httpAddrGetList, "httpAddrGetList");
+    find(loaded.httpAddrFamily, "httpAddrFamily");
+    find(loaded.cupsWriteRequestData, "cupsWriteRequestData");
+    find(loaded.cupsStartDestDocument, "cupsStartDestDocument");
+    find(loaded.cupsSetPasswordCB2, "cupsSetPasswordCB2");
+    find(loaded.cupsServer, "cupsServer");
+    find(loaded.cupsLastErrorString, "cupsLastErrorString");
+    find(loaded.cupsGetNamedDest, "cupsGetNamedDest");
+    find(loaded.cupsFreeDests, "cupsFreeDests");
+    find(loaded.cupsFreeDestInfo, "cupsFreeDestInfo");
+    find(loaded.cupsFinishDestDocument, "cupsFinishDestDocument");
+    find(loaded.cupsCreateDestJob, "cupsCreateDestJob");
+    find(loaded.cupsCopyDestInfo, "cupsCopyDestInfo");
+    find(loaded.cupsCancelDestJob, "cupsCancelDestJob");
+    return complete ? &loaded : nullptr;
+  }();
+  return library;
+}
+
+// Only reached once openCupsJob found the library.
+const CupsLibrary& cups() { return *loadCups(); }
+
 
 // How long the connection to the server may take.  libcups connects in one
 // blocking step; a local scheduler answers at once or not at all.
@@ -32,14 +110,14 @@ constexpr std::string_view kPdfPrefix = "cups:";
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 std::string serverName() {
-  const char* server = cupsServer();
+  const char* server = cups().cupsServer();
   return server != nullptr && *server != '\0' ? server : "localhost";
 }
 
 // What libcups last said, for the end of a reason.
 std::string lastSaid() {
-  const char* said = cupsLastErrorString();
-  std::string text = said != nullptr && *said != '\0' ? said : ippErrorString(cupsLastError());
+  const char* said = cups().cupsLastErrorString();
+  std::string text = said != nullptr && *said != '\0' ? said : cups().ippErrorString(cups().cupsLastError());
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   return text.substr(0, 200);
@@ -51,12 +129,12 @@ std::string lastSaid() {
 int connectFailure(http_addrlist_t* addresses) {
   int failure = 0;
   for (http_addrlist_t* a = addresses; a != nullptr; a = a->next) {
-    const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(cups().httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
       failure = errno;
       continue;
     }
-    failure = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(httpAddrLength(&a->addr))) == 0 ? 0 : errno;
+    failure = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(cups().httpAddrLength(&a->addr))) == 0 ? 0 : errno;
     if (failure == EINPROGRESS) {
       pollfd p{fd, POLLOUT, 0};
       socklen_t length = sizeof failure;
@@ -78,9 +156,9 @@ class ServerJob : public CupsJob {
 
   ~ServerJob() override {
     if (jobId_ > 0 && !finished_) cancel();
-    if (info_ != nullptr) cupsFreeDestInfo(info_);
-    if (dest_ != nullptr) cupsFreeDests(1, dest_);
-    if (http_ != nullptr) httpClose(http_);
+    if (info_ != nullptr) cups().cupsFreeDestInfo(info_);
+    if (dest_ != nullptr) cups().cupsFreeDests(1, dest_);
+    if (http_ != nullptr) cups().httpClose(http_);
   }
 
   // Finds the queue; false, and why, when the server has no such queue.
@@ -91,11 +169,11 @@ class ServerJob : public CupsJob {
       name.resize(slash);
     }
     call(wait, [&] {
-      dest_ = cupsGetNamedDest(http_, name.empty() ? nullptr : name.c_str(),
+      dest_ = cups().cupsGetNamedDest(http_, name.empty() ? nullptr : name.c_str(),
                                instance.empty() ? nullptr : instance.c_str());
     });
     if (dest_ == nullptr) {
-      const ipp_status_t status = cupsLastError();
+      const ipp_status_t status = cups().cupsLastError();
       if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND) {
         error = queue_.empty() ? "CUPS: there is no default queue on " + serverName()
                                : "CUPS: no queue named " + queue_;
@@ -106,7 +184,7 @@ class ServerJob : public CupsJob {
     }
     queue_ = dest_->name;
     if (dest_->instance != nullptr) queue_ += std::string("/") + dest_->instance;
-    call(wait, [&] { info_ = cupsCopyDestInfo(http_, dest_); });
+    call(wait, [&] { info_ = cups().cupsCopyDestInfo(http_, dest_); });
     if (info_ == nullptr) {
       error = "CUPS: the queue " + queue_ + " does not answer (" + lastSaid() + ")";
       return false;
@@ -117,7 +195,7 @@ class ServerJob : public CupsJob {
   bool start(const std::string& title, Format format, PrinterWait& wait, std::string& error) override {
     ipp_status_t status = IPP_STATUS_OK;
     int id = 0;
-    call(wait, [&] { status = cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
+    call(wait, [&] { status = cups().cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0) {
       if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
         error = "CUPS: the queue " + queue_ + " is not accepting jobs";
@@ -134,7 +212,7 @@ class ServerJob : public CupsJob {
     http_status_t started = HTTP_STATUS_ERROR;
     sending_ = true;
     call(wait, [&] {
-      started = cupsStartDestDocument(http_, dest_, info_, jobId_, title.c_str(), mime, 0, nullptr, 1);
+      started = cups().cupsStartDestDocument(http_, dest_, info_, jobId_, title.c_str(), mime, 0, nullptr, 1);
     });
     if (started != HTTP_STATUS_CONTINUE) {
       error = "CUPS: the queue " + queue_ + " refused the document (" + lastSaid() + ")";
@@ -150,7 +228,7 @@ class ServerJob : public CupsJob {
       return false;
     }
     http_status_t status = HTTP_STATUS_ERROR;
-    call(wait, [&] { status = cupsWriteRequestData(http_, bytes.data(), bytes.size()); });
+    call(wait, [&] { status = cups().cupsWriteRequestData(http_, bytes.data(), bytes.size()); });
     if (status != HTTP_STATUS_CONTINUE) {
       error = "CUPS: the print server stopped taking the job on " + queue_ + " (" + lastSaid() + ")";
       return false;
@@ -164,7 +242,7 @@ class ServerJob : public CupsJob {
       return false;
     }
     ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
-    call(wait, [&] { status = cupsFinishDestDocument(http_, dest_, info_); });
+    call(wait, [&] { status = cups().cupsFinishDestDocument(http_, dest_, info_); });
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
       error = "CUPS: the job on " + queue_ + " failed (" + lastSaid() + ")";
       return false;
@@ -184,7 +262,7 @@ class ServerJob : public CupsJob {
   void call(PrinterWait& wait, Call&& libcupsCall, http_t* http = nullptr) {
     wait_ = &wait;
     waited_ = false;
-    httpSetTimeout(http != nullptr ? http : http_, kOwnWaitSeconds, onTimeout, this);
+    cups().httpSetTimeout(http != nullptr ? http : http_, kOwnWaitSeconds, onTimeout, this);
     libcupsCall();
     wait_ = nullptr;
     if (waited_) wait.waitOver();
@@ -216,17 +294,17 @@ class ServerJob : public CupsJob {
   void cancel() {
     http_t* http = http_;
     if (sending_) {
-      ::shutdown(httpGetFd(http_), SHUT_RDWR);
-      http = httpConnect2(serverName().c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+      ::shutdown(cups().httpGetFd(http_), SHUT_RDWR);
+      http = cups().httpConnect2(serverName().c_str(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
                           static_cast<int>(kCancelSeconds * 1000), nullptr);
       if (http == nullptr) return;
     }
     TimedPrinterWait brief(kCancelSeconds);
     try {
-      call(brief, [&] { cupsCancelDestJob(http, dest_, jobId_); }, http);
+      call(brief, [&] { cups().cupsCancelDestJob(http, dest_, jobId_); }, http);
     } catch (...) {
     }
-    if (http != http_) httpClose(http);
+    if (http != http_) cups().httpClose(http);
   }
 
   http_t* http_;
@@ -257,19 +335,23 @@ std::string cupsJobTitle(const std::string& documentName) {
 }
 
 std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error) {
-  cupsSetPasswordCB2(noPassword, nullptr);
+  if (loadCups() == nullptr) {
+    error = "CUPS: libcups (Debian's libcups2) cannot be loaded";
+    return nullptr;
+  }
+  cups().cupsSetPasswordCB2(noPassword, nullptr);
   const std::string server = serverName();
-  const std::string port = std::to_string(ippPort());
-  http_addrlist_t* addresses = httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+  const std::string port = std::to_string(cups().ippPort());
+  http_addrlist_t* addresses = cups().httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
   if (addresses == nullptr) {
     error = "CUPS: the print server " + server + " is not known";
     return nullptr;
   }
-  http_t* http = httpConnect2(server.c_str(), ippPort(), addresses, AF_UNSPEC, cupsEncryption(), 1, kConnectMs,
+  http_t* http = cups().httpConnect2(server.c_str(), cups().ippPort(), addresses, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMs,
                               nullptr);
   if (http == nullptr) {
     const int failure = connectFailure(addresses);
-    httpAddrFreeList(addresses);
+    cups().httpAddrFreeList(addresses);
     if (failure == ECONNREFUSED || failure == ENOENT) {
       error = "CUPS: the print server is not running (" + server + ")";
     } else if (failure == ETIMEDOUT || failure == 0) {
@@ -279,7 +361,7 @@ std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait
     }
     return nullptr;
   }
-  httpAddrFreeList(addresses);
+  cups().httpAddrFreeList(addresses);
   auto job = std::make_unique<ServerJob>(http, queue);
   if (!job->find(wait, error)) return nullptr;
   return job;
