@@ -30,6 +30,23 @@ _cups_fail() {
   exit 1
 }
 
+# cups_start_or_skip DIR: cups_start for a test that prints through the
+# scheduler: without poppler-utils or a way to start one (not root, cupsd
+# missing) the test is skipped; as root with the packages there, a scheduler
+# that does not start is a failure.
+cups_start_or_skip() {
+  if ! command -v pdftotext > /dev/null || ! command -v pdfinfo > /dev/null; then
+    echo "SKIP ${TF_NAME:-$0}: poppler-utils (pdfinfo, pdftotext) is not installed" >&2
+    exit 0
+  fi
+  cups_start "$1" && return 0
+  if [ "$(id -u)" -ne 0 ] || ! PATH=$PATH:/usr/sbin command -v cupsd > /dev/null; then
+    echo "SKIP ${TF_NAME:-$0}: no private CUPS scheduler: $CUPS_WHY" >&2
+    exit 0
+  fi
+  _cups_fail "the private CUPS scheduler did not start: $CUPS_WHY"
+}
+
 # cups_start DIR: makes DIR, starts the scheduler there and waits until it
 # answers.  Non-zero, with the reason in CUPS_WHY,
 # when it cannot: cupsd or lpadmin missing, or the scheduler did not come up.

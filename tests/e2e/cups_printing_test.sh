@@ -10,18 +10,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_lib.sh"
 tf_init "$@"
 
-if ! command -v pdftotext > /dev/null || ! command -v pdfinfo > /dev/null; then
-  echo "SKIP $TF_NAME: poppler-utils (pdfinfo, pdftotext) is not installed" >&2
-  exit 0
-fi
-if ! cups_start "$TF_WORK/cups"; then
-  # As root, with the packages there, the scheduler must start.
-  if [ "$(id -u)" -ne 0 ] || ! PATH=$PATH:/usr/sbin command -v cupsd > /dev/null; then
-    echo "SKIP $TF_NAME: no private CUPS scheduler: $CUPS_WHY" >&2
-    exit 0
-  fi
-  tf_fail "the private CUPS scheduler did not start: $CUPS_WHY"
-fi
+cups_start_or_skip "$TF_WORK/cups"
 cups_add_queue cap
 cups_add_queue raw
 
