@@ -73,6 +73,20 @@ class LineReader {
   // copied, into a spill text).
   std::string_view nextLine();
 
+  // The bytes read and not yet handed out, for a caller that finds line
+  // ends itself: empty while a line limit is set or a cut line's rest is
+  // still to be passed over.  A caller that found a line end in them hands
+  // the line out with skipTo(the byte after its LF); at a short rest without
+  // a line end it calls nextLine(), which reads on.
+  std::string_view buffered() const {
+    if (limit_ != 0 || skipping_) return {};
+    return {pos_, static_cast<size_t>(end_ - pos_)};
+  }
+  void skipTo(const char* next) {
+    pos_ = next;
+    spilled_ = false;
+  }
+
   // When the last line came from the spill text, hands that text (the line,
   // and perhaps spare bytes after it) to the caller in exchange for a
   // buffer the reader reuses, so a huge line is never held twice.

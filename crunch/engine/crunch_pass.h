@@ -25,14 +25,50 @@ inline constexpr size_t kCopySlack = 15;
 inline void copyWithSlack(char* out, const char* in, size_t size) {
   for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
 }
-// Copies blocks of 16 bytes.  Texts of up to some length copied with the
-// same number of blocks each time make a loop whose end is always foreseen,
-// where copies of their own lengths would keep the processor guessing.
-inline void copyBlocks(char* out, const char* in, size_t blocks) {
-  for (size_t i = 0; i < blocks; ++i) std::memcpy(out + 16 * i, in + 16 * i, 16);
-}
 // The blocks that copy any text of up to size bytes.
 constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
+// The most blocks copyBlocks and fillBlocks take in one jump: those of a
+// column line with its pad.
+inline constexpr size_t kMaxJumpBlocks = 17;
+
+// Copies blocks of 16 bytes.  Texts of up to some length copied with the
+// same number of blocks each time take the same jump into a row of copies,
+// always foreseen, where copies of their own lengths would keep the
+// processor guessing (and a loop would be made a call of memcpy).
+inline void copyBlocks(char* out, const char* in, size_t blocks) {
+  if (blocks > kMaxJumpBlocks) {
+    std::memcpy(out, in, 16 * blocks);
+    return;
+  }
+  char block[16];
+#define TF_COPY_BLOCK(n)                      \
+  case n + 1:                                 \
+    std::memcpy(block, in + 16 * (n), 16);     \
+    std::memcpy(out + 16 * (n), block, 16);    \
+    [[fallthrough]];
+  switch (blocks) {
+    TF_COPY_BLOCK(16)
+    TF_COPY_BLOCK(15)
+    TF_COPY_BLOCK(14)
+    TF_COPY_BLOCK(13)
+    TF_COPY_BLOCK(12)
+    TF_COPY_BLOCK(11)
+    TF_COPY_BLOCK(10)
+    TF_COPY_BLOCK(9)
+    TF_COPY_BLOCK(8)
+    TF_COPY_BLOCK(7)
+    TF_COPY_BLOCK(6)
+    TF_COPY_BLOCK(5)
+    TF_COPY_BLOCK(4)
+    TF_COPY_BLOCK(3)
+    TF_COPY_BLOCK(2)
+    TF_COPY_BLOCK(1)
+    TF_COPY_BLOCK(0)
+    default:
+      break;
+  }
+#undef TF_COPY_BLOCK
+}
 
 // One line of a column, held in place: no slot holds more than the wrap
 // point (at most 255) characters, so filling a column never allocates.
@@ -169,10 +205,15 @@ class CrunchPass {
   // bytes that stay, or kStopped.
   size_t cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high);
   void applyLaserRule(std::string_view text);
+  // The laser rule for a line cleaned without stopping to size bytes.
+  void graphicsOffAfterPrintable(bool leftColumn, size_t size);
 
   // line_ keeps this many bytes after the longest line it held, for the
   // block copies of its pieces and the search for a space.
   static constexpr size_t kLineSlack = 16 * copyBlocksFor(ColumnSlot::kCapacity) + 16;
+  // Lines up to this many bytes are found and cleaned in one pass; line_
+  // never holds less.
+  static constexpr size_t kShortLine = 4096;
 
   CrunchResult& result_;
   LineReader& input_;
@@ -190,11 +231,13 @@ class CrunchPass {
   int blankRun_ = 0;
 
   // The cleaned line longer than the wrap point being cut into pieces (its
-  // first lineSize_ bytes; the text only grows), and the place of its rest.
-  // Pieces that do not fit in the column are carried by leaving the rest
-  // here, so a line of any length is cut in one pass without copies of its
-  // rest.
+  // first lineSize_ bytes from cutText_), and the place of its rest.  The
+  // line is in line_ (whose text only grows), or in the reader's buffer when
+  // it needed no cleaning: no line is read while pieces are left.  Pieces
+  // that do not fit in the column are carried by leaving the rest there, so
+  // a line of any length is cut in one pass without copies of its rest.
   std::string line_;
+  const char* cutText_ = nullptr;
   size_t lineSize_ = 0;
   std::string converted_;  // a line after the converter, when there is one
   size_t restPos_ = 0;
