@@ -321,6 +321,20 @@ TEST(PageAssembly, WriteFailuresThrow) {
       EXPECT_EQ(e.code(), ENOSPC);
     }
   }
+  // A buffer handed over and written while the crunch goes on fails too:
+  // the failure comes out of the crunch, not later.
+  std::string document;
+  for (int i = 0; i < 60000; ++i) document += "a line long enough to fill the buffers soon\n";
+  LineReader big = LineReader::fromMemory(document);
+  {
+    CrunchWriter full("/dev/full");
+    try {
+      crunchWithSettings(settings, big, full, quiet);
+      FAIL() << "writing to /dev/full succeeded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.code(), ENOSPC);
+    }
+  }
   testing::TempDir dir;
   try {
     CrunchWriter missing(dir.str() + "/no/such/dir/TERSEFIL.TMP");
