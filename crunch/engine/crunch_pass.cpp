@@ -170,10 +170,14 @@ inline size_t cleanLineFrom(char* out, const char* text, const char* end, HighBy
 inline const char* cleanLineEnd(const char* text, const char* end, HighBytes high, bool& dirty) {
 #if defined(__SSE2__)
   for (const char* at = text; end - at >= 16; at += 16) {
-    const unsigned mask = specialBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), high);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned mask = specialBytes(block, high);
     if (mask == 0) continue;
-    const char* first = at + __builtin_ctz(mask);
-    if (*first == '\n') return first;
+    // Whether the first byte to look at is the LF, from the block as
+    // loaded: a load of the byte could wait on stores to other places.
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+    const auto first = static_cast<unsigned>(__builtin_ctz(mask));
+    if ((lf >> first) & 1) return at + first;
     dirty = true;
     return nullptr;
   }

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
 #include "core/line_reader.h"
@@ -27,47 +31,51 @@ inline void copyWithSlack(char* out, const char* in, size_t size) {
 }
 // The blocks that copy any text of up to size bytes.
 constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
-// The most blocks copyBlocks and fillBlocks take in one jump: those of a
-// column line with its pad.
-inline constexpr size_t kMaxJumpBlocks = 17;
+
+// Copies n blocks of 16 bytes: all are loaded before any is stored, so no
+// load waits on a store of the same copy (nor seems to, where the two
+// addresses only look alike to the processor).
+template <size_t n>
+inline void copyBlocksOf(char* out, const char* in) {
+#if defined(__SSE2__)
+  __m128i blocks[n];
+#pragma GCC unroll 17
+  for (size_t i = 0; i < n; ++i) blocks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+#pragma GCC unroll 17
+  for (size_t i = 0; i < n; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), blocks[i]);
+#else
+  char blocks[16 * n];
+  std::memcpy(blocks, in, sizeof blocks);
+  std::memcpy(out, blocks, sizeof blocks);
+#endif
+}
 
 // Copies blocks of 16 bytes.  Texts of up to some length copied with the
 // same number of blocks each time take the same jump into a row of copies,
 // always foreseen, where copies of their own lengths would keep the
 // processor guessing (and a loop would be made a call of memcpy).
 inline void copyBlocks(char* out, const char* in, size_t blocks) {
-  if (blocks > kMaxJumpBlocks) {
-    std::memcpy(out, in, 16 * blocks);
-    return;
-  }
-  char block[16];
-#define TF_COPY_BLOCK(n)                      \
-  case n + 1:                                 \
-    std::memcpy(block, in + 16 * (n), 16);     \
-    std::memcpy(out + 16 * (n), block, 16);    \
-    [[fallthrough]];
   switch (blocks) {
-    TF_COPY_BLOCK(16)
-    TF_COPY_BLOCK(15)
-    TF_COPY_BLOCK(14)
-    TF_COPY_BLOCK(13)
-    TF_COPY_BLOCK(12)
-    TF_COPY_BLOCK(11)
-    TF_COPY_BLOCK(10)
-    TF_COPY_BLOCK(9)
-    TF_COPY_BLOCK(8)
-    TF_COPY_BLOCK(7)
-    TF_COPY_BLOCK(6)
-    TF_COPY_BLOCK(5)
-    TF_COPY_BLOCK(4)
-    TF_COPY_BLOCK(3)
-    TF_COPY_BLOCK(2)
-    TF_COPY_BLOCK(1)
-    TF_COPY_BLOCK(0)
-    default:
-      break;
+    case 0: return;
+    case 1: return copyBlocksOf<1>(out, in);
+    case 2: return copyBlocksOf<2>(out, in);
+    case 3: return copyBlocksOf<3>(out, in);
+    case 4: return copyBlocksOf<4>(out, in);
+    case 5: return copyBlocksOf<5>(out, in);
+    case 6: return copyBlocksOf<6>(out, in);
+    case 7: return copyBlocksOf<7>(out, in);
+    case 8: return copyBlocksOf<8>(out, in);
+    case 9: return copyBlocksOf<9>(out, in);
+    case 10: return copyBlocksOf<10>(out, in);
+    case 11: return copyBlocksOf<11>(out, in);
+    case 12: return copyBlocksOf<12>(out, in);
+    case 13: return copyBlocksOf<13>(out, in);
+    case 14: return copyBlocksOf<14>(out, in);
+    case 15: return copyBlocksOf<15>(out, in);
+    case 16: return copyBlocksOf<16>(out, in);
+    case 17: return copyBlocksOf<17>(out, in);
+    default: std::memcpy(out, in, 16 * blocks);
   }
-#undef TF_COPY_BLOCK
 }
 
 // One line of a column, held in place: no slot holds more than the wrap

@@ -297,22 +297,27 @@ void BlockWriter::write(const ColumnBuffers& columns, CrunchStats& stats, Crunch
   // Joined straight into the output buffer: no copy of the block is kept.
   // Every line's pieces are copied in the same number of 16-byte blocks,
   // which may write past where the piece ends; what follows overwrites it.
+  // The sizes are read before the line is stored: a store through the
+  // output may be taken to touch the slots, which would make them be read
+  // again after it.
   for (int k = 1; k < linesPerPage_; ++k) {
     const ColumnSlot& left = columns.leftColumn[k];
+    const ColumnSlot& right = columns.rightColumn[k];
+    const size_t leftSize = left.size();
+    const size_t rightSize = right.size();
     char* out = output.room(longestLine_);
     if (margin_ > 0) copyBlocks(out, kSpaces.text, 1);
     char* line = out + margin_;
     copyBlocks(line, left.data(), textBlocks_);
-    char* end = line + left.size();
+    char* end = line + leftSize;
     if (twoColumns_) {
       // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
       // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
       // where both halves are empty.
-      const ColumnSlot& right = columns.rightColumn[k];
       copyBlocks(end, kSpaces.text, padBlocks_);
       std::memcpy(line + wrapPoint_ + 4, " | ", 3);
       copyBlocks(line + wrapPoint_ + 7, right.data(), textBlocks_);
-      end = line + wrapPoint_ + 7 + right.size();
+      end = line + wrapPoint_ + 7 + rightSize;
     }
     *end++ = '\r';
     *end++ = '\n';
