@@ -33,7 +33,7 @@ enum class LongLines { fail, pieces, truncate };
 
 class LineReader {
  public:
-  static constexpr size_t kBufferSize = 1 << 20;
+  static constexpr size_t kBufferSize = 1 << 19;
   // A limit that any line of the program's own files keeps to.
   static constexpr size_t kTextFileLimit = 64 * 1024;
 

@@ -22,7 +22,7 @@ namespace tf {
 // or close(), which wait for every byte to be written.
 class CrunchWriter {
  public:
-  static constexpr size_t kFlushSize = 1 << 20;
+  static constexpr size_t kFlushSize = 1 << 19;
   // Room that room() can always give at once.
   static constexpr size_t kMaxRoom = 64 * 1024;
 
