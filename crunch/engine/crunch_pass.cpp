@@ -166,8 +166,9 @@ inline size_t cleanLineFrom(char* out, const char* text, const char* end, HighBy
 
 // Finds the LF that ends the line at text when no byte before it needs
 // cleaning, looking at no byte at or after end: the LF, or nullptr when a
-// byte needs cleaning (dirty is set) or no LF came before end.
-inline const char* cleanLineEnd(const char* text, const char* end, HighBytes high, bool& dirty) {
+// byte needs cleaning (dirty is set to it) or no LF came before end.
+[[gnu::always_inline]] inline const char* cleanLineEnd(const char* text, const char* end, HighBytes high,
+                                                       const char*& dirty) {
 #if defined(__SSE2__)
   for (const char* at = text; end - at >= 16; at += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -178,7 +179,7 @@ inline const char* cleanLineEnd(const char* text, const char* end, HighBytes hig
     const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
     const auto first = static_cast<unsigned>(__builtin_ctz(mask));
     if ((lf >> first) & 1) return at + first;
-    dirty = true;
+    dirty = at + first;
     return nullptr;
   }
 #else
@@ -240,7 +241,7 @@ size_t cleanInPlace(char* text, size_t size, HighBytes high) {
 
 // The position after the last space among the first size bytes of text, or
 // 0 when there is none; text has 16 readable bytes from its start.
-size_t afterLastSpace(const char* text, size_t size) {
+[[gnu::always_inline]] inline size_t afterLastSpace(const char* text, size_t size) {
 #if defined(__SSE2__)
   const __m128i spaces = _mm_set1_epi8(' ');
   size_t end = size;
@@ -278,6 +279,7 @@ CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineRea
       laser_(layout.laser),
       replaceHigh_(!layout.graphics),
       pieceBlocks_(copyBlocksFor(static_cast<size_t>(wrapPoint_))),
+      fastLines_(converter == nullptr || highOnlyConverter_),
       line_(kShortLine + kLineSlack, '\0') {
   result_.linesPerPage = linesPerPage_;
 }
@@ -339,39 +341,51 @@ void CrunchPass::graphicsOffAfterPrintable(bool leftColumn, size_t size) {
   }
 }
 
-bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
-  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
-  // A converter that changes only lines with bytes of 128 or more is not
-  // asked about every line: cleaning stops at such a byte, and only then is
-  // the line converted and cleaned again.  Cleaning also stops there while
-  // the laser rule may still turn graphics off, which must happen before
-  // those bytes are cleaned.
+// A converter that changes only lines with bytes of 128 or more is not
+// asked about every line: cleaning stops at such a byte, and only then is
+// the line converted and cleaned again.  Cleaning also stops there while
+// the laser rule may still turn graphics off, which must happen before
+// those bytes are cleaned.
+HighBytes CrunchPass::highBytes() const {
   const bool stopAtHigh = highOnlyConverter_ || (laser_ && !replaceHigh_);
-  const HighBytes high = stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
-  if (converter_ == nullptr || highOnlyConverter_) {
-    // Most lines are found and cleaned in one pass over the reader's buffer,
-    // into line_; the rest (long lines, a line the buffer ends in, one to
-    // convert) go the long way below.
+  return stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
+}
+
+[[gnu::always_inline]] inline bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
+  if (!fastLines_) return readIntoTheLongWay(slot, leftColumn, nullptr, nullptr);
+  // Most lines have nothing to clean and are found in one pass over the
+  // reader's buffer, then cut straight from it: the buffer stays as it is
+  // until the next line is read, and has the slack of line_ after the line.
+  const std::string_view buffered = input_.buffered();
+  const char* text = buffered.data();
+  const char* dirty = nullptr;
+  const char* lf = cleanLineEnd(text, text + std::min(buffered.size(), kShortLine), highBytes(), dirty);
+  if (lf == nullptr || static_cast<size_t>(text + buffered.size() - lf) < kLineSlack)
+    return readIntoTheLongWay(slot, leftColumn, lf, dirty);
+  input_.skipTo(lf + 1);
+  const auto size = static_cast<size_t>(lf - text);
+  graphicsOffAfterPrintable(leftColumn, size);
+  cutText_ = text;
+  lineSize_ = size;
+  if (size > static_cast<size_t>(wrapPoint_)) return true;
+  slot.assignBlocks(text, size, pieceBlocks_);
+  return false;
+}
+
+bool CrunchPass::readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const char* lf, const char* dirty) {
+  const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
+  const HighBytes high = highBytes();
+  const bool stopAtHigh = high == HighBytes::stop;
+  if (fastLines_) {
+    // A line to clean is cleaned into line_ on the same pass that finds its
+    // end; the rest (long lines, a line the buffer ends in, one to convert)
+    // go the long way below.
     const std::string_view buffered = input_.buffered();
     const char* text = buffered.data();
     const char* end = text + std::min(buffered.size(), kShortLine);
-    bool dirty = false;
-    // A line with nothing to clean is cut straight from the reader's
-    // buffer, which stays as it is until the next line is read, when the
-    // buffer has the slack of line_ after the line.
-    const char* lf = cleanLineEnd(text, end, high, dirty);
-    if (lf != nullptr && static_cast<size_t>(text + buffered.size() - lf) >= kLineSlack) {
-      input_.skipTo(lf + 1);
-      const auto size = static_cast<size_t>(lf - text);
-      graphicsOffAfterPrintable(leftColumn, size);
-      cutText_ = text;
-      lineSize_ = size;
-      if (size > wrapPoint) return true;
-      slot.assignBlocks(text, size, pieceBlocks_);
-      return false;
-    }
     const char* next = nullptr;
-    const size_t size = lf == nullptr && !dirty ? kLongWay : cleanLineFrom(line_.data(), text, end, high, next);
+    const size_t size =
+        lf == nullptr && dirty == nullptr ? kLongWay : cleanLineFrom(line_.data(), text, end, high, next);
     if (size != kLongWay) {
       input_.skipTo(next);
       graphicsOffAfterPrintable(leftColumn, size);
@@ -451,7 +465,7 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
   return true;
 }
 
-void CrunchPass::nextPiece(ColumnSlot& slot) {
+[[gnu::always_inline]] inline void CrunchPass::nextPiece(ColumnSlot& slot) {
   const char* rest = cutText_ + restPos_;
   const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);

@@ -36,7 +36,7 @@ constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
 // load waits on a store of the same copy (nor seems to, where the two
 // addresses only look alike to the processor).
 template <size_t n>
-inline void copyBlocksOf(char* out, const char* in) {
+[[gnu::always_inline]] inline void copyBlocksOf(char* out, const char* in) {
 #if defined(__SSE2__)
   __m128i blocks[n];
 #pragma GCC unroll 17
@@ -54,7 +54,7 @@ inline void copyBlocksOf(char* out, const char* in) {
 // same number of blocks each time take the same jump into a row of copies,
 // always foreseen, where copies of their own lengths would keep the
 // processor guessing (and a loop would be made a call of memcpy).
-inline void copyBlocks(char* out, const char* in, size_t blocks) {
+[[gnu::always_inline]] inline void copyBlocks(char* out, const char* in, size_t blocks) {
   switch (blocks) {
     case 0: return;
     case 1: return copyBlocksOf<1>(out, in);
@@ -104,7 +104,7 @@ class ColumnSlot {
   }
   // The same copying the given blocks of 16 bytes, which cover size; text
   // has them all readable.
-  void assignBlocks(const char* text, size_t size, size_t blocks) {
+  [[gnu::always_inline]] void assignBlocks(const char* text, size_t size, size_t blocks) {
     copyBlocks(text_, text, blocks);
     size_ = static_cast<uint16_t>(size);
   }
@@ -206,6 +206,10 @@ class CrunchPass {
   // Reads, converts and cleans the next line into slot; true when it is
   // longer than the wrap point and waits in line_ to be cut.
   bool readInto(ColumnSlot& slot, bool leftColumn);
+  // The same for a line that is not both clean and whole in the buffer,
+  // after readInto found its LF, or the first byte to clean (or neither).
+  bool readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const char* lf, const char* dirty);
+  HighBytes highBytes() const;
   // The line after the converter (in converted_), or as it is.
   std::string_view converted(std::string_view text);
   // Cleans text into slot when it is not longer than the wrap point, else
@@ -236,6 +240,7 @@ class CrunchPass {
   const bool laser_;  // graphics go off at the first printable character
   bool replaceHigh_;  // graphics are off
   const size_t pieceBlocks_;  // the blocks that copy any piece of a line
+  const bool fastLines_;      // no converter must see every line first
   int blankRun_ = 0;
 
   // The cleaned line longer than the wrap point being cut into pieces (its
