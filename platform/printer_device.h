@@ -153,7 +153,7 @@ class PrinterDevice {
   void send(std::string_view bytes);
   void openIfNeeded();
 
-  static constexpr size_t kBatchSize = 64 * 1024;
+  static constexpr size_t kBatchSize = 256 * 1024;
 
   Opener opener_;
   std::unique_ptr<PrinterSink> sink_;
