@@ -93,12 +93,12 @@ class LineReader {
   }
 
   // The bytes read and not yet handed out, for a caller that finds line
-  // ends itself: empty while a line limit is set or a cut line's rest is
-  // still to be passed over.  A caller that found a line end in them hands
-  // the line out with skipTo(the byte after its LF); at a short rest without
-  // a line end it calls nextLine(), which reads on.
+  // ends itself: empty while a cut line's rest is still to be passed over.
+  // A caller that found a line end in them (of a line within the limit, if
+  // one is set) hands the line out with skipTo(the byte after its LF); at a
+  // rest without a line end it calls nextLine(), which reads on.
   std::string_view buffered() const {
-    if (limit_ != 0 || skipping_) return {};
+    if (skipping_) return {};
     return {pos_, static_cast<size_t>(end_ - pos_)};
   }
   void skipTo(const char* next) {

@@ -165,11 +165,13 @@ TEST(LineReader, BufferedBytesHandedOutByTheCallerMixWithReadLines) {
   }
   EXPECT_EQ(read, lines);
 
-  // A limited reader leaves line ends to itself.
-  LineReader limited(dir.str() + "/doc");
-  limited.limitLines(10, LongLines::pieces);
-  EXPECT_FALSE(limited.atEnd());
-  EXPECT_TRUE(limited.buffered().empty());
+  // A reader cutting a truncated line's rest shows nothing until it is
+  // passed over.
+  LineReader truncating = LineReader::fromMemory("abcdef\nxyz\n");
+  truncating.limitLines(3, LongLines::truncate);
+  EXPECT_EQ(truncating.buffered(), "abcdef\nxyz\n");
+  EXPECT_EQ(truncating.nextLine(), "abc");
+  EXPECT_EQ(truncating.buffered(), "xyz\n");
 }
 
 TEST(LineReader, ALimitedReaderCutsALineLongerThanItsBufferWithoutHoldingIt) {

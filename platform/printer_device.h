@@ -130,6 +130,10 @@ class PrinterDevice {
     PrinterDevice& device_;
     bool outer_;
   };
+  // Whether writing bytes more text now would send what is gathered: a
+  // caller that gathers lines itself writes them where lines written one by
+  // one would have been sent.
+  bool sendsAfter(size_t bytes) const { return batching_ == 0 || pending_.size() + bytes >= kBatchSize; }
   // Sends what a Batch has gathered.  Throws PrinterFailure.
   void flush();
   // Drops what a Batch has gathered and not sent (after an abort).
