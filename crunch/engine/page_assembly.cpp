@@ -252,6 +252,75 @@ size_t headerGap(const CrunchLayout& layout) {
 
 }  // namespace
 
+namespace {
+
+// Joins the column lines of a block straight into the output buffer: no
+// copy of the block is kept.  Every line's pieces are copied in the same
+// number of 16-byte blocks (textBlocks; padBlocks of spaces after the left
+// text), which may write past where the piece ends; what follows overwrites
+// it.  The sizes are read before the line is stored: a store through the
+// output may be taken to touch the slots, which would make them be read
+// again after it.
+template <size_t textBlocks, size_t padBlocks>
+void joinRows(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter& output) {
+  for (int k = 1; k < shape.linesPerPage; ++k) {
+    const ColumnSlot& left = columns.leftColumn[k];
+    const ColumnSlot& right = columns.rightColumn[k];
+    const size_t leftSize = left.size();
+    const size_t rightSize = right.size();
+    char* out = output.room(shape.longestLine);
+    if (shape.margin > 0) copyBlocksOf<1>(out, kSpaces.text);
+    char* line = out + shape.margin;
+    copyBlocksOf<textBlocks>(line, left.data());
+    char* end = line + leftSize;
+    if (shape.twoColumns) {
+      // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
+      // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
+      // where both halves are empty.
+      copyBlocksOf<padBlocks>(end, kSpaces.text);
+      std::memcpy(line + shape.wrapPoint + 4, " | ", 3);
+      copyBlocksOf<textBlocks>(line + shape.wrapPoint + 7, right.data());
+      end = line + shape.wrapPoint + 7 + rightSize;
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    output.commit(end);
+  }
+}
+
+// The joinRows for a wrap point, with its copies of a fixed size: the pad
+// takes as many blocks as the text, or one more.
+BlockWriter::JoinRows joinRowsFor(size_t textBlocks, size_t padBlocks) {
+#define TF_JOIN_ROWS(n)                            \
+  case 2 * (n):                                    \
+    return &joinRows<n, n>;                        \
+  case 2 * (n) + 1:                                \
+    return &joinRows<n, (n) + 1>;
+  switch (2 * textBlocks + (padBlocks - textBlocks)) {
+    TF_JOIN_ROWS(1)
+    TF_JOIN_ROWS(2)
+    TF_JOIN_ROWS(3)
+    TF_JOIN_ROWS(4)
+    TF_JOIN_ROWS(5)
+    TF_JOIN_ROWS(6)
+    TF_JOIN_ROWS(7)
+    TF_JOIN_ROWS(8)
+    TF_JOIN_ROWS(9)
+    TF_JOIN_ROWS(10)
+    TF_JOIN_ROWS(11)
+    TF_JOIN_ROWS(12)
+    TF_JOIN_ROWS(13)
+    TF_JOIN_ROWS(14)
+    TF_JOIN_ROWS(15)
+    TF_JOIN_ROWS(16)
+    default:
+      return nullptr;
+  }
+#undef TF_JOIN_ROWS
+}
+
+}  // namespace
+
 BlockWriter::BlockWriter(const CrunchLayout& layout)
     : twoColumns_(layout.twoColumns),
       linesPerPage_(layout.boundedLinesPerPage()),
@@ -263,7 +332,9 @@ BlockWriter::BlockWriter(const CrunchLayout& layout)
       indent_(layout.leftMargin ? static_cast<size_t>(layout.textMargin()) + 10 : 0, ' '),
       name_(headerName(layout)),
       gap_(headerGap(layout)),
-      separator_(separatorLine(layout)) {}
+      separator_(separatorLine(layout)),
+      shape_{twoColumns_, linesPerPage_, wrapPoint_, margin_, longestLine_},
+      joinRows_(joinRowsFor(textBlocks_, padBlocks_)) {}
 
 void BlockWriter::writeHeader(CrunchStats& stats, CrunchWriter& output) {
   header_ = indent_;
@@ -293,36 +364,7 @@ void BlockWriter::write(const ColumnBuffers& columns, CrunchStats& stats, Crunch
   observer.beforeBlockWritten();
   writeHeader(stats, output);
   output.endLine();
-
-  // Joined straight into the output buffer: no copy of the block is kept.
-  // Every line's pieces are copied in the same number of 16-byte blocks,
-  // which may write past where the piece ends; what follows overwrites it.
-  // The sizes are read before the line is stored: a store through the
-  // output may be taken to touch the slots, which would make them be read
-  // again after it.
-  for (int k = 1; k < linesPerPage_; ++k) {
-    const ColumnSlot& left = columns.leftColumn[k];
-    const ColumnSlot& right = columns.rightColumn[k];
-    const size_t leftSize = left.size();
-    const size_t rightSize = right.size();
-    char* out = output.room(longestLine_);
-    if (margin_ > 0) copyBlocks(out, kSpaces.text, 1);
-    char* line = out + margin_;
-    copyBlocks(line, left.data(), textBlocks_);
-    char* end = line + leftSize;
-    if (twoColumns_) {
-      // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
-      // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
-      // where both halves are empty.
-      copyBlocks(end, kSpaces.text, padBlocks_);
-      std::memcpy(line + wrapPoint_ + 4, " | ", 3);
-      copyBlocks(line + wrapPoint_ + 7, right.data(), textBlocks_);
-      end = line + wrapPoint_ + 7 + rightSize;
-    }
-    *end++ = '\r';
-    *end++ = '\n';
-    output.commit(end);
-  }
+  joinRows_(columns, shape_, output);
   output.handOverWhenFull();
   output.append(separator_);
   output.endLine();

@@ -88,11 +88,22 @@ class CrunchWriter {
 // 100) for the narrow types 2 and 3, 179 (24 + 160) for the laser printer.
 std::string separatorLine(const CrunchLayout& layout);
 
+// How the lines of a block are joined.
+struct RowShape {
+  bool twoColumns;
+  int linesPerPage;
+  size_t wrapPoint;
+  size_t margin;       // textMargin with the left margin on, else 0
+  size_t longestLine;  // with everything its copies write past its end
+};
+
 // Writes the blocks of one crunch: what every block shares (how its lines
 // are joined, the document's name for the headers, the separator) is worked
 // out once.
 class BlockWriter {
  public:
+  using JoinRows = void (*)(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter& output);
+
   explicit BlockWriter(const CrunchLayout& layout);
 
   // Writes one block of linesPerPage + 4 lines and advances the page
@@ -114,6 +125,8 @@ class BlockWriter {
   std::string name_;          // in the headers: code page 437, upper case
   size_t gap_ = 0;            // between the halves of a two-column header
   const std::string separator_;
+  const RowShape shape_;
+  const JoinRows joinRows_;  // with the block copies of the wrap point
   std::string header_;
 };
 
