@@ -204,7 +204,7 @@ class CrunchPass {
   // cutting_.
   void nextPiece(ColumnSlot& slot);
   // Reads, converts and cleans the next line into slot; true when it is
-  // longer than the wrap point and waits in line_ to be cut.
+  // longer than the wrap point and waits to be cut (see cutText_).
   bool readInto(ColumnSlot& slot, bool leftColumn);
   // The same for a line that is not both clean and whole in the buffer,
   // after readInto found its LF, or the first byte to clean (or neither).

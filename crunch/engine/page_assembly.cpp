@@ -250,10 +250,6 @@ size_t headerGap(const CrunchLayout& layout) {
   return static_cast<size_t>(std::max(gap, 0L));
 }
 
-}  // namespace
-
-namespace {
-
 // Joins the column lines of a block straight into the output buffer: no
 // copy of the block is kept.  Every line's pieces are copied in the same
 // number of 16-byte blocks (textBlocks; padBlocks of spaces after the left
