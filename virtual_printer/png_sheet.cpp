@@ -247,9 +247,9 @@ bool writePngSheet(const std::string& path, const uint8_t* pixels, int width, in
   png.chunk("IHDR", header, sizeof header);
 
   // The zlib stream is made here around raw deflate, so that runs of rows
-  // of paper (most of a sheet) can skip the compressor: they are written
-  // with fixed codes between two full flushes of it, and the checksum of
-  // such a row is worked out once for the sheet.
+  // of paper (most of a grey sheet) can skip the compressor: they are
+  // written with fixed codes between two full flushes of it, and the
+  // checksum of such a row is worked out once for the sheet.
   z_stream z{};
   if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     error = path + ": cannot compress";
@@ -320,13 +320,16 @@ bool writePngSheet(const std::string& path, const uint8_t* pixels, int width, in
   };
   for (int y = 0; y < height; ++y) {
     const uint8_t* source = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    if (paperRow(source, width)) {
+    const bool blank = paperRow(source, width);
+    // Rows of one bit a pixel are small: the compressor packs their paper
+    // far tighter than fixed codes, and soon enough.
+    if (blank && !bits) {
       sum = adler32_combine(sum, paperSum, static_cast<z_off_t>(paper.size()));
       ++paperRun;
       continue;
     }
     writePaperRun();
-    if (inked != nullptr) {
+    if (inked != nullptr && !blank) {
       if (inked->first > inked->last) inked->first = y;
       inked->last = y;
     }
