@@ -2,6 +2,7 @@
 //
 //   crunch_bench [MB ...]        default: 10 100
 //   crunch_bench --crunch DOC OUT [--progress]   one crunch, for a profiler
+//   crunch_bench --generate MB DOC   only the generated prose, for profiling
 //   crunch_bench --terminal DOC OUT   the crunch with its screen, in the real
 //                                     terminal it runs in (compare with
 //                                     --crunch --progress)
@@ -118,6 +119,11 @@ void printRow(const char* name, const RunResult& r, double megabytes, uint64_t o
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--terminal") == 0) return crunchInTerminal(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "--generate") == 0) {
+    const int megabytes = std::atoi(argv[2]);
+    generateDocument(argv[3], static_cast<uint64_t>(megabytes) * 1000000, 20261220 + megabytes);
+    return 0;
+  }
   if (argc >= 4 && std::strcmp(argv[1], "--crunch") == 0) {
     return crunchInChild(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--progress") == 0);
   }

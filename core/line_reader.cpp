@@ -157,8 +157,7 @@ void LineReader::skipRestOfLine() {
   }
 }
 
-std::string_view LineReader::nextLine() {
-  spilled_ = false;
+std::string_view LineReader::nextLineTheLongWay() {
   skipRestOfLine();
   const char* searchFrom = pos_;
   for (;;) {

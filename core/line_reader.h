@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ enum class LongLines { fail, pieces, truncate };
 
 class LineReader {
  public:
-  static constexpr size_t kBufferSize = 1 << 20;
+  static constexpr size_t kBufferSize = 1 << 19;
   // A limit that any line of the program's own files keeps to.
   static constexpr size_t kTextFileLimit = 64 * 1024;
 
@@ -71,7 +72,39 @@ class LineReader {
   // the line lies in it (a short rest at the buffer's end is moved to its
   // start before the next read, so only lines of half a buffer or more are
   // copied, into a spill text).
-  std::string_view nextLine();
+  std::string_view nextLine() {
+    spilled_ = false;
+    // A line whole in the buffer, within the limit, is found here; the
+    // rest (the buffer's end, a cut line's rest, a line over the limit)
+    // goes the long way.
+    if (!skipping_ && pos_ < end_) {
+      const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_)));
+      if (lf != nullptr) {
+        const char* end = lf != pos_ && lf[-1] == '\r' ? lf - 1 : lf;
+        const auto size = static_cast<size_t>(end - pos_);
+        if (limit_ == 0 || size <= limit_) {
+          const std::string_view line(pos_, size);
+          pos_ = lf + 1;
+          return line;
+        }
+      }
+    }
+    return nextLineTheLongWay();
+  }
+
+  // The bytes read and not yet handed out, for a caller that finds line
+  // ends itself: empty while a cut line's rest is still to be passed over.
+  // A caller that found a line end in them (of a line within the limit, if
+  // one is set) hands the line out with skipTo(the byte after its LF); at a
+  // rest without a line end it calls nextLine(), which reads on.
+  std::string_view buffered() const {
+    if (skipping_) return {};
+    return {pos_, static_cast<size_t>(end_ - pos_)};
+  }
+  void skipTo(const char* next) {
+    pos_ = next;
+    spilled_ = false;
+  }
 
   // When the last line came from the spill text, hands that text (the line,
   // and perhaps spare bytes after it) to the caller in exchange for a
@@ -83,6 +116,7 @@ class LineReader {
   enum class Source { kDescriptor, kFile, kMemory };
   LineReader() = default;
   void refill();
+  std::string_view nextLineTheLongWay();
   size_t readSome(char* into, size_t room);
   std::string_view longLine();
   std::string_view limited(std::string_view line, const char* lineEnd);

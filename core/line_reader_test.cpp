@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,40 @@ TEST(LineReader, ALineLimitFailsOrCutsLongerLines) {
       EXPECT_EQ(readAll(strict), c.pieces);
     }
   }
+}
+
+// A caller finding its own line ends in the buffered bytes and reading on
+// with nextLine where they hold no line end gets every line once, in order.
+TEST(LineReader, BufferedBytesHandedOutByTheCallerMixWithReadLines) {
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40000; ++i) {
+    lines.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
+    bytes += lines.back() + "\n";
+  }
+  testing::TempDir dir;
+  LineReader reader(dir.write("doc", bytes));
+  std::vector<std::string> read;
+  for (int i = 0; !reader.atEnd(); ++i) {
+    const std::string_view buffered = reader.buffered();
+    const void* lf = buffered.empty() ? nullptr : std::memchr(buffered.data(), '\n', buffered.size());
+    if (i % 3 != 0 && lf != nullptr) {
+      const char* end = static_cast<const char*>(lf);
+      read.emplace_back(buffered.data(), static_cast<size_t>(end - buffered.data()));
+      reader.skipTo(end + 1);
+    } else {
+      read.emplace_back(reader.nextLine());
+    }
+  }
+  EXPECT_EQ(read, lines);
+
+  // A reader cutting a truncated line's rest shows nothing until it is
+  // passed over.
+  LineReader truncating = LineReader::fromMemory("abcdef\nxyz\n");
+  truncating.limitLines(3, LongLines::truncate);
+  EXPECT_EQ(truncating.buffered(), "abcdef\nxyz\n");
+  EXPECT_EQ(truncating.nextLine(), "abc");
+  EXPECT_EQ(truncating.buffered(), "xyz\n");
 }
 
 TEST(LineReader, ALimitedReaderCutsALineLongerThanItsBufferWithoutHoldingIt) {

@@ -63,7 +63,10 @@ int openOwnFile(const std::string& path, OpenFor mode, std::string& error) {
     else if (file.st_nlink > 1)
       refusal = path + " has other names in a directory others may write; not used";
   }
-  if (refusal.empty() && mode == OpenFor::replacing && S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0)
+  // An empty file (one just created) is not truncated: on ext4 a truncation to nothing makes the close
+  // start writing the whole new file to disk, in the program's time.
+  if (refusal.empty() && mode == OpenFor::replacing && S_ISREG(file.st_mode) && file.st_size != 0 &&
+      ftruncate(fd, 0) != 0)
     refusal = path + ": " + std::strerror(errno);
   if (!refusal.empty()) {
     ::close(fd);

@@ -376,6 +376,11 @@ void PrinterDevice::send(std::string_view bytes) {
 void PrinterDevice::printerWrite(std::string_view text, bool lineBreak) {
   if (!lineBreak) {
     pending_.append(text);
+  } else if (width_ <= 0 || text.size() <= static_cast<size_t>(width_)) {
+    // Nearly every line fits the printer: one copy, and the line end.
+    pending_.append(text.data(), text.size());
+    pending_.push_back('\r');
+    pending_.push_back('\n');
   } else {
     if (width_ > 0) {
       const size_t width = static_cast<size_t>(width_);

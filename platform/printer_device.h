@@ -130,6 +130,10 @@ class PrinterDevice {
     PrinterDevice& device_;
     bool outer_;
   };
+  // Whether writing bytes more text now would send what is gathered: a
+  // caller that gathers lines itself writes them where lines written one by
+  // one would have been sent.
+  bool sendsAfter(size_t bytes) const { return batching_ == 0 || pending_.size() + bytes >= kBatchSize; }
   // Sends what a Batch has gathered.  Throws PrinterFailure.
   void flush();
   // Drops what a Batch has gathered and not sent (after an abort).
@@ -153,7 +157,7 @@ class PrinterDevice {
   void send(std::string_view bytes);
   void openIfNeeded();
 
-  static constexpr size_t kBatchSize = 64 * 1024;
+  static constexpr size_t kBatchSize = 256 * 1024;
 
   Opener opener_;
   std::unique_ptr<PrinterSink> sink_;

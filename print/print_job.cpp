@@ -1,6 +1,7 @@
 #include "print/print_job.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,10 @@ class CrunchedFile {
     }
   }
   bool failed() const { return failed_; }
+  // The bytes read and not yet handed out, and the handing out of a line
+  // found in them (see LineReader::buffered).
+  std::string_view buffered() const { return failed_ ? std::string_view() : reader_->buffered(); }
+  void skipTo(const char* next) { reader_->skipTo(next); }
   // The next line without its line end, valid until the next read; false on
   // a read error.
   bool readLine(std::string_view& line) {
@@ -306,22 +311,60 @@ bool printCrunchedFile(App& app) {
       return aborted();
     };
     if (laser) app.printer.printerWrite("\x1b&a0R", false);
+    // A line that ends in CR LF and fits the printer is sent as the file
+    // has it, which is what printerWrite makes of it: such lines are taken
+    // straight from the read buffer and gathered into one write, made
+    // before anything that could tell the difference (the printer sending
+    // its batch, a clock read, the next read of the file).  A line the
+    // printer would cut, or the reader hand out in pieces, is not gathered.
+    const size_t longest = app.printer.printerWidth() > 0 ? static_cast<size_t>(app.printer.printerWidth())
+                                                          : LineReader::kTextFileLimit;
+    const char* gathered = nullptr;
+    size_t gatheredBytes = 0;
+    auto writeGathered = [&] {
+      if (gatheredBytes == 0) return;
+      const std::string_view lines(gathered, gatheredBytes);
+      gatheredBytes = 0;
+      app.printer.printerWrite(lines, false);
+    };
+    // The next line when it can be gathered; false, with nothing done, when
+    // it must be read and written the usual way.
+    auto gatherLine = [&] {
+      const std::string_view buffered = file.buffered();
+      if (buffered.empty()) return false;
+      const void* found = std::memchr(buffered.data(), '\n', std::min(buffered.size(), longest + 2));
+      if (found == nullptr) return false;
+      const char* lf = static_cast<const char*>(found);
+      if (lf == buffered.data() || lf[-1] != '\r') return false;
+      if (gatheredBytes == 0) gathered = buffered.data();
+      gatheredBytes += static_cast<size_t>(lf + 1 - buffered.data());
+      file.skipTo(lf + 1);
+      if (app.printer.sendsAfter(gatheredBytes)) writeGathered();
+      return true;
+    };
     int64_t sheetCount = 0;
     bool ended = false;
     while (!ended && !file.atEnd()) {
       while (sheetCount < sheetLines) {
         lineNumberShown.show(lineNumber);
-        if (file.atEnd()) {
-          ended = true;
-          break;
+        if (!gatherLine()) {
+          writeGathered();
+          if (file.atEnd()) {
+            ended = true;
+            break;
+          }
+          std::string_view line;
+          if (!file.readLine(line)) return fileError("");
+          app.printer.printerWrite(line, true);
         }
-        std::string_view line;
-        if (!file.readLine(line)) return fileError("");
-        app.printer.printerWrite(line, true);
         ++lineNumber;
         ++sheetCount;
+        // due() reads the clock, and may send, only when its count runs
+        // out.
+        if (untilClockRead == 1) writeGathered();
         if (due()) return abortJob(false);
       }
+      writeGathered();
       if (ended) break;
       if (!file.atEnd()) {
         app.printer.printerWrite(kFormFeed, true);

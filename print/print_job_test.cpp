@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
@@ -117,6 +119,63 @@ TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
   rig.t.settings.run.autoMode = 1;
   EXPECT_TRUE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kType1Setup + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n" + kFormFeed + "k\r\n");
+}
+
+// Lines that end in CR LF and fit the printer go out as the file has them,
+// gathered; every other line goes through the printer's cutting.  The stream
+// is the same as line by line, over many batches, and no write of the
+// printer after the set-up strings ends inside a line.
+TEST(PrintJob, AnyCrunchedFileGivesTheStreamOfItsLinesOneByOne) {
+  const size_t width = 160;
+  const std::string odd[] = {"",        "lf only", "a\rb",  "ends in two CRs\r", std::string(width, 'w'),
+                             std::string(width + 1, 'x'), std::string(500, 'y'), "\r"};
+  std::string file;
+  std::vector<std::string> lines;
+  for (int n = 0; n < 40000; ++n) {
+    std::string line = n % 97 == 0 ? odd[(n / 97) % 8] : lineText(n) + std::string(static_cast<size_t>(n % 70), '.');
+    lines.push_back(line);
+    file += line + (n % 97 == 0 && (n / 97) % 8 == 1 ? "\n" : "\r\n");
+  }
+  file += "last, no line end";
+  lines.push_back("last, no line end");
+  std::string expected = kType1Setup;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (n > 0 && n % 14 == 0) expected += kFormFeed;
+    std::string_view rest = lines[n];
+    for (; rest.size() > width; rest.remove_prefix(width)) expected += std::string(rest.substr(0, width)) + "\r\n";
+    expected += std::string(rest) + "\r\n";
+  }
+
+  PrintRig rig("1");
+  rig.dir.write("TERSEFIL.TMP", file);
+  rig.t.settings.run.autoMode = 1;
+  struct Ends : platform::PrinterSink {
+    explicit Ends(PrintRig& r) : rig(r) {}
+    bool write(std::string_view bytes, platform::PrinterWait&, std::string&) override {
+      rig.out.append(bytes);
+      ends.push_back(rig.out.size());
+      return true;
+    }
+    PrintRig& rig;
+    std::vector<size_t> ends;
+  };
+  Ends* sink = nullptr;
+  platform::PrinterDevice device{[&](platform::PrinterWait&, std::string&) {
+    auto made = std::make_unique<Ends>(rig);
+    sink = made.get();
+    return made;
+  }};
+  App app{rig.t.settings, rig.t.console, rig.t.system, device};
+  EXPECT_TRUE(printCrunchedFile(app));
+  ASSERT_EQ(rig.out.size(), expected.size());
+  EXPECT_TRUE(rig.out == expected);
+  ASSERT_NE(sink, nullptr);
+  EXPECT_GT(sink->ends.size(), 4u);
+  for (const size_t end : sink->ends) {
+    if (end > kType1Setup.size()) {
+      EXPECT_EQ(rig.out.compare(end - 2, 2, "\r\n"), 0) << end;
+    }
+  }
 }
 
 TEST(PrintJob, InteractiveJobShowsReadyMessageThenCountsLines) {

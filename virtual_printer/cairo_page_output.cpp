@@ -105,6 +105,8 @@ struct CairoPageOutput::State {
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
   bool pageStarted = false;
+  bool painted = false;  // PNG: the surface was made paper once
+  InkedRows inked;       // PNG: the rows of the last sheet written that are not paper
 
   cairo_font_face_t* mono = nullptr;
   double monoAdvance = 0;  // at a size of 1
@@ -126,14 +128,24 @@ struct CairoPageOutput::State {
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
 
   // A PNG sheet is one byte a pixel, grey: the paper is full coverage
-  // (white) and ink clears it (black).
+  // (white) and ink clears it (black).  After the first sheet only the rows
+  // the last sheet inked are made paper again.
   void startPage() {
-    if (png) {
+    if (png && !painted) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
       cairo_paint(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      painted = true;
+    } else if (png && inked.first <= inked.last) {
+      cairo_surface_flush(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      unsigned char* rows = cairo_image_surface_get_data(surface) + static_cast<size_t>(inked.first) * stride;
+      std::memset(rows, 0xFF, static_cast<size_t>(inked.last - inked.first + 1) * stride);
+      cairo_surface_mark_dirty_rectangle(surface, 0, inked.first, cairo_image_surface_get_width(surface),
+                                         inked.last - inked.first + 1);
     }
+    inked = InkedRows{};
     pageStarted = true;
   }
 
@@ -310,8 +322,10 @@ void CairoPageOutput::endPage() {
     std::string error;
     if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
                        cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
-                       cairo_image_surface_get_stride(s.surface), error))
+                       cairo_image_surface_get_stride(s.surface), error, &s.inked)) {
       failed_ = true;
+      s.painted = false;  // the inked rows may not all have been found
+    }
   } else {
     cairo_show_page(s.cr);
     if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;

@@ -79,6 +79,12 @@ void drawText(Sheet& sheet) {
     cairo_show_text(sheet.cr, "Tersefile Page 1 -- MEMO.TXT | qu'il fît beau");
   }
 }
+// Text low on a tall sheet: long runs of paper above, between the lines
+// and below.
+void drawTextLow(Sheet& sheet) {
+  cairo_translate(sheet.cr, 0, 500);
+  drawText(sheet);
+}
 void drawRectangles(Sheet& sheet) {
   for (int i = 0; i < 40; ++i) cairo_rectangle(sheet.cr, (i * 37) % (sheet.width() - 9), (i * 13) % (sheet.height() - 5), 1 + i % 9, 1 + i % 5);
   cairo_fill(sheet.cr);
@@ -92,6 +98,7 @@ TEST(PngSheet, KeepsEveryPixelOfTheGreyRendering) {
     int depth;
   } cases[] = {
       {"antialiased text", 700, 200, drawText, 8},
+      {"antialiased text among paper", 700, 900, drawTextLow, 8},
       {"black and white", 301, 90, drawRectangles, 1},  // rows that end inside a byte
       {"black and white, narrow", 13, 7, drawRectangles, 1},
       {"blank paper", 64, 16, [](Sheet&) {}, 1},
@@ -104,8 +111,21 @@ TEST(PngSheet, KeepsEveryPixelOfTheGreyRendering) {
     EXPECT_EQ(blackAndWhite(sheet.pixels(), sheet.width(), sheet.height(), sheet.stride()), c.depth == 1);
     const std::string ours = dir.str() + "/ours.png";
     std::string error;
-    ASSERT_TRUE(writePngSheet(ours, sheet.pixels(), sheet.width(), sheet.height(), sheet.stride(), error)) << error;
+    InkedRows inked;
+    ASSERT_TRUE(writePngSheet(ours, sheet.pixels(), sheet.width(), sheet.height(), sheet.stride(), error, &inked))
+        << error;
     EXPECT_EQ(bitDepth(ours), c.depth);
+    InkedRows expectedInk;
+    for (int y = 0; y < sheet.height(); ++y) {
+      for (int x = 0; x < sheet.width(); ++x) {
+        if (sheet.at(x, y) == 255) continue;
+        if (expectedInk.first > expectedInk.last) expectedInk.first = y;
+        expectedInk.last = y;
+        break;
+      }
+    }
+    EXPECT_EQ(inked.first, expectedInk.first);
+    EXPECT_EQ(inked.last, expectedInk.last);
 
     // The same sheet as cairo's own writer keeps it: eight bits of grey.
     const std::string cairos = dir.str() + "/cairo.png";

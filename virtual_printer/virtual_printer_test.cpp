@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -311,6 +312,37 @@ TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
 }
 
 // --- the cairo output -------------------------------------------------------------------
+
+// Only the rows a sheet inked are made paper again for the next: every
+// sheet must be exactly the sheet its page makes alone, whether the page
+// before it inked more rows, fewer or others.
+TEST(VirtualPrinterOutput, EveryPngSheetIsItsPageAlone) {
+  const std::string pages[] = {
+      std::string(60, '\n') + "low on the sheet\r\n",
+      "high\r\n",
+      "",
+      "a\r\nb\r\n" + std::string(20, '\n') + "\x1b" "E" "bold further down\r\n",
+  };
+  std::string stream;
+  for (const std::string& page : pages) stream += page + "\x0c";
+  TempDir dir;
+  ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, stream, dir.str() + "/all.png"), 4);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::string alone = dir.str() + "/alone" + std::to_string(n) + ".png";
+    ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, pages[n] + "\x0c", alone), 1);
+    Image together(dir.str() + "/all-" + std::to_string(n + 1) + ".png");
+    Image single(dir.str() + "/alone" + std::to_string(n) + "-1.png");
+    ASSERT_TRUE(together.ok() && single.ok());
+    cairo_surface_flush(together.surface);
+    cairo_surface_flush(single.surface);
+    const int stride = cairo_image_surface_get_stride(single.surface);
+    ASSERT_EQ(stride, cairo_image_surface_get_stride(together.surface));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(together.surface), cairo_image_surface_get_data(single.surface),
+                          static_cast<size_t>(stride) * single.height()),
+              0);
+  }
+}
 
 TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
   TempDir dir;

@@ -1,5 +1,6 @@
 #include "crunch/engine/crunch_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -119,6 +120,74 @@ size_t cleanCopy(char* out, const char* text, size_t size, HighBytes high) {
   return kept;
 }
 
+// What cleanLineFrom gives when the line must go the long way: its end is
+// not among the bytes it may look at, or (stop) it holds a byte of 128 or
+// more.
+constexpr size_t kLongWay = SIZE_MAX - 1;
+
+// Finds the end of the line that starts at text and cleans it into out on
+// the same pass, as cleanCopy would clean it: the bytes before its LF, the
+// LF itself being a byte below 32 that the search stops at anyway.  A CR of
+// a CR LF, or a lone CR, is dropped as cleaning drops it.  Looks at no byte
+// at or after end (out has room for end - text + 16 bytes); next is set to
+// the byte after the LF.
+inline size_t cleanLineFrom(char* out, const char* text, const char* end, HighBytes high, const char*& next) {
+#if defined(__SSE2__)
+  size_t kept = 0;
+  const char* at = text;
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+    const unsigned mask = specialBytes(block, high);
+    if (mask == 0) {
+      kept += 16;
+      at += 16;
+      continue;
+    }
+    const auto first = static_cast<size_t>(__builtin_ctz(mask));
+    kept += first;
+    at += first;
+    const auto ch = static_cast<unsigned char>(*at);
+    if (ch == '\n') {
+      next = at + 1;
+      return kept;
+    }
+    if (ch >= 128) {
+      if (high == HighBytes::stop) return kLongWay;
+      out[kept++] = '*';
+    }
+    ++at;
+  }
+#else
+  (void)out, (void)text, (void)end, (void)high, (void)next;
+#endif
+  return kLongWay;
+}
+
+// Finds the LF that ends the line at text when no byte before it needs
+// cleaning, looking at no byte at or after end: the LF, or nullptr when a
+// byte needs cleaning (dirty is set to it) or no LF came before end.
+[[gnu::always_inline]] inline const char* cleanLineEnd(const char* text, const char* end, HighBytes high,
+                                                       const char*& dirty) {
+#if defined(__SSE2__)
+  for (const char* at = text; end - at >= 16; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned mask = specialBytes(block, high);
+    if (mask == 0) continue;
+    // Whether the first byte to look at is the LF, from the block as
+    // loaded: a load of the byte could wait on stores to other places.
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+    const auto first = static_cast<unsigned>(__builtin_ctz(mask));
+    if ((lf >> first) & 1) return at + first;
+    dirty = at + first;
+    return nullptr;
+  }
+#else
+  (void)text, (void)end, (void)high, (void)dirty;
+#endif
+  return nullptr;
+}
+
 // Cleans size bytes of text in place (bytes of 128 and above stay or become
 // "*"); returns how many stay.  Sixteen bytes at a time (eight without SSE2)
 // are moved as they are when none of them needs cleaning; a block holding
@@ -172,7 +241,7 @@ size_t cleanInPlace(char* text, size_t size, HighBytes high) {
 
 // The position after the last space among the first size bytes of text, or
 // 0 when there is none; text has 16 readable bytes from its start.
-size_t afterLastSpace(const char* text, size_t size) {
+[[gnu::always_inline]] inline size_t afterLastSpace(const char* text, size_t size) {
 #if defined(__SSE2__)
   const __m128i spaces = _mm_set1_epi8(' ');
   size_t end = size;
@@ -209,7 +278,9 @@ CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineRea
       twoColumns_(layout.twoColumns),
       laser_(layout.laser),
       replaceHigh_(!layout.graphics),
-      pieceBlocks_(copyBlocksFor(static_cast<size_t>(wrapPoint_))) {
+      pieceBlocks_(copyBlocksFor(static_cast<size_t>(wrapPoint_))),
+      fastLines_(converter == nullptr || highOnlyConverter_),
+      line_(kShortLine + kLineSlack, '\0') {
   result_.linesPerPage = linesPerPage_;
 }
 
@@ -254,35 +325,87 @@ size_t CrunchPass::cleanInto(std::string_view text, ColumnSlot& slot, bool inPla
     // clean it in place.  Only a cleaning that cannot stop may go in place.
     const size_t size = text.size();
     input_.swapSpill(line_);
-    line_.resize(size + kLineSlack);
+    line_.resize(std::max(size, kShortLine) + kLineSlack);
     return cleanInPlace(line_.data(), size, high);
   }
   if (line_.size() < text.size() + kLineSlack) line_.resize(text.size() + kLineSlack);
   return cleanCopy(line_.data(), text.data(), text.size(), high);
 }
 
-bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
+void CrunchPass::graphicsOffAfterPrintable(bool leftColumn, size_t size) {
+  // Cleaning did not stop, so every byte was below 128, and some byte
+  // stayed: the line has a printable character.
+  if (leftColumn && laser_ && !replaceHigh_ && size > 0) {
+    replaceHigh_ = true;
+    result_.graphicsTurnedOff = true;
+  }
+}
+
+// A converter that changes only lines with bytes of 128 or more is not
+// asked about every line: cleaning stops at such a byte, and only then is
+// the line converted and cleaned again.  Cleaning also stops there while
+// the laser rule may still turn graphics off, which must happen before
+// those bytes are cleaned.
+HighBytes CrunchPass::highBytes() const {
+  const bool stopAtHigh = highOnlyConverter_ || (laser_ && !replaceHigh_);
+  return stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
+}
+
+[[gnu::always_inline]] inline bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
+  if (!fastLines_) return readIntoTheLongWay(slot, leftColumn, nullptr, nullptr);
+  // Most lines have nothing to clean and are found in one pass over the
+  // reader's buffer, then cut straight from it: the buffer stays as it is
+  // until the next line is read, and has the slack of line_ after the line.
+  const std::string_view buffered = input_.buffered();
+  const char* text = buffered.data();
+  const char* dirty = nullptr;
+  const char* lf = cleanLineEnd(text, text + std::min(buffered.size(), kShortLine), highBytes(), dirty);
+  if (lf == nullptr || static_cast<size_t>(text + buffered.size() - lf) < kLineSlack)
+    return readIntoTheLongWay(slot, leftColumn, lf, dirty);
+  input_.skipTo(lf + 1);
+  const auto size = static_cast<size_t>(lf - text);
+  graphicsOffAfterPrintable(leftColumn, size);
+  cutText_ = text;
+  lineSize_ = size;
+  if (size > static_cast<size_t>(wrapPoint_)) return true;
+  slot.assignBlocks(text, size, pieceBlocks_);
+  return false;
+}
+
+bool CrunchPass::readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const char* lf, const char* dirty) {
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
-  // A converter that changes only lines with bytes of 128 or more is not
-  // asked about every line: cleaning stops at such a byte, and only then is
-  // the line converted and cleaned again.  Cleaning also stops there while
-  // the laser rule may still turn graphics off, which must happen before
-  // those bytes are cleaned.
+  const HighBytes high = highBytes();
+  const bool stopAtHigh = high == HighBytes::stop;
+  if (fastLines_) {
+    // A line to clean is cleaned into line_ on the same pass that finds its
+    // end; the rest (long lines, a line the buffer ends in, one to convert)
+    // go the long way below.
+    const std::string_view buffered = input_.buffered();
+    const char* text = buffered.data();
+    const char* end = text + std::min(buffered.size(), kShortLine);
+    const char* next = nullptr;
+    const size_t size =
+        lf == nullptr && dirty == nullptr ? kLongWay : cleanLineFrom(line_.data(), text, end, high, next);
+    if (size != kLongWay) {
+      input_.skipTo(next);
+      graphicsOffAfterPrintable(leftColumn, size);
+      cutText_ = line_.data();
+      lineSize_ = size;
+      if (size > wrapPoint) return true;
+      slot.assignBlocks(line_.data(), size, pieceBlocks_);
+      return false;
+    }
+  }
   std::string_view text = input_.nextLine();
   if (!highOnlyConverter_) text = converted(text);
-  const bool stopAtHigh = highOnlyConverter_ || (laser_ && !replaceHigh_);
-  const HighBytes high = stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
   const bool inPlace = converter_ == nullptr && !stopAtHigh && input_.lastLineSpilled();
   size_t size = cleanInto(text, slot, inPlace, high);
   if (size == kStopped) {
     if (highOnlyConverter_) text = converted(text);
     if (leftColumn) applyLaserRule(text);
     size = cleanInto(text, slot, false, replaceHigh_ ? HighBytes::star : HighBytes::keep);
-  } else if (leftColumn && laser_ && !replaceHigh_ && size > 0) {
-    // Cleaning did not stop, so every byte was below 128, and some byte
-    // stayed: the line has a printable character.
-    replaceHigh_ = true;
-    result_.graphicsTurnedOff = true;
+  } else {
+    graphicsOffAfterPrintable(leftColumn, size);
   }
   // Cleaning never lengthens a line: one not longer than the wrap point was
   // cleaned straight into its slot.
@@ -290,6 +413,7 @@ bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
     slot.setSize(size);
     return false;
   }
+  cutText_ = line_.data();
   lineSize_ = size;
   if (lineSize_ > wrapPoint) return true;
   slot.assignBlocks(line_.data(), lineSize_, pieceBlocks_);
@@ -341,8 +465,8 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
   return true;
 }
 
-void CrunchPass::nextPiece(ColumnSlot& slot) {
-  const char* rest = line_.data() + restPos_;
+[[gnu::always_inline]] inline void CrunchPass::nextPiece(ColumnSlot& slot) {
+  const char* rest = cutText_ + restPos_;
   const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   if (restSize <= wrapPoint) {

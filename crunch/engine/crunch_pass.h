@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
 #include "core/line_reader.h"
@@ -25,14 +29,54 @@ inline constexpr size_t kCopySlack = 15;
 inline void copyWithSlack(char* out, const char* in, size_t size) {
   for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
 }
-// Copies blocks of 16 bytes.  Texts of up to some length copied with the
-// same number of blocks each time make a loop whose end is always foreseen,
-// where copies of their own lengths would keep the processor guessing.
-inline void copyBlocks(char* out, const char* in, size_t blocks) {
-  for (size_t i = 0; i < blocks; ++i) std::memcpy(out + 16 * i, in + 16 * i, 16);
-}
 // The blocks that copy any text of up to size bytes.
 constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
+
+// Copies n blocks of 16 bytes: all are loaded before any is stored, so no
+// load waits on a store of the same copy (nor seems to, where the two
+// addresses only look alike to the processor).
+template <size_t n>
+[[gnu::always_inline]] inline void copyBlocksOf(char* out, const char* in) {
+#if defined(__SSE2__)
+  __m128i blocks[n];
+#pragma GCC unroll 17
+  for (size_t i = 0; i < n; ++i) blocks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+#pragma GCC unroll 17
+  for (size_t i = 0; i < n; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), blocks[i]);
+#else
+  char blocks[16 * n];
+  std::memcpy(blocks, in, sizeof blocks);
+  std::memcpy(out, blocks, sizeof blocks);
+#endif
+}
+
+// Copies blocks of 16 bytes.  Texts of up to some length copied with the
+// same number of blocks each time take the same jump into a row of copies,
+// always foreseen, where copies of their own lengths would keep the
+// processor guessing (and a loop would be made a call of memcpy).
+[[gnu::always_inline]] inline void copyBlocks(char* out, const char* in, size_t blocks) {
+  switch (blocks) {
+    case 0: return;
+    case 1: return copyBlocksOf<1>(out, in);
+    case 2: return copyBlocksOf<2>(out, in);
+    case 3: return copyBlocksOf<3>(out, in);
+    case 4: return copyBlocksOf<4>(out, in);
+    case 5: return copyBlocksOf<5>(out, in);
+    case 6: return copyBlocksOf<6>(out, in);
+    case 7: return copyBlocksOf<7>(out, in);
+    case 8: return copyBlocksOf<8>(out, in);
+    case 9: return copyBlocksOf<9>(out, in);
+    case 10: return copyBlocksOf<10>(out, in);
+    case 11: return copyBlocksOf<11>(out, in);
+    case 12: return copyBlocksOf<12>(out, in);
+    case 13: return copyBlocksOf<13>(out, in);
+    case 14: return copyBlocksOf<14>(out, in);
+    case 15: return copyBlocksOf<15>(out, in);
+    case 16: return copyBlocksOf<16>(out, in);
+    case 17: return copyBlocksOf<17>(out, in);
+    default: std::memcpy(out, in, 16 * blocks);
+  }
+}
 
 // One line of a column, held in place: no slot holds more than the wrap
 // point (at most 255) characters, so filling a column never allocates.
@@ -60,7 +104,7 @@ class ColumnSlot {
   }
   // The same copying the given blocks of 16 bytes, which cover size; text
   // has them all readable.
-  void assignBlocks(const char* text, size_t size, size_t blocks) {
+  [[gnu::always_inline]] void assignBlocks(const char* text, size_t size, size_t blocks) {
     copyBlocks(text_, text, blocks);
     size_ = static_cast<uint16_t>(size);
   }
@@ -160,8 +204,12 @@ class CrunchPass {
   // cutting_.
   void nextPiece(ColumnSlot& slot);
   // Reads, converts and cleans the next line into slot; true when it is
-  // longer than the wrap point and waits in line_ to be cut.
+  // longer than the wrap point and waits to be cut (see cutText_).
   bool readInto(ColumnSlot& slot, bool leftColumn);
+  // The same for a line that is not both clean and whole in the buffer,
+  // after readInto found its LF, or the first byte to clean (or neither).
+  bool readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const char* lf, const char* dirty);
+  HighBytes highBytes() const;
   // The line after the converter (in converted_), or as it is.
   std::string_view converted(std::string_view text);
   // Cleans text into slot when it is not longer than the wrap point, else
@@ -169,10 +217,15 @@ class CrunchPass {
   // bytes that stay, or kStopped.
   size_t cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high);
   void applyLaserRule(std::string_view text);
+  // The laser rule for a line cleaned without stopping to size bytes.
+  void graphicsOffAfterPrintable(bool leftColumn, size_t size);
 
   // line_ keeps this many bytes after the longest line it held, for the
   // block copies of its pieces and the search for a space.
   static constexpr size_t kLineSlack = 16 * copyBlocksFor(ColumnSlot::kCapacity) + 16;
+  // Lines up to this many bytes are found and cleaned in one pass; line_
+  // never holds less.
+  static constexpr size_t kShortLine = 4096;
 
   CrunchResult& result_;
   LineReader& input_;
@@ -187,14 +240,17 @@ class CrunchPass {
   const bool laser_;  // graphics go off at the first printable character
   bool replaceHigh_;  // graphics are off
   const size_t pieceBlocks_;  // the blocks that copy any piece of a line
+  const bool fastLines_;      // no converter must see every line first
   int blankRun_ = 0;
 
   // The cleaned line longer than the wrap point being cut into pieces (its
-  // first lineSize_ bytes; the text only grows), and the place of its rest.
-  // Pieces that do not fit in the column are carried by leaving the rest
-  // here, so a line of any length is cut in one pass without copies of its
-  // rest.
+  // first lineSize_ bytes from cutText_), and the place of its rest.  The
+  // line is in line_ (whose text only grows), or in the reader's buffer when
+  // it needed no cleaning: no line is read while pieces are left.  Pieces
+  // that do not fit in the column are carried by leaving the rest there, so
+  // a line of any length is cut in one pass without copies of its rest.
   std::string line_;
+  const char* cutText_ = nullptr;
   size_t lineSize_ = 0;
   std::string converted_;  // a line after the converter, when there is one
   size_t restPos_ = 0;

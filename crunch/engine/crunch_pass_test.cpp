@@ -166,6 +166,46 @@ TEST(Cleaning, CrunchedLinesAgreeWithTheByteRule) {
   }
 }
 
+// Many lines a crunch: clean lines are cut straight from the read buffer,
+// the others from their cleaned copy; both agree with the rule, with
+// graphics on or off, in one column or two.
+TEST(Cleaning, LinesOfADocumentAgreeWithTheByteRule) {
+  std::mt19937 random(31);
+  std::string document;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = "x";  // never empty after cleaning, so no blank-line rule
+    const size_t length = static_cast<size_t>(random() % (i % 50 == 0 ? 700 : 140));
+    const bool clean = random() % 3 != 0;
+    for (size_t k = 0; k < length; ++k) {
+      const bool special = !clean && random() % 30 == 0;
+      char ch = static_cast<char>(special ? (random() % 2 ? random() % 32 : 128 + random() % 128)
+                                          : (random() % 6 == 0 ? ' ' : 33 + random() % 94));
+      if (ch == '\n') ch = '\r';
+      line += ch;
+    }
+    document += line + (i % 7 == 0 ? "\r\n" : "\n");
+    expected += line;
+  }
+  for (const bool graphicsOff : {false, true}) {
+    std::string cleaned = expected;
+    cleanLine(cleaned, graphicsOff);
+    for (const char* columns : {kOneColumn, kTwoColumns}) {
+      Settings settings = layout(20, 30, columns);
+      settings.saved.graphicsFlag = graphicsOff ? kFlagOff : kFlagOn;
+      const Filled filled = fill(settings, document);
+      std::string pieces;
+      for (size_t b = 0; b < filled.left.size(); ++b) {
+        for (const std::string& piece : filled.left[b]) pieces += piece;
+        if (columns == kTwoColumns) {
+          for (const std::string& piece : filled.right[b]) pieces += piece;
+        }
+      }
+      EXPECT_EQ(pieces, cleaned) << "graphics off " << graphicsOff << ", " << columns;
+    }
+  }
+}
+
 TEST(Cleaning, GraphicsFlagDecidesPerCrunch) {
   Settings settings = layout(20, 5);
   settings.saved.graphicsFlag = kFlagOff;

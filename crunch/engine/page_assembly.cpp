@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "core/number_form.h"
@@ -35,17 +38,116 @@ CrunchWriter::CrunchWriter(int fd) : fd_(fd), name_("output") { allocate(); }
 
 CrunchWriter::CrunchWriter(std::string* target) : memory_(target), name_("memory") { allocate(); }
 
+// The thread that writes the buffers handed over, one at a time, while the
+// crunch fills the other.  A failure is kept until the writer asks.
+class CrunchWriter::Background {
+ public:
+  explicit Background(CrunchWriter& writer) : writer_(writer), thread_([this] { run(); }) {}
+  ~Background() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // Waits until the buffer handed over last is written; throws the failure
+  // of a write since the last wait, if any.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_ == nullptr; });
+    if (failed_) {
+      failed_ = false;
+      throw FileError(failure_, failureCode_);
+    }
+  }
+  // Takes a buffer to write (after wait()) and gives back the spare one.
+  std::unique_ptr<char[]> write(std::unique_ptr<char[]> buffer, size_t size) {
+    std::unique_ptr<char[]> spare = std::move(spare_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = std::move(buffer);
+      pending_ = held_.get();
+      size_ = size;
+    }
+    changed_.notify_all();
+    return spare;
+  }
+  void keepSpare(std::unique_ptr<char[]> spare) { spare_ = std::move(spare); }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
+      if (pending_ == nullptr) return;
+      const char* data = pending_;
+      const size_t size = size_;
+      lock.unlock();
+      std::string failure;
+      int code = 0;
+      try {
+        writer_.writeOut(data, size);
+      } catch (const FileError& e) {
+        failure = e.what();
+        code = e.code();
+      }
+      lock.lock();
+      if (!failure.empty()) {
+        failed_ = true;
+        failure_ = failure;
+        failureCode_ = code;
+      }
+      pending_ = nullptr;
+      spare_ = std::move(held_);
+      changed_.notify_all();
+    }
+  }
+
+  CrunchWriter& writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<char[]> held_;   // the buffer being written
+  std::unique_ptr<char[]> spare_;  // the one to fill after the next
+  const char* pending_ = nullptr;
+  size_t size_ = 0;
+  bool stopping_ = false;
+  bool failed_ = false;
+  std::string failure_;
+  int failureCode_ = 0;
+  std::thread thread_;  // last, so it starts with everything above made
+};
+
 CrunchWriter::~CrunchWriter() {
   try {
     close();
   } catch (const FileError&) {
     // Nobody is left to tell; close() is where errors are heard.
   }
+  background_.reset();
 }
 
 void CrunchWriter::allocate() {
   capacity_ = kFlushSize + kMaxRoom;
   buffer_ = std::make_unique<char[]>(capacity_);
+}
+
+void CrunchWriter::handOver() {
+  if (memory_ != nullptr || fd_ < 0) {
+    flush();
+    return;
+  }
+  if (!background_) {
+    background_ = std::make_unique<Background>(*this);
+    background_->keepSpare(std::make_unique<char[]>(capacity_));
+  }
+  background_->wait();
+  const size_t size = used_;
+  used_ = 0;
+  buffer_ = background_->write(std::move(buffer_), size);
 }
 
 void CrunchWriter::append(std::string_view text) {
@@ -59,6 +161,7 @@ void CrunchWriter::append(std::string_view text) {
 }
 
 void CrunchWriter::flush() {
+  if (background_) background_->wait();
   const size_t size = used_;
   used_ = 0;
   writeOut(buffer_.get(), size);
@@ -82,7 +185,13 @@ void CrunchWriter::writeOut(const char* data, size_t size) {
 }
 
 void CrunchWriter::close() {
-  flush();
+  try {
+    flush();
+  } catch (const FileError&) {
+    background_.reset();
+    throw;
+  }
+  background_.reset();
   if (ownsFd_ && fd_ >= 0) {
     const int fd = fd_;
     fd_ = -1;
@@ -141,6 +250,71 @@ size_t headerGap(const CrunchLayout& layout) {
   return static_cast<size_t>(std::max(gap, 0L));
 }
 
+// Joins the column lines of a block straight into the output buffer: no
+// copy of the block is kept.  Every line's pieces are copied in the same
+// number of 16-byte blocks (textBlocks; padBlocks of spaces after the left
+// text), which may write past where the piece ends; what follows overwrites
+// it.  The sizes are read before the line is stored: a store through the
+// output may be taken to touch the slots, which would make them be read
+// again after it.
+template <size_t textBlocks, size_t padBlocks>
+void joinRows(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter& output) {
+  for (int k = 1; k < shape.linesPerPage; ++k) {
+    const ColumnSlot& left = columns.leftColumn[k];
+    const ColumnSlot& right = columns.rightColumn[k];
+    const size_t leftSize = left.size();
+    const size_t rightSize = right.size();
+    char* out = output.room(shape.longestLine);
+    if (shape.margin > 0) copyBlocksOf<1>(out, kSpaces.text);
+    char* line = out + shape.margin;
+    copyBlocksOf<textBlocks>(line, left.data());
+    char* end = line + leftSize;
+    if (shape.twoColumns) {
+      // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
+      // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
+      // where both halves are empty.
+      copyBlocksOf<padBlocks>(end, kSpaces.text);
+      std::memcpy(line + shape.wrapPoint + 4, " | ", 3);
+      copyBlocksOf<textBlocks>(line + shape.wrapPoint + 7, right.data());
+      end = line + shape.wrapPoint + 7 + rightSize;
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    output.commit(end);
+  }
+}
+
+// The joinRows for a wrap point, with its copies of a fixed size: the pad
+// takes as many blocks as the text, or one more.
+BlockWriter::JoinRows joinRowsFor(size_t textBlocks, size_t padBlocks) {
+#define TF_JOIN_ROWS(n)                            \
+  case 2 * (n):                                    \
+    return &joinRows<n, n>;                        \
+  case 2 * (n) + 1:                                \
+    return &joinRows<n, (n) + 1>;
+  switch (2 * textBlocks + (padBlocks - textBlocks)) {
+    TF_JOIN_ROWS(1)
+    TF_JOIN_ROWS(2)
+    TF_JOIN_ROWS(3)
+    TF_JOIN_ROWS(4)
+    TF_JOIN_ROWS(5)
+    TF_JOIN_ROWS(6)
+    TF_JOIN_ROWS(7)
+    TF_JOIN_ROWS(8)
+    TF_JOIN_ROWS(9)
+    TF_JOIN_ROWS(10)
+    TF_JOIN_ROWS(11)
+    TF_JOIN_ROWS(12)
+    TF_JOIN_ROWS(13)
+    TF_JOIN_ROWS(14)
+    TF_JOIN_ROWS(15)
+    TF_JOIN_ROWS(16)
+    default:
+      return nullptr;
+  }
+#undef TF_JOIN_ROWS
+}
+
 }  // namespace
 
 BlockWriter::BlockWriter(const CrunchLayout& layout)
@@ -154,7 +328,9 @@ BlockWriter::BlockWriter(const CrunchLayout& layout)
       indent_(layout.leftMargin ? static_cast<size_t>(layout.textMargin()) + 10 : 0, ' '),
       name_(headerName(layout)),
       gap_(headerGap(layout)),
-      separator_(separatorLine(layout)) {}
+      separator_(separatorLine(layout)),
+      shape_{twoColumns_, linesPerPage_, wrapPoint_, margin_, longestLine_},
+      joinRows_(joinRowsFor(textBlocks_, padBlocks_)) {}
 
 void BlockWriter::writeHeader(CrunchStats& stats, CrunchWriter& output) {
   header_ = indent_;
@@ -184,32 +360,8 @@ void BlockWriter::write(const ColumnBuffers& columns, CrunchStats& stats, Crunch
   observer.beforeBlockWritten();
   writeHeader(stats, output);
   output.endLine();
-
-  // Joined straight into the output buffer: no copy of the block is kept.
-  // Every line's pieces are copied in the same number of 16-byte blocks,
-  // which may write past where the piece ends; what follows overwrites it.
-  for (int k = 1; k < linesPerPage_; ++k) {
-    const ColumnSlot& left = columns.leftColumn[k];
-    char* out = output.room(longestLine_);
-    if (margin_ > 0) copyBlocks(out, kSpaces.text, 1);
-    char* line = out + margin_;
-    copyBlocks(line, left.data(), textBlocks_);
-    char* end = line + left.size();
-    if (twoColumns_) {
-      // Left text and pad fill columns 1 to wrapPoint + 4, so " | " stands
-      // in wrapPoint + 5 to wrapPoint + 7 on every line of the block, also
-      // where both halves are empty.
-      const ColumnSlot& right = columns.rightColumn[k];
-      copyBlocks(end, kSpaces.text, padBlocks_);
-      std::memcpy(line + wrapPoint_ + 4, " | ", 3);
-      copyBlocks(line + wrapPoint_ + 7, right.data(), textBlocks_);
-      end = line + wrapPoint_ + 7 + right.size();
-    }
-    *end++ = '\r';
-    *end++ = '\n';
-    output.commit(end);
-  }
-  if (output.pending() >= CrunchWriter::kFlushSize) output.flush();
+  joinRows_(columns, shape_, output);
+  output.handOverWhenFull();
   output.append(separator_);
   output.endLine();
   output.endLine();

@@ -15,11 +15,14 @@
 namespace tf {
 
 // Output of the crunched file, gathered in a large buffer and written in one
-// call per flush.  Write failures (disk full, /dev/full) throw
-// FileError, at the flush that meets them.
+// call per flush.  A file or descriptor is written by a thread of its own
+// while the next buffer fills: a full buffer is handed over once the one
+// before it is written.  Write failures (disk full, /dev/full) throw
+// FileError, at the hand-over after the write that met them, or at flush()
+// or close(), which wait for every byte to be written.
 class CrunchWriter {
  public:
-  static constexpr size_t kFlushSize = 1 << 20;
+  static constexpr size_t kFlushSize = 1 << 19;
   // Room that room() can always give at once.
   static constexpr size_t kMaxRoom = 64 * 1024;
 
@@ -40,25 +43,34 @@ class CrunchWriter {
   // Space for size (at most kMaxRoom) more bytes; commit(end) keeps what was
   // written up to end.
   char* room(size_t size) {
-    if (size > capacity_ - used_) flush();
+    if (size > capacity_ - used_) handOver();
     return buffer_.get() + used_;
   }
   void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   size_t pending() const { return used_; }
-  // Ends the line with CR LF; flushes when the buffer is full.
+  // Ends the line with CR LF; hands the buffer over when it is full.
   void endLine() {
     char* out = room(2);
     out[0] = '\r';
     out[1] = '\n';
     used_ += 2;
-    if (used_ >= kFlushSize) flush();
+    if (used_ >= kFlushSize) handOver();
   }
+  // Hands the buffer over to be written when it holds kFlushSize bytes or
+  // more.
+  void handOverWhenFull() {
+    if (used_ >= kFlushSize) handOver();
+  }
+  // Writes everything gathered, and waits until it is written.
   void flush();
   // Flushes and closes a file this writer opened.
   void close();
 
  private:
+  class Background;
+
   void allocate();
+  void handOver();
   void writeOut(const char* data, size_t size);
 
   int fd_ = -1;
@@ -68,6 +80,7 @@ class CrunchWriter {
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t used_ = 0;
+  std::unique_ptr<Background> background_;  // started at the first hand-over
 };
 
 // The separator line under every block, by printer type and margin: 136
@@ -75,11 +88,22 @@ class CrunchWriter {
 // 100) for the narrow types 2 and 3, 179 (24 + 160) for the laser printer.
 std::string separatorLine(const CrunchLayout& layout);
 
+// How the lines of a block are joined.
+struct RowShape {
+  bool twoColumns;
+  int linesPerPage;
+  size_t wrapPoint;
+  size_t margin;       // textMargin with the left margin on, else 0
+  size_t longestLine;  // with everything its copies write past its end
+};
+
 // Writes the blocks of one crunch: what every block shares (how its lines
 // are joined, the document's name for the headers, the separator) is worked
 // out once.
 class BlockWriter {
  public:
+  using JoinRows = void (*)(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter& output);
+
   explicit BlockWriter(const CrunchLayout& layout);
 
   // Writes one block of linesPerPage + 4 lines and advances the page
@@ -101,6 +125,8 @@ class BlockWriter {
   std::string name_;          // in the headers: code page 437, upper case
   size_t gap_ = 0;            // between the halves of a two-column header
   const std::string separator_;
+  const RowShape shape_;
+  const JoinRows joinRows_;  // with the block copies of the wrap point
   std::string header_;
 };
 

@@ -141,6 +141,53 @@ TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
   }
 }
 
+// Every wrap point joins its lines with copies of its own size: each line
+// of a block is the left text padded to the wrap point and four more, " | "
+// and the right text, after the margin; one column is its text alone.
+TEST(PageAssembly, EveryWrapPointJoinsItsLines) {
+  std::string document;
+  for (int i = 0; i < 400; ++i) document += std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
+  for (int wrap = 1; wrap <= 255; ++wrap) {
+    for (const char* margin : {kFlagOff, kFlagOn}) {
+      for (const char* columns : {kTwoColumns, kOneColumn}) {
+        SCOPED_TRACE("wrap " + std::to_string(wrap) + ", margin " + margin + ", " + columns);
+        Settings settings = automaticLayout(1, columns, margin);
+        settings.saved.savedWrapPoint = static_cast<int16_t>(wrap);
+        settings.saved.savedLinesPerPage = 20;
+        computeLayoutDefaults(settings);
+        const bool two = columns == std::string(kTwoColumns);
+        const size_t indent = margin == std::string(kFlagOn) ? 10 : 0;
+        LineReader input = LineReader::fromMemory(document);
+        const CrunchLayout layout = crunchLayoutFrom(settings);
+        CrunchResult result;
+        CrunchObserver quiet;
+        CrunchPass pass(layout, result, input, quiet);
+        std::string expected;
+        std::string bytes;
+        CrunchWriter output(&bytes);
+        BlockWriter blocks(layout);
+        do {
+          pass.startBlock();
+          pass.fillColumns();
+          const size_t before = bytes.size() + output.pending();
+          blocks.write(pass.columns(), result.stats, output, quiet);
+          output.flush();
+          std::vector<std::string> lines = splitLines(bytes.substr(before));
+          ASSERT_EQ(lines.size(), static_cast<size_t>(result.linesPerPage + 4));
+          for (int k = 1; k < result.linesPerPage; ++k) {
+            std::string line = spaces(indent) + pass.columns().leftColumn[k].str();
+            if (two) {
+              line.resize(indent + static_cast<size_t>(layout.boundedWrapPoint()) + 4, ' ');
+              line += " | " + pass.columns().rightColumn[k].str();
+            }
+            ASSERT_EQ(lines[static_cast<size_t>(k) + 1], line) << "line " << k;
+          }
+        } while (pass.moreToCrunch());
+      }
+    }
+  }
+}
+
 TEST(PageAssembly, MarginOffAfterACrunchWithTheMarginOn) {
   Settings settings = automaticLayout(1, kOneColumn, kFlagOn);
   EXPECT_EQ(crunch(settings, "x\n").lines[2], spaces(10) + "x");
@@ -316,6 +363,20 @@ TEST(PageAssembly, WriteFailuresThrow) {
     CrunchWriter full("/dev/full");
     try {
       crunchWithSettings(settings, input, full, quiet);
+      FAIL() << "writing to /dev/full succeeded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.code(), ENOSPC);
+    }
+  }
+  // A buffer handed over and written while the crunch goes on fails too:
+  // the failure comes out of the crunch, not later.
+  std::string document;
+  for (int i = 0; i < 60000; ++i) document += "a line long enough to fill the buffers soon\n";
+  LineReader big = LineReader::fromMemory(document);
+  {
+    CrunchWriter full("/dev/full");
+    try {
+      crunchWithSettings(settings, big, full, quiet);
       FAIL() << "writing to /dev/full succeeded";
     } catch (const FileError& e) {
       EXPECT_EQ(e.code(), ENOSPC);
