@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "print/printer_types.h"
+#include "print/testing/printer_codes.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -16,12 +17,8 @@ using namespace std::string_literals;
 using testing::TempDir;
 using testing::TestApp;
 
-const std::vector<std::string> kType1 = {"\x1bM"s, "\x0f"s, "\x1bS0"s, "\x1b" "1"s, "\x1b@"s};
-
-std::vector<std::string> codes(const Settings& s) {
-  const PrinterCodes& c = s.run.printerCodes;
-  return {c.eliteCode, c.condensedCode, c.superscriptCode, c.spacingCode, c.resetCode};
-}
+using testing::codes;
+const std::vector<std::string>& kType1 = testing::kType1Codes;
 
 // A driver dialogue run in a directory of its own, which is the current
 // directory while the test runs, on printer type 1 without a mouse.

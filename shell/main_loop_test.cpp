@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
+#include "print/testing/printer_codes.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -296,12 +297,8 @@ TEST_F(MainLoopTest, ToggleColumnsClearsTheSavedWrapPoint) {
 
 using namespace std::string_literals;
 
-const std::vector<std::string> kType1 = {"\x1bM"s, "\x0f"s, "\x1bS0"s, "\x1b" "1"s, "\x1b@"s};
-
-std::vector<std::string> codes(const Settings& s) {
-  const PrinterCodes& c = s.run.printerCodes;
-  return {c.eliteCode, c.condensedCode, c.superscriptCode, c.spacingCode, c.resetCode};
-}
+using testing::codes;
+const std::vector<std::string>& kType1 = testing::kType1Codes;
 
 // The driver picker on printer type 1 without a mouse, listing a directory
 // of its own.
