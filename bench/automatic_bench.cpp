@@ -48,9 +48,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench::RunResult;
 using bench::bestOf;
 using bench::runCrunch;
+using bench::RunResult;
 using bench::runTool;
 using bench::sizeOf;
 
@@ -65,7 +65,8 @@ bool haveEnscript() {
   if (::geteuid() == 0 && onPath("apt-get")) {
     std::printf("enscript is missing: installing the Debian package enscript for the comparison\n");
     std::fflush(stdout);
-    runTool({"sh", "-c", "DEBIAN_FRONTEND=noninteractive apt-get install -y -q enscript > /dev/null 2>&1"}, "");
+    runTool({"sh", "-c", "DEBIAN_FRONTEND=noninteractive apt-get install -y -q enscript > /dev/null 2>&1"},
+            "");
     if (onPath("enscript")) return true;
   }
   std::printf("note: enscript is not installed (Debian package enscript); its row is left out\n");
@@ -129,8 +130,8 @@ void printRow(const char* name, const RunResult& r, double megabytes, uint64_t o
     std::printf("  %-38s failed\n", name);
     return;
   }
-  std::printf("  %-38s %8.3f s %9.1f MB/s %7.1f MB peak %9.1f MB out\n", name, r.seconds, megabytes / r.seconds,
-              r.maxRssKb / 1024.0, outBytes / 1e6);
+  std::printf("  %-38s %8.3f s %9.1f MB/s %7.1f MB peak %9.1f MB out\n", name, r.seconds,
+              megabytes / r.seconds, r.maxRssKb / 1024.0, outBytes / 1e6);
 }
 
 // The virtual printer's PNG sheets of a 1 MB document, printer types 1 and 4.
@@ -164,9 +165,10 @@ void pngRate(const std::string& dir) {
     if (!r.ok) {
       std::printf("  type %s: failed\n", type.c_str());
     } else {
-      std::printf("  type %s: %ld sheets in %.3f s, %.1f sheets/s, %.1f KB a sheet, %.1f MB peak  (goal >= 30)\n",
-                  type.c_str(), pages, r.seconds, pages / r.seconds, bytes / 1e3 / std::max(1L, pages),
-                  r.maxRssKb / 1024.0);
+      std::printf(
+          "  type %s: %ld sheets in %.3f s, %.1f sheets/s, %.1f KB a sheet, %.1f MB peak  (goal >= 30)\n",
+          type.c_str(), pages, r.seconds, pages / r.seconds, bytes / 1e3 / std::max(1L, pages),
+          r.maxRssKb / 1024.0);
     }
     fs::remove(stream);
   }
@@ -277,16 +279,17 @@ int main(int argc, char** argv) {
       std::printf("  warning: automatic mode's crunched file differs in size from the engine's\n");
 
     if (automatic.ok && pr.ok) {
-      std::printf("  automatic mode: %.1fx the throughput of pr (goal >= %dx)", pr.seconds / automatic.seconds,
-                  megabytes >= 1000 ? 8 : 5);
+      std::printf("  automatic mode: %.1fx the throughput of pr (goal >= %dx)",
+                  pr.seconds / automatic.seconds, megabytes >= 1000 ? 8 : 5);
       if (enscript && ens.ok) std::printf(", %.1fx enscript", ens.seconds / automatic.seconds);
       std::printf(", %.2fx the time of cp, peak %.1f MB (goal < 12)\n", automatic.seconds / cp.seconds,
                   automatic.maxRssKb / 1024.0);
     }
     if (engine.ok && floor.ok && progress.ok) {
-      std::printf("  engine: %.0f MB/s (goal >= 1000), %.2fx its I/O floor (goal <= 2); "
-                  "with progress %.2fx the engine (goal <= 1.1)\n",
-                  mb / engine.seconds, engine.seconds / floor.seconds, progress.seconds / engine.seconds);
+      std::printf(
+          "  engine: %.0f MB/s (goal >= 1000), %.2fx its I/O floor (goal <= 2); "
+          "with progress %.2fx the engine (goal <= 1.1)\n",
+          mb / engine.seconds, engine.seconds / floor.seconds, progress.seconds / engine.seconds);
     }
     fs::remove(doc);
     fs::remove(crunched);

@@ -34,17 +34,17 @@
 #include "bench/crunch_runs.h"
 #include "bench/prose.h"
 #include "bench/runs.h"
+#include "core/line_reader.h"
 #include "crunch/crunch_document.h"
-#include "print/print_job.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/layout.h"
-#include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
+#include "print/print_job.h"
 #include "print/printer_types.h"
 #include "ui/app.h"
 #include "ui/console.h"
@@ -52,15 +52,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::bestOf;
+using bench::crunchInChild;
+using bench::crunchOnConsole;
 using bench::generateDocument;
 using bench::kWordCount;
 using bench::kWords;
 using bench::Random;
-using bench::RunResult;
-using bench::bestOf;
-using bench::crunchInChild;
-using bench::crunchOnConsole;
 using bench::runCrunch;
+using bench::RunResult;
 using bench::runTool;
 using bench::sizeOf;
 

@@ -58,7 +58,7 @@ inline bool makeStream(const std::string& document, const std::string& dir, cons
   tf::platform::PrinterDevice printer = tf::platform::PrinterDevice::forTarget(stream, "");
   tf::App app{settings, console, system, printer};
   const bool printed = tf::printCrunchedFile(app);
-  if (type == "4") printer.printerWrite("\x1b" "E", true);
+  if (type == "4") printer.printerWrite("\033E", true);
   return printed;
 }
 

@@ -22,6 +22,8 @@ struct Random {
   int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };
 
+// A table of words, packed as it reads.
+// clang-format off
 inline const char* const kWords[] = {
     "the", "of", "and", "to", "a", "in", "that", "is", "was", "he", "for", "it", "with", "as",
     "his", "on", "be", "at", "by", "had", "not", "are", "but", "from", "or", "have", "an",
@@ -38,6 +40,7 @@ inline const char* const kWords[] = {
     "great", "old", "year", "off", "come", "since", "against", "go", "came", "right",
     "used", "take", "three", "circumstances", "nevertheless", "understanding", "government",
 };
+// clang-format on
 inline constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 // Prose: lines of 20 to 120 characters, runs of empty lines, tabs, and a few

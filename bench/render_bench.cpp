@@ -26,34 +26,34 @@
 #include <string>
 #include <vector>
 
-#include "crunch/engine/crunch_pass.h"
-#include "crunch/engine/layout.h"
 #include "bench/printer_stream.h"
 #include "bench/prose.h"
 #include "bench/runs.h"
 #include "core/line_reader.h"
+#include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/layout.h"
 #include "crunch/engine/page_assembly.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "print/print_job.h"
+#include "print/printer_selection.h"
 #include "print/printer_types.h"
 #include "ui/app.h"
 #include "ui/console.h"
-#include "print/printer_selection.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using bench::generateDocument;
-using bench::RunResult;
 using bench::bestOf;
-using bench::waitFor;
+using bench::generateDocument;
 using bench::makeStream;
 using bench::renderInChild;
+using bench::RunResult;
+using bench::waitFor;
 
 RunResult renderRun(const std::string& stream, const std::string& output, const std::string& type,
                     const std::string& pagesFile) {
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
       for (const std::string& kind : outputs) {
         const std::string output = dir + "/out." + kind;
         // PNG sheets are written at 300 dots per inch: one run is plenty.
-        const RunResult r = bestOf(kind == "pdf" ? 3 : 1, [&] { return renderRun(stream, output, type, pagesFile); });
+        const RunResult r =
+            bestOf(kind == "pdf" ? 3 : 1, [&] { return renderRun(stream, output, type, pagesFile); });
         const long pages = readPages(pagesFile);
         char name[64];
         std::snprintf(name, sizeof name, "%d MB doc, type %s, %s", megabytes, type.c_str(), kind.c_str());

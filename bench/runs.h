@@ -26,8 +26,8 @@ inline RunResult waitFor(pid_t pid, std::chrono::steady_clock::time_point start)
   if (::wait4(pid, &status, 0, &usage) < 0) return result;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.maxRssKb = usage.ru_maxrss;
-  result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.cpuSeconds =
+      usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
 }

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -161,9 +161,10 @@ std::string_view LineReader::nextLineTheLongWay() {
   skipRestOfLine();
   const char* searchFrom = pos_;
   for (;;) {
-    const char* lf = searchFrom < end_ ? static_cast<const char*>(std::memchr(
-                                             searchFrom, '\n', static_cast<size_t>(end_ - searchFrom)))
-                                       : nullptr;
+    const char* lf =
+        searchFrom < end_
+            ? static_cast<const char*>(std::memchr(searchFrom, '\n', static_cast<size_t>(end_ - searchFrom)))
+            : nullptr;
     if (lf != nullptr) return limited(withoutCarriageReturn(pos_, lf), lf + 1);
     if (eof_) {
       // A last line without a line end (or nothing at all at the end).

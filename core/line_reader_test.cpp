@@ -118,7 +118,7 @@ TEST(LineReader, ALineLimitFailsOrCutsLongerLines) {
       {"abc\r\nde\n", {"abc", "de"}, false},
       {"abcd\n", {"abc", "d"}, true},
       {"abcdefg", {"abc", "def", "g"}, true},
-      {"ab\r\n", {"ab"}, false},          // the CR of the line end is no part of the line
+      {"ab\r\n", {"ab"}, false},           // the CR of the line end is no part of the line
       {"abc\r\r\n", {"abc", "\r"}, true},  // but a lone CR before it is
       {"abcdef\r\nx", {"abc", "def", "x"}, true},
   };

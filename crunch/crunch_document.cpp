@@ -1,12 +1,12 @@
 #include "crunch/crunch_document.h"
 
+#include "core/line_reader.h"
+#include "core/number_form.h"
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
-#include "core/line_reader.h"
 #include "crunch/engine/page_assembly.h"
-#include "core/number_form.h"
 #include "platform/output_files.h"
 #include "ui/dialogs.h"
 

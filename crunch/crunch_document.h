@@ -22,14 +22,13 @@ struct BlockStep {
   BlockStep() = default;
   // A step before each block only.
   template <typename Step>
-    requires std::invocable<Step&, App&>
-  BlockStep(Step step) : beforeEachBlock(std::move(step)) {}
+  requires std::invocable<Step&, App&> BlockStep(Step step) : beforeEachBlock(std::move(step)) {}
   // Any pair of steps named so.
   template <typename Steps>
-    requires requires(Steps steps) {
-      steps.beforeEachBlock;
-      steps.afterLastBlock;
-    }
+  requires requires(Steps steps) {
+    steps.beforeEachBlock;
+    steps.afterLastBlock;
+  }
   BlockStep(Steps steps)
       : beforeEachBlock(std::move(steps.beforeEachBlock)), afterLastBlock(std::move(steps.afterLastBlock)) {}
 

@@ -12,8 +12,10 @@ TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
     const char* tfencoding;  // nullptr: unset
     std::string firstLine;
   } cases[] = {
-      {nullptr, "gr\x81\xe1" "e \xc4\xc4 ?"},
-      {"cp437", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2"},
+      {nullptr,
+       "gr\x81\xe1"
+       "e \xc4\xc4 ?"},
+      {"cp437", "grüße ── 漢"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tfencoding ? c.tfencoding : "(unset)");
@@ -28,8 +30,7 @@ TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
     s.saved.leftMarginFlag = "OFF]";
     s.run.autoMode = 1;
     s.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
-    // grüße ── 漢
-    s.run.inputFileName = dir.write("memo.txt", "gr\xc3\xbc\xc3\x9f" "e \xe2\x94\x80\xe2\x94\x80 \xe6\xbc\xa2\n");
+    s.run.inputFileName = dir.write("memo.txt", "grüße ── 漢\n");
     if (c.tfencoding) t.system.env["TFENCODING"] = c.tfencoding;
     ASSERT_TRUE(crunchDocument(t.app, {}));
     const std::string crunched = dir.read("TERSEFIL.TMP");

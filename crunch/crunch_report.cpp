@@ -1,8 +1,8 @@
 #include "crunch/crunch_report.h"
 
+#include "core/number_form.h"
 #include "crunch/engine/report_figures.h"
 #include "platform/cp437.h"
-#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {

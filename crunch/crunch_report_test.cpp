@@ -76,7 +76,8 @@ TEST(CrunchReport, DrawsTheFrameFiguresAndOkBoxOverTheScreen) {
   } figures[] = {{12, 6}, {13, 4}, {14, 6}, {15, 3}, {16, 3}, {17, 3}, {18, 4}};
   for (const auto& f : figures) {
     EXPECT_EQ(t.attr(f.row, 42), kNormal) << f.row;
-    for (int col = 43; col < 43 + f.width; ++col) EXPECT_EQ(t.attr(f.row, col), kFigure) << f.row << "," << col;
+    for (int col = 43; col < 43 + f.width; ++col)
+      EXPECT_EQ(t.attr(f.row, col), kFigure) << f.row << "," << col;
     EXPECT_EQ(t.attr(f.row, 43 + f.width), kNormal) << f.row;
   }
   EXPECT_EQ(t.attr(19, 62), TestApp::colors(kBack, kFore));
@@ -90,13 +91,41 @@ TEST(CrunchReport, FiguresInNumberForm) {
     const char* columnsFlag;
     const char* figures[7];  // rows 12 to 18; "" for a row left empty
   } cases[] = {
-      {"1,000 lines in two columns", 1001, 21, 0, 0, kTwoColumns,
+      {"1,000 lines in two columns",
+       1001,
+       21,
+       0,
+       0,
+       kTwoColumns,
        {" 1001 ", " 16 ", " 1050 ", " 6 ", " 0 ", " 0 ", " 10 "}},
-      {"ten lines in one column", 11, 1, 0, 0, kOneColumn, {" 11 ", " 1 ", " 50 ", " 1 ", " 0 ", " 0 ", " 0 "}},
-      {"more mini-pages than pages", 60, 4, 0, 0, kOneColumn, {" 60 ", " 1 ", " 200 ", " 2 ", " 0 ", " 0 ", "-1 "}},
-      {"wraps and blank lines", 132, 3, 17, 5, kTwoColumns, {" 132 ", " 3 ", " 150 ", " 1 ", " 17 ", " 5 ", " 2 "}},
+      {"ten lines in one column",
+       11,
+       1,
+       0,
+       0,
+       kOneColumn,
+       {" 11 ", " 1 ", " 50 ", " 1 ", " 0 ", " 0 ", " 0 "}},
+      {"more mini-pages than pages",
+       60,
+       4,
+       0,
+       0,
+       kOneColumn,
+       {" 60 ", " 1 ", " 200 ", " 2 ", " 0 ", " 0 ", "-1 "}},
+      {"wraps and blank lines",
+       132,
+       3,
+       17,
+       5,
+       kTwoColumns,
+       {" 132 ", " 3 ", " 150 ", " 1 ", " 17 ", " 5 ", " 2 "}},
       {"an unknown columns flag", 200, 8, 0, 0, "", {" 200 ", " 4 ", " 400 ", "", " 0 ", " 0 ", " 1 "}},
-      {"beyond 16 bits", 10000000000, 123456789, 0, 0, kTwoColumns,
+      {"beyond 16 bits",
+       10000000000,
+       123456789,
+       0,
+       0,
+       kTwoColumns,
        {" 10000000000 ", " 151515152 ", " 6172839450 ", " 30864198 ", " 0 ", " 0 ", " 120650954 "}},
   };
   for (const auto& c : cases) {
@@ -142,7 +171,7 @@ TEST(CrunchReport, WaitsForAKeyOrAClickOnOk) {
   struct Case {
     int row, col;
     bool ends;
-  } clicks[] = {{19, 61, true}, {19, 64, true}, {19, 60, false}, {19, 65, false},
+  } clicks[] = {{19, 61, true},  {19, 64, true},  {19, 60, false}, {19, 65, false},
                 {18, 62, false}, {20, 62, false}, {18, 43, false}};
   for (const auto& c : clicks) {
     TestApp t;

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "files/names.h"
 #include "core/number_form.h"
 #include "core/paths.h"
+#include "files/names.h"
 #include "ui/dialogs.h"
 
 namespace tf {

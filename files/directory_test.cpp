@@ -81,8 +81,8 @@ TEST(ChangeWorkingDirectory, Replies) {
   struct Case {
     const char* what;
     std::string reply;
-    std::string current;                 // currentDirectory afterwards
-    std::vector<std::string> changes;    // directories changed into
+    std::string current;               // currentDirectory afterwards
+    std::vector<std::string> changes;  // directories changed into
   } cases[] = {
       {"empty: the start directory, no change", "", "/start/here", {}},
       {"as typed, mixed case kept", docs, docs, {docs}},
@@ -125,7 +125,8 @@ TEST(ChangeWorkingDirectory, ADirectoryThatDoesNotExistIsReportedAndAskedAgain) 
   run.reply("/no/such/directory");
   EXPECT_FALSE(run.ends(changeWorkingDirectory));
   // Written over row 17 from column 12, the rest of the row as it was.
-  EXPECT_EQ(run.t.text(17, 12, 41), "Invalid directory..." + std::string("Press <Enter> for /start/here ").substr(20));
+  EXPECT_EQ(run.t.text(17, 12, 41),
+            "Invalid directory..." + std::string("Press <Enter> for /start/here ").substr(20));
   EXPECT_EQ(run.t.text(17, 69, 74), "║ OK ║");
   EXPECT_EQ(run.t.terminal.beepCount(), 1);
   EXPECT_EQ(run.t.settings.run.currentDirectory, "");
@@ -210,7 +211,7 @@ TEST(ShellToDos, ACommandRunsAsTypedAndTheOkBoxWaitsOverItsOutput) {
   } cases[] = {
       {"echo \"a,b\" > out.txt", "echo \"a,b\" > out.txt"},
       {"\"ls -l, -a\"", "ls -l, -a"},  // a comma needs the whole reply quoted
-      {"", ""},                          // the interactive shell
+      {"", ""},                        // the interactive shell
       {"exit now", "exit now"},
   };
   for (const auto& c : cases) {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "files/names.h"
-#include "platform/file_search.h"
 #include "core/number_form.h"
 #include "core/paths.h"
+#include "files/names.h"
+#include "platform/file_search.h"
 #include "ui/box.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
@@ -80,7 +80,9 @@ class Picker {
   // Row 21 from a column to column 77, where the questions and the
   // confirmation stand.
   void blankQuestionRow(int fromCol) { at(21, fromCol, std::string(78 - fromCol, ' ')); }
-  std::string withDirectory(const std::string& name) const { return directoryPrefix(s_.run.currentDirectory) + name; }
+  std::string withDirectory(const std::string& name) const {
+    return directoryPrefix(s_.run.currentDirectory) + name;
+  }
 
   void printListed(const std::string& name);
   void scrolled(int rows);
@@ -127,7 +129,8 @@ void Picker::scrolled(int rows) {
   if (rows <= 0) return;
   for (auto& listed : page_) listed.start -= rows * kCols;
   const int top = linear(kListTop, 1);
-  std::erase_if(page_, [&](const ListedName& l) { return l.start + static_cast<int>(l.shown.size()) <= top; });
+  std::erase_if(page_,
+                [&](const ListedName& l) { return l.start + static_cast<int>(l.shown.size()) <= top; });
 }
 
 // The listed name that covers a cell and still shows there whole, as far as
@@ -152,13 +155,14 @@ void Picker::run() {
   fileChosen_ = 0;
   normal();
   const std::string shownPattern = screenText(directoryPrefix(s_.run.currentDirectory)) + s_.run.fileMask;
-  const std::vector<std::string> names = platform::findFiles(s_.run.currentDirectory, diskText(s_.run.fileMask));
+  const std::vector<std::string> names =
+      platform::findFiles(s_.run.currentDirectory, diskText(s_.run.fileMask));
   size_t nextIndex = 0;
   auto nextName = [&] { return nextIndex < names.size() ? names[nextIndex++] : std::string(); };
 
   std::string current = nextName();
-  drawBox(app_, "File Listing for " + upperCase(shownPattern), 4, 1, 82, 22, kBoxFill, s_.saved.colors.foreColor,
-          s_.saved.colors.backColor, s_.saved.colors.backgroundChar);
+  drawBox(app_, "File Listing for " + upperCase(shownPattern), 4, 1, 82, 22, kBoxFill,
+          s_.saved.colors.foreColor, s_.saved.colors.backColor, s_.saved.colors.backgroundChar);
   con_.setTextWindow(kListTop, kListBottom);
   con_.locate(kListTop, 1);
   page_.clear();

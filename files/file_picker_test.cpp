@@ -112,7 +112,9 @@ TEST(FilePicker, ListingLayoutPageByPage) {
       {75, "NY", {{6, kBlankRow}, {20, kBlankRow}, {23, kBlankRow}}, ""},
       {76, "N", {{20, listingRow(71, 75)}}, "Look at more files?"},
       {76, "NY", {{6, listingRow(76, 76)}, {7, kBlankRow}}, ""},
-      {150, "NY", {{6, listingRow(76, 80)}, {19, listingRow(141, 145)}, {20, listingRow(146, 149)}},
+      {150,
+       "NY",
+       {{6, listingRow(76, 80)}, {19, listingRow(141, 145)}, {20, listingRow(146, 149)}},
        "MORE -- Choose a file here?"},
       {150, "NYNY", {{6, listingRow(150, 150)}, {7, kBlankRow}}, ""},
   };
@@ -123,7 +125,8 @@ TEST(FilePicker, ListingLayoutPageByPage) {
     for (char k : c.keys) run.key(std::string(1, k));
     EXPECT_FALSE(run.ends());
     // Columns 75 to 80 hold the YES/NO selector while a question waits.
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(run.t.text(row, 1, 74), text.substr(0, 74)) << "row " << row;
+    for (const auto& [row, text] : c.rows)
+      EXPECT_EQ(run.t.text(row, 1, 74), text.substr(0, 74)) << "row " << row;
     if (c.row21.empty()) {
       EXPECT_EQ(run.t.text(22, 35, 54), "Enter the filename: ");
     } else {
@@ -169,9 +172,10 @@ TEST(FilePicker, NamesLongerThanAZoneRunOnAndWrap) {
   EXPECT_FALSE(run.ends());
   // A name that ends on a zone's first column skips that zone: the cursor
   // goes on to the next one.  A name leaving too little room ends the row.
-  EXPECT_EQ(run.t.row(6), longName + std::string(14, ' ') + "A.TXT" + std::string(9, ' ') + "B.TXT" +
-                              std::string(19, ' '));
-  EXPECT_EQ(run.t.row(7), "C.TXT" + std::string(9, ' ') + "D.TXT" + std::string(9, ' ') + std::string(52, 'Z'));
+  EXPECT_EQ(run.t.row(6),
+            longName + std::string(14, ' ') + "A.TXT" + std::string(9, ' ') + "B.TXT" + std::string(19, ' '));
+  EXPECT_EQ(run.t.row(7),
+            "C.TXT" + std::string(9, ' ') + "D.TXT" + std::string(9, ' ') + std::string(52, 'Z'));
   // UTF-8 names show their characters through code page 437.
   EXPECT_EQ(run.t.row(8), std::string(18, 'Z') + std::string(10, ' ') + "é.txt" + std::string(47, ' '));
 }

@@ -1,10 +1,9 @@
 #include "files/file_viewer.h"
 
-
 #include "core/line_reader.h"
+#include "core/number_form.h"
 #include "files/names.h"
 #include "platform/cp437.h"
-#include "core/number_form.h"
 #include "ui/dialogs.h"
 
 namespace tf {

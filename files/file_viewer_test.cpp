@@ -141,7 +141,8 @@ TEST(FileViewer, LongLinesContinueAndTheScreenScrollsLinesCountNotRows) {
   ViewerRun run;
   // Line 1 takes three rows; 23 lines then fill rows 1 to 25 and the line
   // break after the last scrolls the screen one row.
-  std::string doc = std::string(200, 'L') + "\n" + numberedLines(30, "\n").substr(std::string("line 1\n").size());
+  std::string doc =
+      std::string(200, 'L') + "\n" + numberedLines(30, "\n").substr(std::string("line 1\n").size());
   run.document(doc);
   EXPECT_FALSE(run.ends());
   EXPECT_EQ(run.t.row(1), std::string(80, 'L'));
@@ -167,7 +168,8 @@ TEST(FileViewer, ALongNameIsShortenedFromTheLeftSoTheStatusLineStaysOnItsRow) {
   EXPECT_FALSE(run.ends());
   std::string path = run.t.settings.run.inputFileName;
   for (auto& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(run.t.row(25), "Viewing ..." + path.substr(path.size() - 31) + ".  Any key for more or <Esc> for menu.");
+  EXPECT_EQ(run.t.row(25),
+            "Viewing ..." + path.substr(path.size() - 31) + ".  Any key for more or <Esc> for menu.");
   EXPECT_EQ(run.t.row(1), padded("line 1"));  // nothing scrolled
 }
 

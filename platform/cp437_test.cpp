@@ -23,10 +23,10 @@ TEST(Cp437, DocumentLinesInUtf8BecomeTheirCodePageBytes) {
   } cases[] = {
       {"plain ascii", "plain ascii"},
       {"caf\xC3\xA9 \xC3\xBC \xE2\x94\x80 \xE6\xBC\xA2", "caf\x82 \x81 \xC4 ?"},  // é ü ─ 漢
-      {"\x82t\x82", "\x82t\x82"},           // code page 437 bytes, not UTF-8: kept
+      {"\x82t\x82", "\x82t\x82"},                          // code page 437 bytes, not UTF-8: kept
       {"ok \xC3\xA9 then \xFF", "ok \xC3\xA9 then \xFF"},  // invalid somewhere: kept whole
-      {"\xC3", "\xC3"},                     // truncated sequence
-      {"\xE0\x80\x80", "\xE0\x80\x80"},     // overlong form
+      {"\xC3", "\xC3"},                                    // truncated sequence
+      {"\xE0\x80\x80", "\xE0\x80\x80"},                    // overlong form
       {"", ""},
   };
   for (auto& c : cases) {

@@ -91,7 +91,6 @@ const CupsLibrary* loadCups() {
 // Only reached once openCupsJob found the library.
 const CupsLibrary& cups() { return *loadCups(); }
 
-
 // How long the connection to the server may take.  libcups connects in one
 // blocking step; a local scheduler answers at once or not at all.
 constexpr int kConnectMs = 10000;
@@ -134,7 +133,9 @@ int connectFailure(http_addrlist_t* addresses) {
       failure = errno;
       continue;
     }
-    failure = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(cups().httpAddrLength(&a->addr))) == 0 ? 0 : errno;
+    failure = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(cups().httpAddrLength(&a->addr))) == 0
+                  ? 0
+                  : errno;
     if (failure == EINPROGRESS) {
       pollfd p{fd, POLLOUT, 0};
       socklen_t length = sizeof failure;
@@ -170,7 +171,7 @@ class ServerJob : public CupsJob {
     }
     call(wait, [&] {
       dest_ = cups().cupsGetNamedDest(http_, name.empty() ? nullptr : name.c_str(),
-                               instance.empty() ? nullptr : instance.c_str());
+                                      instance.empty() ? nullptr : instance.c_str());
     });
     if (dest_ == nullptr) {
       const ipp_status_t status = cups().cupsLastError();
@@ -195,7 +196,8 @@ class ServerJob : public CupsJob {
   bool start(const std::string& title, Format format, PrinterWait& wait, std::string& error) override {
     ipp_status_t status = IPP_STATUS_OK;
     int id = 0;
-    call(wait, [&] { status = cups().cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
+    call(wait,
+         [&] { status = cups().cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0) {
       if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
         error = "CUPS: the queue " + queue_ + " is not accepting jobs";
@@ -295,13 +297,15 @@ class ServerJob : public CupsJob {
     http_t* http = http_;
     if (sending_) {
       ::shutdown(cups().httpGetFd(http_), SHUT_RDWR);
-      http = cups().httpConnect2(serverName().c_str(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
-                          static_cast<int>(kCancelSeconds * 1000), nullptr);
+      http =
+          cups().httpConnect2(serverName().c_str(), cups().ippPort(), nullptr, AF_UNSPEC,
+                              cups().cupsEncryption(), 1, static_cast<int>(kCancelSeconds * 1000), nullptr);
       if (http == nullptr) return;
     }
     TimedPrinterWait brief(kCancelSeconds);
     try {
-      call(brief, [&] { cups().cupsCancelDestJob(http, dest_, jobId_); }, http);
+      call(
+          brief, [&] { cups().cupsCancelDestJob(http, dest_, jobId_); }, http);
     } catch (...) {
     }
     if (http != http_) cups().httpClose(http);
@@ -325,7 +329,8 @@ class ServerJob : public CupsJob {
 std::optional<CupsTarget> cupsTargetOf(const std::string& target) {
   const std::string_view t = target;
   if (t.substr(0, kRawPrefix.size()) == kRawPrefix) return CupsTarget{target.substr(kRawPrefix.size()), true};
-  if (t.substr(0, kPdfPrefix.size()) == kPdfPrefix) return CupsTarget{target.substr(kPdfPrefix.size()), false};
+  if (t.substr(0, kPdfPrefix.size()) == kPdfPrefix)
+    return CupsTarget{target.substr(kPdfPrefix.size()), false};
   return std::nullopt;
 }
 
@@ -347,8 +352,8 @@ std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait
     error = "CUPS: the print server " + server + " is not known";
     return nullptr;
   }
-  http_t* http = cups().httpConnect2(server.c_str(), cups().ippPort(), addresses, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMs,
-                              nullptr);
+  http_t* http = cups().httpConnect2(server.c_str(), cups().ippPort(), addresses, AF_UNSPEC,
+                                     cups().cupsEncryption(), 1, kConnectMs, nullptr);
   if (http == nullptr) {
     const int failure = connectFailure(addresses);
     cups().httpAddrFreeList(addresses);

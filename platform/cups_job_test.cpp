@@ -110,7 +110,8 @@ TEST(CupsRawSink, EachPrintJobIsOneRawJobOfTheStreamAsSent) {
   RecordingServer server;
   std::string title = "first.txt";
   PrinterDevice device([&](PrinterWait& wait, std::string& error) {
-    return openCupsRawSink(server.opener(), [&] { return title; }, wait, error);
+    return openCupsRawSink(
+        server.opener(), [&] { return title; }, wait, error);
   });
   device.setPrinterWidth(8);
   device.printerWrite("\x1b(1333X", false);
@@ -150,7 +151,8 @@ TEST(CupsRawSink, FailuresArePrinterFailuresWithTheServersReason) {
     RecordingServer server;
     server.*c.refusal = "CUPS: " + std::string(c.name);
     PrinterDevice device([&](PrinterWait& wait, std::string& error) {
-      return openCupsRawSink(server.opener(), [] { return "doc"; }, wait, error);
+      return openCupsRawSink(
+          server.opener(), [] { return "doc"; }, wait, error);
     });
     try {
       device.printerWrite("text", true);
@@ -167,7 +169,8 @@ TEST(CupsRawSink, FailuresArePrinterFailuresWithTheServersReason) {
 TEST(CupsRawSink, ALongStreamGoesToTheJobAsItComesAfterItsStartIsHeld) {
   RecordingServer server;
   PrinterDevice device([&](PrinterWait& wait, std::string& error) {
-    return openCupsRawSink(server.opener(), [] { return "doc"; }, wait, error);
+    return openCupsRawSink(
+        server.opener(), [] { return "doc"; }, wait, error);
   });
   const std::string block(64 * 1024, 'x');
   size_t sent = 0;
@@ -189,7 +192,8 @@ TEST(CupsRawSink, AJobCutOffIsCancelledAndTheProgramsEndSendsIt) {
   RecordingServer server;
   {
     PrinterDevice device([&](PrinterWait& wait, std::string& error) {
-      return openCupsRawSink(server.opener(), [] { return "doc"; }, wait, error);
+      return openCupsRawSink(
+          server.opener(), [] { return "doc"; }, wait, error);
     });
     device.printerWrite("reset at the end", true);
     device.close();

@@ -1,9 +1,9 @@
 #include "platform/file_search.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 namespace tf::platform {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tf::platform {
 namespace {
@@ -67,17 +67,18 @@ class FindFiles : public ::testing::Test {
 };
 
 TEST_F(FindFiles, ListsRegularFilesSortedAndSkipsTheRest) {
-  for (const char* n : {"b.txt", "A.TXT", "c.doc", "README", "a-very-long-file-name.text", ".hidden.txt", ".profile"})
+  for (const char* n :
+       {"b.txt", "A.TXT", "c.doc", "README", "a-very-long-file-name.text", ".hidden.txt", ".profile"})
     touch(n);
   fs::create_directory(dir_ + "/sub.txt");
   fs::create_directory(dir_ + "/dir");
-  fs::create_symlink(dir_ + "/b.txt", dir_ + "/link.txt");       // to a regular file: listed
-  fs::create_symlink(dir_ + "/sub.txt", dir_ + "/dirlink.txt");  // to a directory: not
+  fs::create_symlink(dir_ + "/b.txt", dir_ + "/link.txt");        // to a regular file: listed
+  fs::create_symlink(dir_ + "/sub.txt", dir_ + "/dirlink.txt");   // to a directory: not
   fs::create_symlink(dir_ + "/missing", dir_ + "/dangling.txt");  // to nothing: not
-  ASSERT_EQ(mkfifo((dir_ + "/pipe.txt").c_str(), 0600), 0);    // not a regular file
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.txt").c_str(), 0600), 0);       // not a regular file
 
-  EXPECT_EQ(findFiles(dir_, "*.*"),
-            (std::vector<std::string>{"A.TXT", "README", "a-very-long-file-name.text", "b.txt", "c.doc", "link.txt"}));
+  EXPECT_EQ(findFiles(dir_, "*.*"), (std::vector<std::string>{"A.TXT", "README", "a-very-long-file-name.text",
+                                                              "b.txt", "c.doc", "link.txt"}));
   EXPECT_EQ(findFiles(dir_, "*"), findFiles(dir_, "*.*"));
   EXPECT_EQ(findFiles(dir_, "*.TXT"), (std::vector<std::string>{"A.TXT", "b.txt", "link.txt"}));
   EXPECT_EQ(findFiles(dir_, "?.txt"), (std::vector<std::string>{"A.TXT", "b.txt"}));

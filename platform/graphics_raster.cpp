@@ -30,9 +30,9 @@ int dotBit(GraphicsGlyphs glyphs, int i, int j) {
 
 // The character that raises the dots of a pattern.
 char32_t patternGlyph(GraphicsGlyphs glyphs, int pattern) {
-  static constexpr char32_t kQuadrants[16] = {U' ',     U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
-                                              U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
-                                              U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  static constexpr char32_t kQuadrants[16] = {
+      U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
+      U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
   static constexpr char32_t kHalves[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
   if (pattern == 0) return U' ';
   switch (glyphs) {

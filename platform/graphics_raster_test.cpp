@@ -14,15 +14,12 @@ TEST(GraphicsLayout, FinestThatFitsTheTerminal) {
     int pixelsAcross, pixelsDown;
     bool fits;
   } cases[] = {
-      {GraphicsGlyphs::Braille, 25, 80, 4, 2, true},     // 160 x 100 dots
-      {GraphicsGlyphs::Braille, 50, 160, 2, 1, true},    // 320 x 200
-      {GraphicsGlyphs::Braille, 60, 400, 1, 1, true},    // every pixel
-      {GraphicsGlyphs::Braille, 49, 159, 4, 2, true},
-      {GraphicsGlyphs::Braille, 24, 80, 4, 2, false},
-      {GraphicsGlyphs::Braille, 25, 79, 4, 2, false},
-      {GraphicsGlyphs::Quadrants, 25, 80, 4, 4, true},
-      {GraphicsGlyphs::HalfBlocks, 25, 80, 8, 4, true},
-      {GraphicsGlyphs::HalfBlocks, 100, 640, 1, 1, true},
+      {GraphicsGlyphs::Braille, 25, 80, 4, 2, true},   // 160 x 100 dots
+      {GraphicsGlyphs::Braille, 50, 160, 2, 1, true},  // 320 x 200
+      {GraphicsGlyphs::Braille, 60, 400, 1, 1, true},  // every pixel
+      {GraphicsGlyphs::Braille, 49, 159, 4, 2, true},   {GraphicsGlyphs::Braille, 24, 80, 4, 2, false},
+      {GraphicsGlyphs::Braille, 25, 79, 4, 2, false},   {GraphicsGlyphs::Quadrants, 25, 80, 4, 4, true},
+      {GraphicsGlyphs::HalfBlocks, 25, 80, 8, 4, true}, {GraphicsGlyphs::HalfBlocks, 100, 640, 1, 1, true},
   };
   for (const auto& c : cases) {
     GraphicsLayout layout = graphicsLayout(c.glyphs, c.rows, c.cols);
@@ -45,14 +42,16 @@ TEST(GraphicsRaster, MajorityColourAndRaisedDots) {
   } cases[] = {
       {"all dark", GraphicsGlyphs::Braille, -1, 0, 0, 0, U' ', kGraphicsDarkAttr},
       {"all lit", GraphicsGlyphs::Braille, 0, 0, 7, 7, U' ', kGraphicsLitAttr},
-      {"half lit is dark, lit dots raised", GraphicsGlyphs::Braille, 0, 0, 3, 7, U'\u2847', kGraphicsDarkAttr},
+      {"half lit is dark, lit dots raised", GraphicsGlyphs::Braille, 0, 0, 3, 7, U'\u2847',
+       kGraphicsDarkAttr},
       {"one pixel past half is lit, dark dots raised", GraphicsGlyphs::Braille, 0, 0, 4, 7, U'\u28B8',
        kGraphicsLitAttr},
       {"a dot partly lit stays dark", GraphicsGlyphs::Braille, 0, 0, 2, 1, U' ', kGraphicsDarkAttr},
       {"quadrants: top left", GraphicsGlyphs::Quadrants, 0, 0, 3, 3, U'\u2598', kGraphicsDarkAttr},
       {"quadrants: bottom right", GraphicsGlyphs::Quadrants, 4, 4, 7, 7, U'\u2597', kGraphicsDarkAttr},
       {"half blocks: top", GraphicsGlyphs::HalfBlocks, 0, 0, 7, 3, U'\u2580', kGraphicsDarkAttr},
-      {"half blocks: bottom on a lit top", GraphicsGlyphs::HalfBlocks, 0, 0, 7, 4, U'\u2584', kGraphicsLitAttr},
+      {"half blocks: bottom on a lit top", GraphicsGlyphs::HalfBlocks, 0, 0, 7, 4, U'\u2584',
+       kGraphicsLitAttr},
   };
   std::array<bool, 256> singleColumn{};
   singleColumn.fill(true);

@@ -34,7 +34,8 @@ void GraphicsScreen::putText(int row, int col, uint8_t ch) {
   if (row < 1 || row > kGraphicsTextRows || col < 1 || col > kGraphicsTextCols) return;
   const int x0 = (col - 1) * kGraphicsCellSize, y0 = (row - 1) * kGraphicsCellSize;
   for (int y = y0; y < y0 + kGraphicsCellSize; ++y)
-    for (int x = x0; x < x0 + kGraphicsCellSize; ++x) lit_[static_cast<size_t>(y * kGraphicsWidth + x)] = false;
+    for (int x = x0; x < x0 + kGraphicsCellSize; ++x)
+      lit_[static_cast<size_t>(y * kGraphicsWidth + x)] = false;
   text_[static_cast<size_t>((row - 1) * kGraphicsTextCols + (col - 1))] = ch;
 }
 

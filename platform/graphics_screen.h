@@ -25,9 +25,7 @@ class GraphicsScreen {
   void clear();
 
   // Whether the pixel is lit; a point outside the screen is dark.
-  bool pixel(int x, int y) const {
-    return inside(x, y) && lit_[static_cast<size_t>(y * kGraphicsWidth + x)];
-  }
+  bool pixel(int x, int y) const { return inside(x, y) && lit_[static_cast<size_t>(y * kGraphicsWidth + x)]; }
   // A point outside the screen is ignored.
   void setPixel(int x, int y, bool lit);
   // The rectangle between the two corners, both included, in any order;
@@ -44,7 +42,9 @@ class GraphicsScreen {
 
  private:
   static bool inside(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight; }
-  void dropText(int x, int y) { text_[static_cast<size_t>((y / kGraphicsCellSize) * kGraphicsTextCols + x / kGraphicsCellSize)] = -1; }
+  void dropText(int x, int y) {
+    text_[static_cast<size_t>((y / kGraphicsCellSize) * kGraphicsTextCols + x / kGraphicsCellSize)] = -1;
+  }
 
   std::bitset<kGraphicsWidth * kGraphicsHeight> lit_;
   std::array<int16_t, kGraphicsTextRows * kGraphicsTextCols> text_{};

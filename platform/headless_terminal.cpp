@@ -40,8 +40,7 @@ void HeadlessTerminal::pressMouse(int row, int col, int button) {
 
 void HeadlessTerminal::releaseMouse(int row, int col) { add(InputEvent::mouseEvent(0, row - 1, col - 1)); }
 
-void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor,
-                               const PointerState& pointer) {
+void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
   presented_ = frame;
   history_.push_back(frame);
   if (history_.size() > 512) history_.pop_front();
@@ -67,7 +66,8 @@ void HeadlessTerminal::checkIdle() {
 
 std::optional<double> HeadlessTerminal::nextDue() const {
   const Scripted& next = script_.front();
-  if (next.cue == Cue::wait && waits_ <= std::max(next.waitsAtScripting, waitsAtLastDelivery_)) return std::nullopt;
+  if (next.cue == Cue::wait && waits_ <= std::max(next.waitsAtScripting, waitsAtLastDelivery_))
+    return std::nullopt;
   if (next.cue == Cue::present && presents_ <= std::max(next.presentsAtScripting, presentsAtLastDelivery_))
     return std::nullopt;
   // A pause scripted before an event counts from the moment the event before

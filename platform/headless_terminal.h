@@ -27,9 +27,9 @@ class HeadlessTerminal : public Terminal {
 
   // --- the script; events are delivered in order, each no earlier than the
   // virtual time at which it was scripted plus any pause before it.
-  void typeText(std::string_view text);          // each byte one key
-  void pressKey(std::string key);                // a PC key text
-  void pressExtended(uint8_t scanCode);          // NUL + scan code
+  void typeText(std::string_view text);  // each byte one key
+  void pressKey(std::string key);        // a PC key text
+  void pressExtended(uint8_t scanCode);  // NUL + scan code
   void pressEnter() { pressKey("\r"); }
   void pressEscape() { pressKey("\x1b"); }
   // 1-based screen cells; button 1 left, 2 right.

@@ -16,7 +16,9 @@ constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81;
 constexpr uint8_t kScanIns = 82, kScanDel = 83, kScanF1 = 59, kScanF6 = 64;
 constexpr uint8_t kScanF11 = 133, kScanF12 = 134, kScanShiftTab = 15, kScanCtrlAt = 3;
 
-InputEvent extended(uint8_t scan) { return InputEvent::keyEvent(std::string(1, '\0') + static_cast<char>(scan)); }
+InputEvent extended(uint8_t scan) {
+  return InputEvent::keyEvent(std::string(1, '\0') + static_cast<char>(scan));
+}
 InputEvent plain(char c) { return InputEvent::keyEvent(std::string(1, c)); }
 
 bool isParam(unsigned char c) { return c >= 0x30 && c <= 0x3f; }
@@ -55,14 +57,24 @@ uint8_t csiScan(char final, int first) {
     case 'Z': return kScanShiftTab;
     case '~':
       switch (first) {
-        case 1: case 7: return kScanHome;
-        case 4: case 8: return kScanEnd;
+        case 1:
+        case 7: return kScanHome;
+        case 4:
+        case 8: return kScanEnd;
         case 2: return kScanIns;
         case 3: return kScanDel;
         case 5: return kScanPgUp;
         case 6: return kScanPgDn;
-        case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kScanF1 + first - 11);
-        case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kScanF6 + first - 17);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return static_cast<uint8_t>(kScanF1 + first - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return static_cast<uint8_t>(kScanF6 + first - 17);
         case 23: return kScanF11;
         case 24: return kScanF12;
         default: return 0;
@@ -240,9 +252,10 @@ size_t KeyDecoder::decodeSs3(std::string_view in, std::vector<InputEvent>& out) 
     case 'D': out.push_back(extended(kScanLeft)); break;
     case 'H': out.push_back(extended(kScanHome)); break;
     case 'F': out.push_back(extended(kScanEnd)); break;
-    case 'P': case 'Q': case 'R': case 'S':
-      out.push_back(extended(static_cast<uint8_t>(kScanF1 + (final - 'P'))));
-      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': out.push_back(extended(static_cast<uint8_t>(kScanF1 + (final - 'P')))); break;
     case 'M': out.push_back(plain('\r')); break;  // keypad Enter
     case 'X': out.push_back(plain('=')); break;
     default:

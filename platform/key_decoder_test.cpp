@@ -79,7 +79,7 @@ const std::vector<Case> kCases = {
     // UTF-8 to code page 437.
     {"accented letters", {"\xc3\xa9\xc3\x84"}, "x130 x142"},
     {"box drawing char", {"\xe2\x95\x94"}, "x201"},
-    {"no code page byte: ignored", {"a\xe2\x82\xac" "b"}, "a b"},
+    {"no code page byte: ignored", {"a€b"}, "a b"},
     {"utf-8 split over reads", {"\xc3", "\xa9"}, "x130"},
     {"stray continuation dropped", {"\xa9x"}, "x"},
     {"broken utf-8 dropped, next kept", {"\xc3q"}, "q"},
@@ -150,8 +150,8 @@ TEST(KeyDecoder, Table) {
 // place give the same keys: a terminal splits its writes where it likes.
 TEST(KeyDecoder, ChunkingNeverChangesTheResult) {
   const std::string del70 = "\x1b[" + std::string(69, '0') + "3~";  // a 70-digit parameter
-  const std::string up64 = "\x1b[" + std::string(59, '1') + ";1A";   // 64 bytes: the longest key
-  const std::string up65 = "\x1b[" + std::string(60, '1') + ";1A";   // 65 bytes: too long
+  const std::string up64 = "\x1b[" + std::string(59, '1') + ";1A";  // 64 bytes: the longest key
+  const std::string up65 = "\x1b[" + std::string(60, '1') + ";1A";  // 65 bytes: too long
   const std::string ss3Long = "\x1bO" + std::string(70, '1') + "P";
   struct Case {
     const char* name;
@@ -242,7 +242,7 @@ TEST(KeyDecoder, RandomBytesNeverCrashOrGiveBadKeys) {
     for (int i = 0; i < length; ++i) {
       seed = seed * 1103515245 + 12345;
       // Mostly bytes that matter to the decoder, so sequences really form.
-      const char interesting[] = "\x1b[O<;0123M~m\xc3\xa9" "Ax";
+      const char interesting[] = "\x1b[O<;0123M~méAx";
       chunk += (seed >> 16) % 3 ? interesting[(seed >> 8) % (sizeof interesting - 1)]
                                 : static_cast<char>(seed >> 24);
     }

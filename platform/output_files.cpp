@@ -36,8 +36,9 @@ int openOwnFile(const std::string& path, OpenFor mode, std::string& error) {
   int fd;
   do {
     // Never blocking: a FIFO planted at the name must not hang the program.
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                                  (mode == OpenFor::appending ? O_APPEND : 0),
+    fd = ::open(path.c_str(),
+                O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                    (mode == OpenFor::appending ? O_APPEND : 0),
                 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
@@ -54,7 +55,8 @@ int openOwnFile(const std::string& path, OpenFor mode, std::string& error) {
   std::string refusal;
   if (fstat(fd, &file) != 0) {
     refusal = path + ": " + std::strerror(errno);
-  } else if (stat(directoryOf(path).c_str(), &directory) == 0 && (directory.st_mode & (S_IWOTH | S_IWGRP)) != 0) {
+  } else if (stat(directoryOf(path).c_str(), &directory) == 0 &&
+             (directory.st_mode & (S_IWOTH | S_IWGRP)) != 0) {
     // In a directory others may write, someone else may have put it there.
     if (!S_ISREG(file.st_mode))
       refusal = path + " is not a regular file in a directory others may write; not used";

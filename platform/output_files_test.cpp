@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace tf::platform {

@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 
 namespace tf::platform {
 namespace {
@@ -78,8 +78,8 @@ bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& er
 int openForAppend(const std::string& path, int extraFlags, PrinterWait& wait, std::string& error) {
   bool waited = false;
   for (;;) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags,
-                    0666);
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags, 0666);
     if (fd >= 0) {
       if (waited) wait.waitOver();
       return fd;
@@ -323,7 +323,8 @@ int TimedPrinterWait::waiting() {
   return 50;
 }
 
-std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait, std::string& error) {
+std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
+                                             std::string& error) {
   if (!target.empty() && target[0] == '|') return openPipe(target.substr(1), error);
   int fd = openForAppend(target, 0, wait, error);
   if (fd < 0) return nullptr;
@@ -336,14 +337,12 @@ PrinterDevice::~PrinterDevice() = default;
 
 PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::string& defaultDirectory) {
   if (!target.empty())
-    return PrinterDevice([target](PrinterWait& wait, std::string& error) {
-      return openPrinterSink(target, wait, error);
-    });
+    return PrinterDevice(
+        [target](PrinterWait& wait, std::string& error) { return openPrinterSink(target, wait, error); });
   std::string path = defaultDirectory;
   if (path.empty() || path.back() != '/') path += '/';
   path += "tersefile.prn";
-  return PrinterDevice(
-      [path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
+  return PrinterDevice([path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
 }
 
 void PrinterDevice::openIfNeeded() {

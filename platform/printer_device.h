@@ -73,7 +73,8 @@ class PrinterSink {
 // The sink that TFPRINTER names: "|command" or a path; nothing (and the
 // reason in error) when it cannot be opened.  A path is taken as named, links
 // and all: the user chose it.
-std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait, std::string& error);
+std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
+                                             std::string& error);
 
 // The bytes of a run, kept in memory: the tests' printer.
 class MemoryPrinterSink : public PrinterSink {

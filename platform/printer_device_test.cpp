@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tf::platform {
 namespace {
@@ -53,7 +53,10 @@ TEST(PrinterDevice, WidthEmulation) {
       {"no line break: never cut", 3, {{"abcdefghij", false}}, "abcdefghij"},
       // Set-up strings sent without a line break do not count towards the
       // width of the line that follows them.
-      {"no line break: never counted", 5, {{"\x1b" "E\x0f", false}, {"abcde", true}}, "\x1b" "E\x0f" "abcde\r\n"},
+      {"no line break: never counted",
+       5,
+       {{"\033E\x0f", false}, {"abcde", true}},
+       std::string("\033E\x0f") + "abcde\r\n"},
       {"width 0 never cuts", 0, {{std::string(300, 'x'), true}}, std::string(300, 'x') + "\r\n"},
       {"bytes of every value", 2, {{std::string("\0\xff\r", 3), true}}, std::string("\0\xff\r\n\r\r\n", 7)},
   };

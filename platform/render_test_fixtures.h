@@ -94,12 +94,18 @@ class TerminalModel {
       for (auto& g : cells_) g = {U' ', 7, 0, false};
     } else if (final == 'm') {
       for (int p : n) {
-        if (p == 0) fg_ = 7, bg_ = 0, blink_ = false;
-        else if (p == 5) blink_ = true;
-        else if (p >= 30 && p <= 37) fg_ = p - 30;
-        else if (p >= 90 && p <= 97) fg_ = p - 90 + 8;
-        else if (p >= 40 && p <= 47) bg_ = p - 40;
-        else ADD_FAILURE() << "unexpected SGR " << p;
+        if (p == 0)
+          fg_ = 7, bg_ = 0, blink_ = false;
+        else if (p == 5)
+          blink_ = true;
+        else if (p >= 30 && p <= 37)
+          fg_ = p - 30;
+        else if (p >= 90 && p <= 97)
+          fg_ = p - 90 + 8;
+        else if (p >= 40 && p <= 47)
+          bg_ = p - 40;
+        else
+          ADD_FAILURE() << "unexpected SGR " << p;
       }
     } else if (params == "?25" && (final == 'h' || final == 'l')) {
       cursorVisible = final == 'h';
@@ -120,7 +126,8 @@ class TerminalModel {
 inline TerminalModel::Glyph expectedGlyph(Cell cell) {
   static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int fg = cell.attr & 15;
-  return {cp437ToUnicode(cell.ch), ansi[fg & 7] + (fg & 8), ansi[(cell.attr >> 4) & 7], (cell.attr & 0x80) != 0};
+  return {cp437ToUnicode(cell.ch), ansi[fg & 7] + (fg & 8), ansi[(cell.attr >> 4) & 7],
+          (cell.attr & 0x80) != 0};
 }
 
 inline Frame sampleFrame() {

@@ -56,7 +56,8 @@ void FrameRenderer::hideCursor(std::string& out) {
   cursorVisible_ = 0;
 }
 
-std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
+std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor,
+                                  const PointerState& pointer) {
   std::string out;
   const bool full = fullRepaint_ || graphicsShown_;
   graphicsShown_ = false;
@@ -86,14 +87,17 @@ std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor,
   return out;
 }
 
-bool FrameRenderer::canShowGraphics() const { return graphicsLayout(caps_.graphicsGlyphs, rows_, cols_).fits; }
+bool FrameRenderer::canShowGraphics() const {
+  return graphicsLayout(caps_.graphicsGlyphs, rows_, cols_).fits;
+}
 
 std::string FrameRenderer::renderGraphics(const GraphicsScreen& screen) {
   const GraphicsLayout layout = graphicsLayout(caps_.graphicsGlyphs, rows_, cols_);
   if (layout.glyphs == GraphicsGlyphs::None) return {};
   const int rows = std::min(layout.rows(), rows_), cols = std::min(layout.cols(), cols_);
   std::string out;
-  const bool full = fullRepaint_ || !graphicsShown_ || shownGraphics_.size() != static_cast<size_t>(rows * cols);
+  const bool full =
+      fullRepaint_ || !graphicsShown_ || shownGraphics_.size() != static_cast<size_t>(rows * cols);
   if (full) {
     clearScreen(out);
     shownGraphics_.assign(static_cast<size_t>(rows * cols), RasterCell{});

@@ -113,7 +113,8 @@ TEST(FrameRenderer, AfterAnotherProgramOnlyChangedCellsAreSentWithFreshModes) {
   // Cell 0,1 has the attribute of cell 0,0, but the terminal's attribute,
   // cursor place and cursor visibility are unknown now.
   frame[1] = {'Z', frame[0].attr};
-  EXPECT_EQ(renderer.render(frame, {}, {}), "\x1b[1;2H" + attributeSgr(xtermCaps(), frame[0].attr) + "Z\x1b[?25l");
+  EXPECT_EQ(renderer.render(frame, {}, {}),
+            "\x1b[1;2H" + attributeSgr(xtermCaps(), frame[0].attr) + "Z\x1b[?25l");
 }
 
 TEST(FrameRenderer, LeavesTheLastCellOfATerminalThatWouldScroll) {

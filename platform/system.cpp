@@ -1,11 +1,11 @@
 #include "platform/system.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include <climits>
 
@@ -61,7 +61,8 @@ bool System::deleteFile(const std::string& path) { return unlink(path.c_str()) =
 int System::spawnAndWait(const ChildProgram& program) {
   // The program waits like a DOS program waits for its child: keyboard
   // interrupts belong to the child meanwhile.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -109,7 +110,7 @@ std::string System::findProgram(const std::string& name) {
 }
 
 bool System::isExecutableFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 

@@ -77,8 +77,7 @@ class Terminal {
 
   // Shows the frame.  A backend sends only what differs from what the
   // terminal already shows.
-  virtual void present(const Frame& frame, const CursorState& cursor,
-                       const PointerState& pointer) = 0;
+  virtual void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) = 0;
 
   // Input that has arrived, oldest first; never waits.
   virtual std::vector<InputEvent> readInput() = 0;

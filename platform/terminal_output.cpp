@@ -1,8 +1,8 @@
 #include "platform/terminal_output.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace tf::platform {
 

@@ -1,12 +1,12 @@
 #include "platform/terminal_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
 
 #include "platform/output_files.h"
 #include "platform/terminal.h"
@@ -61,7 +61,7 @@ void installTerminalSignals(const std::string& restore) {
   gResized = 0;
   if (gWake[0] < 0 && pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
 
-  struct sigaction action{};
+  struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = restoreAndRaise;
   for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
@@ -71,7 +71,7 @@ void installTerminalSignals(const std::string& restore) {
     if (gOldFatal[i].sa_handler == SIG_IGN) continue;
     sigaction(kFatalSignals[i], &action, nullptr);
   }
-  struct sigaction winch{};
+  struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = noteResize;  // no SA_RESTART: a resize wakes poll()
   sigaction(SIGWINCH, &winch, &gOldWinch);

@@ -5,8 +5,8 @@
 // flag, read between frames.
 #pragma once
 
-#include <string>
 #include <termios.h>
+#include <string>
 
 namespace tf::platform {
 

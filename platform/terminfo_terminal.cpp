@@ -1,5 +1,11 @@
 #include "platform/terminfo_terminal.h"
 
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -7,12 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <curses.h>
 #include <term.h>
@@ -124,13 +124,13 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
 
   TerminalCaps caps;
   caps.cup = capability("cup");
-  if (caps.cup.empty()) return refuse("the terminal type \"" + std::string(term) + "\" cannot position the cursor");
+  if (caps.cup.empty())
+    return refuse("the terminal type \"" + std::string(term) + "\" cannot position the cursor");
 
   // The character set of LC_CTYPE, as main set it from the environment.
   const char* codeset = nl_langinfo(CODESET);
   if (std::strcmp(codeset, "UTF-8") != 0)
-    return refuse("the locale's character set is " + std::string(codeset) +
-                  ", not UTF-8 (try LANG=C.UTF-8)");
+    return refuse("the locale's character set is " + std::string(codeset) + ", not UTF-8 (try LANG=C.UTF-8)");
 
   int rows = 0, cols = 0;
   if (!terminalSize(rows, cols)) {
@@ -180,7 +180,8 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
   return t;
 }
 
-TerminfoTerminal::TerminfoTerminal(TerminalCaps caps, bool mouse) : renderer_(std::move(caps)), mouse_(mouse) {}
+TerminfoTerminal::TerminfoTerminal(TerminalCaps caps, bool mouse)
+    : renderer_(std::move(caps)), mouse_(mouse) {}
 
 TerminfoTerminal::~TerminfoTerminal() { restoreTerminalAndSignals(); }
 

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <csignal>
-#include <cstdlib>
-#include <thread>
-#include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 #include "platform/render_test_fixtures.h"
 

@@ -41,7 +41,6 @@ int drawSheets(App& app) {
   return firstX;
 }
 
-
 void backToText(App& app) {
   Console& con = app.console;
   con.setTextMode();

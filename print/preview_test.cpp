@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_app.h"
 #include "print/printer_selection.h"
+#include "tests/support/test_app.h"
 
 namespace tf {
 namespace {
@@ -131,10 +131,16 @@ TEST(Preview, ExplanationTextsAtTheirRows) {
     int row;
     std::string text;
   } rows[] = {
-      {4, "Tersefile Page Preview"}, {6, "Top & Bottom Margins"}, {7, "Not Shown."},
-      {9, "Displaying First Page of:"}, {11, rig.t.settings.run.tempFilePath.substr(0, 20)},
-      {13, "Page proportions may"}, {14, "not be accurate, but"}, {15, "line lengths are"},
-      {16, "correct as shown."}, {20, "Press a key to return..."},
+      {4, "Tersefile Page Preview"},
+      {6, "Top & Bottom Margins"},
+      {7, "Not Shown."},
+      {9, "Displaying First Page of:"},
+      {11, rig.t.settings.run.tempFilePath.substr(0, 20)},
+      {13, "Page proportions may"},
+      {14, "not be accurate, but"},
+      {15, "line lengths are"},
+      {16, "correct as shown."},
+      {20, "Press a key to return..."},
   };
   for (const auto& r : rows) EXPECT_EQ(rig.textRow(r.row, static_cast<int>(r.text.size())), r.text) << r.row;
   EXPECT_EQ(rig.textRow(5, 3), "###");

@@ -249,8 +249,10 @@ bool printCrunchedFile(App& app) {
   auto fileError = [&](const std::string& reason) {
     lineNumberShown.paint();
     app.printer.discardPending();
-    writeMessage(app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
-                 Beep::yes);
+    writeMessage(
+        app,
+        {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
+        Beep::yes);
     showPrinterReason(app, reason);
     waitOk(app);
     if (aborted()) return abortJob(true);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "print/printer_selection.h"
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
-#include "print/printer_selection.h"
 
 namespace tf {
 namespace {
@@ -20,10 +20,10 @@ using testing::TestApp;
 
 // Set-up strings as each type sends them: elite, condensed, superscript,
 // spacing, with no line end.
-const std::string kType1Setup = "\x1b" "M" "\x0f" "\x1b" "S0" "\x1b" "1"s;
-const std::string kType2Setup = "\x1b\x05\x00" "\x0f" "\x1b" "1" "\x1b" "S\x01"s;
-const std::string kType3Setup = "\x1b" "M\x00" "\x0f" "\x1b" "+#" "\x1b" "S\x01"s;
-const std::string kLaserSetup = "\x1b" "(1333X" "\x1b" "&l12D"s;
+const std::string kType1Setup = "\x1bM"s + "\x0f" + "\x1bS0" + "\0331";
+const std::string kType2Setup = "\x1b\x05\x00"s + "\x0f" + "\0331" + "\x1bS\x01";
+const std::string kType3Setup = "\x1bM\x00"s + "\x0f" + "\x1b+#" + "\x1bS\x01";
+const std::string kLaserSetup = "\x1b(1333X"s + "\x1b&l12D";
 const std::string kFormFeed = "\x0c\r\n";
 
 constexpr int kLinesPerPage = 3;  // blocks of 7 lines, sheets of 14
@@ -89,8 +89,11 @@ TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
     std::string setup;
     int width;
   };
-  const Case types[] = {{"1", kType1Setup, 160}, {"2", kType2Setup, 138}, {"3", kType3Setup, 138},
-                        {"4", kLaserSetup, 200}, {"5", "", 160}};
+  const Case types[] = {{"1", kType1Setup, 160},
+                        {"2", kType2Setup, 138},
+                        {"3", kType3Setup, 138},
+                        {"4", kLaserSetup, 200},
+                        {"5", "", 160}};
   for (const Case& c : types) {
     const bool laser = c.type == "4";
     const std::string start = c.setup + (laser ? "\x1b&a0R" : "");
@@ -118,7 +121,8 @@ TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
   rig.dir.write("TERSEFIL.TMP", "a\r\nb\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk");
   rig.t.settings.run.autoMode = 1;
   EXPECT_TRUE(printCrunchedFile(rig.app));
-  EXPECT_EQ(rig.out, kType1Setup + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n" + kFormFeed + "k\r\n");
+  EXPECT_EQ(rig.out,
+            kType1Setup + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n" + kFormFeed + "k\r\n");
 }
 
 // Lines that end in CR LF and fit the printer go out as the file has them,
@@ -127,12 +131,19 @@ TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
 // printer after the set-up strings ends inside a line.
 TEST(PrintJob, AnyCrunchedFileGivesTheStreamOfItsLinesOneByOne) {
   const size_t width = 160;
-  const std::string odd[] = {"",        "lf only", "a\rb",  "ends in two CRs\r", std::string(width, 'w'),
-                             std::string(width + 1, 'x'), std::string(500, 'y'), "\r"};
+  const std::string odd[] = {"",
+                             "lf only",
+                             "a\rb",
+                             "ends in two CRs\r",
+                             std::string(width, 'w'),
+                             std::string(width + 1, 'x'),
+                             std::string(500, 'y'),
+                             "\r"};
   std::string file;
   std::vector<std::string> lines;
   for (int n = 0; n < 40000; ++n) {
-    std::string line = n % 97 == 0 ? odd[(n / 97) % 8] : lineText(n) + std::string(static_cast<size_t>(n % 70), '.');
+    std::string line =
+        n % 97 == 0 ? odd[(n / 97) % 8] : lineText(n) + std::string(static_cast<size_t>(n % 70), '.');
     lines.push_back(line);
     file += line + (n % 97 == 0 && (n / 97) % 8 == 1 ? "\n" : "\r\n");
   }
@@ -142,7 +153,8 @@ TEST(PrintJob, AnyCrunchedFileGivesTheStreamOfItsLinesOneByOne) {
   for (size_t n = 0; n < lines.size(); ++n) {
     if (n > 0 && n % 14 == 0) expected += kFormFeed;
     std::string_view rest = lines[n];
-    for (; rest.size() > width; rest.remove_prefix(width)) expected += std::string(rest.substr(0, width)) + "\r\n";
+    for (; rest.size() > width; rest.remove_prefix(width))
+      expected += std::string(rest.substr(0, width)) + "\r\n";
     expected += std::string(rest) + "\r\n";
   }
 

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "core/line_reader.h"
+#include "core/number_form.h"
+#include "core/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "print/printer_types.h"
-#include "core/number_form.h"
-#include "core/paths.h"
 #include "ui/dialogs.h"
 
 namespace tf {

@@ -65,22 +65,28 @@ struct DriverRig {
 
 TEST(CreatePrinterDriver, FiveCodesInForceAndSavedAsFiveLines) {
   DriverRig rig;
-  rig.type("27\r77\rX\r");    // elite: ESC M
-  rig.type("15\rX\r");        // condensed
-  rig.type("X\r");            // superscript: empty
-  rig.type("27\r\r49\rX\r");  // spacing: an empty entry is byte 0
-  rig.type("27\r64\rx\r");    // reset
+  rig.type("27\r77\rX\r");     // elite: ESC M
+  rig.type("15\rX\r");         // condensed
+  rig.type("X\r");             // superscript: empty
+  rig.type("27\r\r49\rX\r");   // spacing: an empty entry is byte 0
+  rig.type("27\r64\rx\r");     // reset
   rig.type("y\rMYPRINT\r\r");  // saved; an empty answer keeps the codes
   createPrinterDriver(rig.t.app);
 
-  const std::vector<std::string> typed = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00" "1"s, "\x1b@"s};
+  const std::vector<std::string> typed = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00"s + "1", "\x1b@"s};
   EXPECT_EQ(codes(rig.t.settings), typed);
   EXPECT_EQ(rig.files(), std::vector<std::string>{"MYPRINT.TFP"});
-  EXPECT_EQ(rig.dir.read("MYPRINT.TFP"), "\x1bM\r\n\x0f\r\n\r\n\x1b\x00" "1\r\n\x1b@\r\n"s);
+  EXPECT_EQ(rig.dir.read("MYPRINT.TFP"), "\x1bM\r\n\x0f\r\n\r\n\x1b\x00"s + "1\r\n\x1b@\r\n");
 
-  EXPECT_EQ(rig.t.row(5), "╓" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "╖");
+  EXPECT_EQ(
+      rig.t.row(5), "╓" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "─";
+        return s;
+      }() + "╖");
   EXPECT_EQ(rig.t.row(6), "║                              Printer Code Setup                              ║");
-  EXPECT_EQ(rig.t.row(22), "║ command in the Printer menu.                                                 ║");
+  EXPECT_EQ(rig.t.row(22),
+            "║ command in the Printer menu.                                                 ║");
   EXPECT_EQ(rig.t.text(23, 1, 1), "╙");
   EXPECT_EQ(rig.t.text(23, 80, 80), "╜");
   EXPECT_TRUE(rig.t.everShown(25, "Enter the first ASCII code for elite type. (E.G.:27) 'X' aborts: ? 27"));
@@ -171,7 +177,8 @@ TEST(CreatePrinterDriver, CodesWithCarriageReturnOrLineFeedAreNotSavedButStayInF
     DriverRig rig;
     rig.type("27\rX\r15\r" + std::string(code) + "\rX\rX\rX\rX\rY\r ");
     createPrinterDriver(rig.t.app);
-    EXPECT_TRUE(rig.t.everShown(25, "Codes with 13 or 10 cannot be saved; in force for this run....press a key...."));
+    EXPECT_TRUE(
+        rig.t.everShown(25, "Codes with 13 or 10 cannot be saved; in force for this run....press a key...."));
     EXPECT_TRUE(rig.files().empty());
     EXPECT_EQ(rig.t.settings.run.printerCodes.condensedCode, "\x0f"s + static_cast<char>(std::stoi(code)));
     EXPECT_FALSE(rig.t.everShown(25, "Do you want to use"));

@@ -5,47 +5,49 @@
 #include <string_view>
 
 #include "core/line_reader.h"
+#include "core/number_form.h"
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
-#include "print/program_end.h"
-#include "core/number_form.h"
-#include "ui/dialogs.h"
 #include "print/printer_selection.h"
+#include "print/program_end.h"
+#include "ui/dialogs.h"
 
 namespace tf {
 namespace {
 
 using namespace std::string_literals;  // "..."s keeps the NUL bytes of the codes
+// ESC is written \033 where a hex digit follows it, which \x1b would swallow.
 
-PrinterCodes type1Codes() { return {"\x1b" "M"s, "\x0f"s, "\x1b" "S0"s, "\x1b" "1"s, "\x1b" "@"s}; }
-PrinterCodes type2Codes() { return {"\x1b\x05\x00"s, "\x0f"s, "\x1b" "1"s, "\x1b" "S\x01"s, "\x1b" "@"s}; }
-PrinterCodes type3Codes() { return {"\x1b" "M\x00"s, "\x0f"s, "\x1b" "+#"s, "\x1b" "S\x01"s, "\x1b" "@"s}; }
-PrinterCodes laserCodes() { return {"\x1b" "(1333X"s, ""s, ""s, "\x1b" "&l12D"s, ""s}; }
+PrinterCodes type1Codes() { return {"\x1bM"s, "\x0f"s, "\x1bS0"s, "\0331"s, "\x1b@"s}; }
+PrinterCodes type2Codes() { return {"\x1b\x05\x00"s, "\x0f"s, "\0331"s, "\x1bS\x01"s, "\x1b@"s}; }
+PrinterCodes type3Codes() { return {"\x1bM\x00"s, "\x0f"s, "\x1b+#"s, "\x1bS\x01"s, "\x1b@"s}; }
+PrinterCodes laserCodes() { return {"\x1b(1333X"s, ""s, ""s, "\x1b&l12D"s, ""s}; }
 
 // The selection screen's frame, rows 7 to 21.
 const std::array<std::string_view, 15> kSelectionFrame = {
-      "╓──────────────────────────────────────────────────────────────────────────────╖",
-      "║                           Printer Selection Screen                           ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║        [1] Epson LX86, FX86, FX286, LX800 or compatible printers.            ║",
-      "║        [2] Epson MX80, FX80, IBM Graphics, IBM ProPrinter or compatible      ║",
-      "║        [3] Epson LQ2500 or compatible printers.                              ║",
-      "║        [4] Hewlett Packard LaserJet, Series II or compatibles                ║",
-      "║        [5] Other printers or unknown printer type.                           ║",
-      "║                                                                              ║",
-      "║  Choose the printer which best describes your printer. If you choose         ║",
-      "║  selection number [5], you'll need to use the printer setup choice from      ║",
-      "║  the Tersefile main menu to enter control codes for your printer. If         ║",
-      "║  you're unsure, you can try any of the selections as a test.                 ║",
-      "╙──────────────────────────────────────────────────────────────────────────────╜",
+    "╓──────────────────────────────────────────────────────────────────────────────╖",
+    "║                           Printer Selection Screen                           ║",
+    "║                                                                              ║",
+    "║                                                                              ║",
+    "║        [1] Epson LX86, FX86, FX286, LX800 or compatible printers.            ║",
+    "║        [2] Epson MX80, FX80, IBM Graphics, IBM ProPrinter or compatible      ║",
+    "║        [3] Epson LQ2500 or compatible printers.                              ║",
+    "║        [4] Hewlett Packard LaserJet, Series II or compatibles                ║",
+    "║        [5] Other printers or unknown printer type.                           ║",
+    "║                                                                              ║",
+    "║  Choose the printer which best describes your printer. If you choose         ║",
+    "║  selection number [5], you'll need to use the printer setup choice from      ║",
+    "║  the Tersefile main menu to enter control codes for your printer. If         ║",
+    "║  you're unsure, you can try any of the selections as a test.                 ║",
+    "╙──────────────────────────────────────────────────────────────────────────────╜",
 };
 
 const std::string kBlankStatus(78, ' ');
 
 void showWriteFailure(App& app) {
-  showMessage(app, {"Cannot write PRINTER.DAT in the data directory.", "The printer choice holds for this run only."},
-              Beep::yes);
+  showMessage(
+      app, {"Cannot write PRINTER.DAT in the data directory.", "The printer choice holds for this run only."},
+      Beep::yes);
 }
 
 }  // namespace
@@ -68,7 +70,8 @@ void choosePrinter(App& app) {
   for (;;) {
     con.setColor(s.saved.colors.foreColor, s.saved.colors.backColor);
     con.locate(7, 1);
-    for (size_t i = 0; i + 1 < kSelectionFrame.size(); ++i) con.printLine(platform::cp437(kSelectionFrame[i]));
+    for (size_t i = 0; i + 1 < kSelectionFrame.size(); ++i)
+      con.printLine(platform::cp437(kSelectionFrame[i]));
     con.printText(platform::cp437(kSelectionFrame.back()));
 
     con.locate(25, 1);
@@ -95,7 +98,8 @@ void choosePrinter(App& app) {
   if (reply == "Y") {
     // Replaced in one step, so a full disk never leaves a half-written default.
     std::string error;
-    if (!platform::writeFileAtomically(s.saved.dataPath + "PRINTER.DAT", s.run.printerType.printerSelection + "\r\n", error))
+    if (!platform::writeFileAtomically(s.saved.dataPath + "PRINTER.DAT",
+                                       s.run.printerType.printerSelection + "\r\n", error))
       showWriteFailure(app);
   }
   setBuiltInCodes(s);
@@ -132,7 +136,8 @@ bool readDefaultPrinter(Settings& s) {
 
 void loadDefaultPrinter(App& app) {
   if (!readDefaultPrinter(app.settings)) {
-    showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."}, Beep::yes);
+    showMessage(app, {"Printer driver file not found!", "Driver must be in current, or SET directory."},
+                Beep::yes);
     return;
   }
   if (app.settings.run.printerType.laser()) downloadLaserFont(app);

@@ -1,7 +1,7 @@
 #include "print/printer_types.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "tests/support/test_app.h"
 
@@ -56,9 +56,9 @@ TEST(BuiltInCodes, EachTypeByteForByteAndTheFlagOrder) {
     PrinterCodes codes;
     int16_t fontLoaded;
   } cases[] = {
-      {"1", kType1, 0},     {"2N", kType2, 0},  {"3N", kType3, 0},
-      {"4", kLaser, 1},     {"", kCustom, 0},   // type 5 keeps what it had
-      {"12", kType2, 0},    {"43", kType3, 1},  // tested 1, laser, 3, 2: the last set flag wins
+      {"1", kType1, 0},  {"2N", kType2, 0}, {"3N", kType3, 0},
+      {"4", kLaser, 1},  {"", kCustom, 0},   // type 5 keeps what it had
+      {"12", kType2, 0}, {"43", kType3, 1},  // tested 1, laser, 3, 2: the last set flag wins
       {"14", kLaser, 1},
   };
   for (const Case& c : cases) {

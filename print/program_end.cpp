@@ -72,7 +72,7 @@ void exitProgram(App& app, int status) {
     if (reset) {
       // The program ends whether or not the printer takes the reset.
       try {
-        app.printer.printerWrite("\x1b" "E", true);
+        app.printer.printerWrite("\033E", true);
       } catch (const platform::PrinterFailure&) {
       }
     }

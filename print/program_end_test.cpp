@@ -1,8 +1,8 @@
 #include "print/program_end.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "core/number_form.h"
 #include "tests/support/test_app.h"
@@ -80,10 +80,10 @@ TEST(ProgramEnd, LaserResetQuestionAndWhatEachAnswerSends) {
     bool asked;
     std::string sent;
   } cases[] = {
-      {"laser, yes", "4", 0, 1, "y", true, "\x1b" "E\r\n"},
+      {"laser, yes", "4", 0, 1, "y", true, "\033E\r\n"},
       {"laser, no", "4", 0, 1, "n", true, ""},
       {"laser, other key", "4", 0, 1, "q", true, ""},
-      {"laser, automatic", "4", 1, 1, "", false, "\x1b" "E\r\n"},
+      {"laser, automatic", "4", 1, 1, "", false, "\033E\r\n"},
       {"laser without its codes, stale yes", "4", 0, 0, "", false, ""},
       {"type 1", "1", 0, 1, "", false, ""},
       {"type 1, automatic", "1", 1, 0, "", false, ""},
@@ -158,7 +158,7 @@ TEST(ProgramEnd, ClosesThePrinterDevice) {
   t.settings.run.printerType.laserFlag = "Y";
   t.settings.run.autoMode = 1;
   EXPECT_THROW(exitProgram(app), ProgramExit);
-  EXPECT_EQ(testing::readFile(path), "\x1b" "E\r\n");
+  EXPECT_EQ(testing::readFile(path), "\033E\r\n");
   // Closed: removing the file and writing again creates it anew.
   std::filesystem::remove(path);
   device.printerWrite("x", false);

@@ -44,7 +44,8 @@ std::string shippedDataFile(const std::string& program, const std::string& name)
   const std::string build = TERSEFILE_BUILD_PROGRAM;
   const std::string source = std::string(TERSEFILE_SOURCE_DATA) + "/" + name;
   std::error_code ec;
-  if (!program.empty() && !build.empty() && std::filesystem::equivalent(program, build, ec) && isRegularFile(source))
+  if (!program.empty() && !build.empty() && std::filesystem::equivalent(program, build, ec) &&
+      isRegularFile(source))
     return source;
   return "";
 }

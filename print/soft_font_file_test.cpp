@@ -221,8 +221,8 @@ TEST(SoftFontFile, GeneratorMakesTheCommittedFile) {
   if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   testing::TempDir dir;
   const std::string out = (dir.path() / "TINY3.SFP").string();
-  const std::string command = "python3 '" + (kSourceRoot / "tools" / "make_soft_font.py").string() +
-                              "' --output '" + out + "'";
+  const std::string command =
+      "python3 '" + (kSourceRoot / "tools" / "make_soft_font.py").string() + "' --output '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_TRUE(testing::readFile(out) == testing::readFile(kFontPath))
       << "data/TINY3.SFP differs from what tools/make_soft_font.py makes";

@@ -91,7 +91,8 @@ class Batch {
 int Batch::run() {
   // The printer device: --output, else TFPRINTER; a virtual printer learns
   // the printer type from the settings when it is written to.
-  const std::string target = options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  const std::string target =
+      options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
   const std::string startDirectory = system_.workingDirectory();
   if (target == "-")
     printer_.emplace(standardOutputPrinter());

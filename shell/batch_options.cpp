@@ -80,7 +80,8 @@ const ValueOption kValueOptions[] = {
 
 const ValueOption* valueOption(const std::string& name, char shortName) {
   for (const ValueOption& option : kValueOptions)
-    if ((!name.empty() && name == option.name) || (shortName != 0 && shortName == option.shortName)) return &option;
+    if ((!name.empty() && name == option.name) || (shortName != 0 && shortName == option.shortName))
+      return &option;
   return nullptr;
 }
 

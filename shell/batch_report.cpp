@@ -9,9 +9,12 @@ namespace tf {
 std::string batchReport(const std::string& document, const CrunchStats& stats) {
   const ReportFigures f = reportFigures(stats);
   const std::pair<const char*, int64_t> figures[] = {
-      {"Original file lines", f.originalLines}, {"Original file pages", f.originalPages},
-      {"Tersefile lines", f.tersefileLines},    {"Tersefile pages", f.tersefilePages},
-      {"Number of wraps", f.wraps},             {"Blank lines out", f.blankLinesOut},
+      {"Original file lines", f.originalLines},
+      {"Original file pages", f.originalPages},
+      {"Tersefile lines", f.tersefileLines},
+      {"Tersefile pages", f.tersefilePages},
+      {"Number of wraps", f.wraps},
+      {"Blank lines out", f.blankLinesOut},
       {"Pages saved", f.pagesSaved},
   };
   std::string report = "Document: " + document + "\n";

@@ -23,9 +23,9 @@ std::string trimmed(const std::string& text) {
 // same counters: its label (without the colon), then the figure as shown.
 TEST(BatchReport, SaysWhatTheCrunchReportShows) {
   const CrunchStats cases[] = {
-      {1001, 21, 22, 0, 0},      // a 1,000-line document in two columns
-      {11, 1, 0, 3, 7},          // ten lines, one column
-      {60, 4, 4, 0, 0},          // pages saved below zero
+      {1001, 21, 22, 0, 0},                       // a 1,000-line document in two columns
+      {11, 1, 0, 3, 7},                           // ten lines, one column
+      {60, 4, 4, 0, 0},                           // pages saved below zero
       {5000000000, 75757575, 0, 123456, 654321},  // beyond 32 bits
   };
   for (const CrunchStats& stats : cases) {

@@ -82,7 +82,8 @@ TEST(BoundedReading, AHundredMegabyteLineNeverFillsMemory) {
       {"a driver file", [&](App& app) { loadDriverFile(app, huge); }},
       {"TERSEFIL.CFG", [](App& app) { loadConfiguration(app.settings); }},
       {"the print job", [](App& app) { printCrunchedFile(app); }},
-      {"the viewer", [&](App& app) {
+      {"the viewer",
+       [&](App& app) {
          app.settings.run.inputFileName = huge;
          viewInputFile(app);
        }},

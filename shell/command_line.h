@@ -12,9 +12,9 @@ namespace tf {
 struct CommandLine {
   enum class Action { menus, document, render, batch, help, version, usageError };
   Action action = Action::menus;
-  std::string document;  // document: the tail, its words joined by blanks
+  std::string document;                     // document: the tail, its words joined by blanks
   std::vector<std::string> batchArguments;  // batch: the words after --batch
-  std::string error;     // usageError: what is wrong, without the program's name
+  std::string error;                        // usageError: what is wrong, without the program's name
 };
 
 // args: the arguments after the program's name.  The arguments of --render

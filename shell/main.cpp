@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
-#include "core/settings.h"
 #include "shell/batch_mode.h"
 #include "shell/command_line.h"
 #include "shell/printer_target.h"
@@ -126,7 +126,8 @@ int renderCommand(int argc, char** argv) {
   }
   const auto model = tf::printerModelForNumber(printer);
   if (!model) {
-    std::fprintf(stderr, "tersefile: --printer %s: the printer type must be 1, 2, 3, 4 or 5\n", printer.c_str());
+    std::fprintf(stderr, "tersefile: --printer %s: the printer type must be 1, 2, 3, 4 or 5\n",
+                 printer.c_str());
     return 2;
   }
   if (!tf::isVirtualPrinterTarget(files[1])) {
@@ -135,8 +136,8 @@ int renderCommand(int argc, char** argv) {
   }
   std::string error;
   const bool ok = tf::renderPrinterStream(
-      files[0], files[1], *model, [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); },
-      error);
+      files[0], files[1], *model,
+      [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); }, error);
   if (!ok) {
     std::fprintf(stderr, "tersefile: %s\n", error.c_str());
     return 1;
@@ -152,22 +153,15 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const tf::CommandLine line = tf::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
-    case tf::CommandLine::Action::help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case tf::CommandLine::Action::version:
-      std::printf("tersefile %s\n", TERSEFILE_VERSION);
-      return 0;
-    case tf::CommandLine::Action::render:
-      return renderCommand(argc, argv);
-    case tf::CommandLine::Action::batch:
-      return tf::runBatch(line.batchArguments, kUsage);
+    case tf::CommandLine::Action::help: std::fputs(kUsage, stdout); return 0;
+    case tf::CommandLine::Action::version: std::printf("tersefile %s\n", TERSEFILE_VERSION); return 0;
+    case tf::CommandLine::Action::render: return renderCommand(argc, argv);
+    case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage);
     case tf::CommandLine::Action::usageError:
       std::fprintf(stderr, "tersefile: %s\n%s", line.error.c_str(), kShortUsage);
       return 2;
     case tf::CommandLine::Action::menus:
-    case tf::CommandLine::Action::document:
-      break;
+    case tf::CommandLine::Action::document: break;
   }
   const std::string& tail = line.document;
 
@@ -190,10 +184,11 @@ int main(int argc, char** argv) {
     // screen, whatever screens they switch to themselves.
     if (auto clear = terminal->childScreenSwitch()) system.relayChildren(*clear);
     tf::Settings settings;
-    tf::platform::PrinterDevice printer = tf::printerDeviceFor(
-        environment("TFPRINTER"), settings, system.workingDirectory(), [&printerReports](const std::string& m) {
-          if (printerReports.size() < 20) printerReports.push_back(m);
-        });
+    tf::platform::PrinterDevice printer =
+        tf::printerDeviceFor(environment("TFPRINTER"), settings, system.workingDirectory(),
+                             [&printerReports](const std::string& m) {
+                               if (printerReports.size() < 20) printerReports.push_back(m);
+                             });
     tf::App app{settings, console, system, printer};
     try {
       tf::startProgram(app, tail);
@@ -206,12 +201,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
     std::fprintf(stderr, "tersefile: %s\n", e.what());
-    for (const std::string& m : printerReports) std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    for (const std::string& m : printerReports)
+      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
     return 2;
   }
   if (!printerReports.empty()) {
     terminal.reset();
-    for (const std::string& m : printerReports) std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    for (const std::string& m : printerReports)
+      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
   }
   return status;
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/number_form.h"
+#include "core/paths.h"
 #include "crunch/crunch_document.h"
 #include "crunch/engine/layout.h"
 #include "files/directory.h"
@@ -17,8 +19,6 @@
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "print/shipped_files.h"
-#include "core/number_form.h"
-#include "core/paths.h"
 #include "shell/settings_files.h"
 #include "ui/color_setup.h"
 #include "ui/dialogs.h"
@@ -237,13 +237,15 @@ MenuTable buildMenuTable(const Settings& s) {
   // through the code page 437 screen.
   const std::string name = bracketed(upperCase(screenText(s.run.inputFileName)));
   MenuTable m{};
-  m[0] = {" F)ile  ", " Select file mask " + bracketed(upperCase(screenText(s.run.fileMask))), " Change directory ",
-          " Select a file for crunching " + name, " Shell to DOS ", " Quit program "};
+  m[0] = {" F)ile  ",           " Select file mask " + bracketed(upperCase(screenText(s.run.fileMask))),
+          " Change directory ", " Select a file for crunching " + name,
+          " Shell to DOS ",     " Quit program "};
   m[0][10] = "Choose and view files";
-  m[1] = {" P)rinter  ", " Print current crunched file " + name, " Send Formfeed to printer ",
-          " Preview first page ", " Create custom printer driver ", " Load custom printer driver "};
+  m[1] = {" P)rinter  ",          " Print current crunched file " + name, " Send Formfeed to printer ",
+          " Preview first page ", " Create custom printer driver ",       " Load custom printer driver "};
   m[1][10] = "Print and preview";
-  m[2] = {" L)ayout  ", " *One or two columns [" + s.saved.columnsFlag, " *Print graphic characters [" + s.saved.graphicsFlag,
+  m[2] = {" L)ayout  ", " *One or two columns [" + s.saved.columnsFlag,
+          " *Print graphic characters [" + s.saved.graphicsFlag,
           " *Add left margin [" + s.saved.leftMarginFlag};
   m[2][10] = "Layout pages";
   m[3] = {" S)etup  ",
@@ -255,7 +257,8 @@ MenuTable buildMenuTable(const Settings& s) {
           "  Save configuration (becomes default) "};
   m[3][10] = "Set Program parameters and defaults.";
   m[4] = {" C)runch  ", " Crunch current file " + name,
-          " Delete temporary file " + bracketed(upperCase(screenText(s.run.tempFilePath))), " View input file " + name};
+          " Delete temporary file " + bracketed(upperCase(screenText(s.run.tempFilePath))),
+          " View input file " + name};
   m[4][10] = "Crunch";
   m[5] = {" H)elp  ", " Read manual ", " Information on Other products "};
   m[5][10] = "Get Help";
@@ -338,8 +341,9 @@ void mainLoop(App& app) {
     con.setTextMode();
     s.dialog.mouseButton.clear();
     MenuTable menus = buildMenuTable(s);
-    s.run.menuChoice = runMenuBar(app, menus, s.saved.colors.foreColor, s.saved.colors.backColor, s.saved.colors.backgroundChar,
-                              s.run.windowTitle, s.run.nextMenu, s.run.nextItem, s.run.mousePresent);
+    s.run.menuChoice = runMenuBar(app, menus, s.saved.colors.foreColor, s.saved.colors.backColor,
+                                  s.saved.colors.backgroundChar, s.run.windowTitle, s.run.nextMenu,
+                                  s.run.nextItem, s.run.mousePresent);
     dispatchChoice(app, s.run.menuChoice);
   }
 }

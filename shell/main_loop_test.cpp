@@ -58,12 +58,31 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
     std::vector<std::string> answers;  // what the command asks, answered in turn
     int16_t menu, item;
   } cases[] = {
-      {1, {"\r"}, 0, 1}, {2, {"\r"}, 0, 3}, {3, {"x", "\r", "\r"}, 0, 3}, {4, {"exit\r"}, 0, 1},
-      {5, {"n"}, 0, 1}, {11, {"x"}, 0, 4}, {12, {}, 1, 1}, {13, {"\r"}, 1, 1}, {14, {"x\r"}, 1, 1},
-      {15, {"x", "\r", "\r"}, 1, 1}, {21, {}, 2, 2}, {22, {}, 2, 3}, {23, {}, 2, 1}, {31, {"1\r", "\r"}, 1, 1},
-      {32, {"\r"}, 3, 3}, {33, {"\r"}, 3, 3}, {34, {"7\r", "0\r", "y\r", "4\r", "n"}, 3, 5},
-      {35, {"\r"}, 3, 6}, {36, {"n"}, 0, 1}, {41, {}, 1, 1}, {42, {"n"}, 0, 4}, {43, {}, 4, 1},
-      {52, {}, 5, 1}, {-1, {}, 0, 7}, {99, {}, 0, 7},
+      {1, {"\r"}, 0, 1},
+      {2, {"\r"}, 0, 3},
+      {3, {"x", "\r", "\r"}, 0, 3},
+      {4, {"exit\r"}, 0, 1},
+      {5, {"n"}, 0, 1},
+      {11, {"x"}, 0, 4},
+      {12, {}, 1, 1},
+      {13, {"\r"}, 1, 1},
+      {14, {"x\r"}, 1, 1},
+      {15, {"x", "\r", "\r"}, 1, 1},
+      {21, {}, 2, 2},
+      {22, {}, 2, 3},
+      {23, {}, 2, 1},
+      {31, {"1\r", "\r"}, 1, 1},
+      {32, {"\r"}, 3, 3},
+      {33, {"\r"}, 3, 3},
+      {34, {"7\r", "0\r", "y\r", "4\r", "n"}, 3, 5},
+      {35, {"\r"}, 3, 6},
+      {36, {"n"}, 0, 1},
+      {41, {}, 1, 1},
+      {42, {"n"}, 0, 4},
+      {43, {}, 4, 1},
+      {52, {}, 5, 1},
+      {-1, {}, 0, 7},
+      {99, {}, 0, 7},
   };
   for (const auto& c : cases) {
     AtTheMenu f;
@@ -127,9 +146,9 @@ TEST_F(MainLoopTest, WrapPointReplies) {
     int16_t saved;
     bool message;
   } cases[] = {
-      {"\r", 70, false},   {"abc\r", 0, false}, {"65.5\r", 66, false}, {"64.5\r", 64, false},
-      {"0\r", 0, false},   {"255\r", 255, false}, {"256\r", 70, true}, {"-3\r", 70, true},
-      {"99999\r", 70, true},
+      {"\r", 70, false},     {"abc\r", 0, false}, {"65.5\r", 66, false},
+      {"64.5\r", 64, false}, {"0\r", 0, false},   {"255\r", 255, false},
+      {"256\r", 70, true},   {"-3\r", 70, true},  {"99999\r", 70, true},
   };
   for (const auto& c : cases) {
     AtTheMenu f;
@@ -225,7 +244,7 @@ TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
   setBuiltInCodes(t.settings);
   t.terminal.answerLines("\r");  // the report's OK
   dispatchChoice(t.app, 41);
-  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
+  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\0331";
   std::string expected = setup + setup + setup;
   EXPECT_EQ(t.printed.data, expected);
   EXPECT_TRUE(t.terminal.scriptEmpty());
@@ -321,10 +340,11 @@ struct DriverRig {
 
 TEST(LoadPrinterDriver, AFiveLineFileChosenInThePickerIsInForce) {
   DriverRig rig;
-  rig.dir.write("EPSON.TFP", "\x1bM\r\n\x0f\r\n\r\n\x1b\x00" "1\r\n\x1b@"s);  // the last line may lack its end
+  rig.dir.write("EPSON.TFP",
+                "\x1bM\r\n\x0f\r\n\r\n\x1b\x00"s + "1\r\n\x1b@");  // the last line may lack its end
   rig.type("EPSON.TFP\rY\r");  // the name typed in the picker, confirmed; OK
   loadPrinterDriver(rig.t.app);
-  const std::vector<std::string> loaded = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00" "1"s, "\x1b@"s};
+  const std::vector<std::string> loaded = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00"s + "1", "\x1b@"s};
   EXPECT_EQ(codes(rig.t.settings), loaded);
   EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
   EXPECT_EQ(rig.t.settings.run.fileMask, "*.TFP");
@@ -338,8 +358,8 @@ TEST(LoadPrinterDriver, AFourLineFileGivesTheErrorAndThePickerAgain) {
   rig.t.settings.run.printerCodes.resetCode = "old";
   rig.dir.write("SHORT.TFP", "a\r\nb\r\nc\r\nd\r\n");
   rig.type("SHORT.TFP\rY");
-  rig.type("\r");    // OK on the error
-  rig.type("\rY");   // no name, "No File, Correct?" yes: no choice
+  rig.type("\r");   // OK on the error
+  rig.type("\rY");  // no name, "No File, Correct?" yes: no choice
   loadPrinterDriver(rig.t.app);
   EXPECT_TRUE(rig.t.everShown(16, "ERROR....Filename error...try again..."));
   EXPECT_EQ(rig.t.terminal.beepCount(), 1);

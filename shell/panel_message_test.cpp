@@ -15,7 +15,8 @@ using testing::TestApp;
 TEST(PanelMessage, OneLineOfThePanelAndThePrintersReasonOnce) {
   TestApp t;
   t.startLikeProgram();
-  writeMessage(t.app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."});
+  writeMessage(t.app, {"FILE ERROR...", "Make sure you have crunched a file before printing",
+                       "Check your printer too."});
   showPrinterReason(t.app, "the printer command ended with status 1");
   EXPECT_EQ(panelMessage(t.console),
             "FILE ERROR... Make sure you have crunched a file before printing Check your printer too. "

@@ -26,15 +26,16 @@ platform::PrinterDevice printerDeviceFor(const std::string& target, const Settin
     }
     auto printer = std::make_shared<CupsPdfPrinter>(
         open, [&settings] { return printerModelFor(settings.run.printerType); }, title, std::move(report));
-    return platform::PrinterDevice(
-        [printer](platform::PrinterWait& wait, std::string& error) { return printer->openSink(wait, error); });
+    return platform::PrinterDevice([printer](platform::PrinterWait& wait, std::string& error) {
+      return printer->openSink(wait, error);
+    });
   }
   if (!isVirtualPrinterTarget(target)) return platform::PrinterDevice::forTarget(target, startDirectory);
-  return platform::PrinterDevice([&settings, report = std::move(report), target](platform::PrinterWait&,
-                                                                                 std::string& error) {
-    return openVirtualPrinterSink(
-        target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error);
-  });
+  return platform::PrinterDevice(
+      [&settings, report = std::move(report), target](platform::PrinterWait&, std::string& error) {
+        return openVirtualPrinterSink(
+            target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error);
+      });
 }
 
 }  // namespace tf

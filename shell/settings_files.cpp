@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/atomic_file.h"
 #include "core/number_form.h"
+#include "platform/atomic_file.h"
 
 namespace tf {
 namespace {
@@ -93,8 +93,9 @@ bool readInto(ValueReader& in, std::string& field) {
 void loadConfiguration(Settings& s) {
   ValueReader in(s.saved.dataPath + "TERSEFIL.CFG");
   bool complete = readInto(in, s.saved.savedWrapPoint, usableWrapPoint) &&
-                  readInto(in, s.saved.savedLinesPerPage, usableLinesPerPage) && readInto(in, s.saved.dataPath) &&
-                  readInto(in, s.saved.graphicsFlag) && readInto(in, s.saved.columnsFlag) && readInto(in, s.saved.leftMarginFlag);
+                  readInto(in, s.saved.savedLinesPerPage, usableLinesPerPage) &&
+                  readInto(in, s.saved.dataPath) && readInto(in, s.saved.graphicsFlag) &&
+                  readInto(in, s.saved.columnsFlag) && readInto(in, s.saved.leftMarginFlag);
   if (!complete) {
     s.run.configLoadFailed = 1;
     return;
@@ -112,12 +113,13 @@ bool readScreenColors(Settings& s) {
 }
 
 std::string configurationText(const Settings& s) {
-  return lines({numberForm(s.saved.savedWrapPoint), numberForm(s.saved.savedLinesPerPage), s.saved.dataPath, s.saved.graphicsFlag,
-                s.saved.columnsFlag, s.saved.leftMarginFlag});
+  return lines({numberForm(s.saved.savedWrapPoint), numberForm(s.saved.savedLinesPerPage), s.saved.dataPath,
+                s.saved.graphicsFlag, s.saved.columnsFlag, s.saved.leftMarginFlag});
 }
 
 std::string screenColorsText(const Settings& s) {
-  return lines({numberForm(s.saved.colors.foreColor), numberForm(s.saved.colors.backColor), numberForm(s.saved.colors.backgroundChar)});
+  return lines({numberForm(s.saved.colors.foreColor), numberForm(s.saved.colors.backColor),
+                numberForm(s.saved.colors.backgroundChar)});
 }
 
 bool writeConfigurationFile(const Settings& s, std::string& error) {

@@ -76,8 +76,8 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatCannotBeRead) {
       {"empty", "", 0, 0, nullptr, "keep", 1},
       {"garbage number", "sixty\r\n 40 \r\n", 0, 0, nullptr, "keep", 1},
       {"beyond 16 bits", " 70000 \r\n 40 \r\n", 0, 0, nullptr, "keep", 1},
-      {"wrap point out of range counts as automatic", " 300 \r\n 101 \r\n/d/\r\nON]\r\n1-COL]\r\nOFF]\r\n", 0, 0,
-       "/d/", "ON]", 0},
+      {"wrap point out of range counts as automatic", " 300 \r\n 101 \r\n/d/\r\nON]\r\n1-COL]\r\nOFF]\r\n", 0,
+       0, "/d/", "ON]", 0},
       {"path cut at a comma", " 1 \r\n 2 \r\n/a,b/\r\nON]\r\n1-COL]\r\nOFF]\r\n", 1, 2, "/a", "ON]", 0},
       {"huge line", " 64 \r\n" + std::string(200000, '4') + "\r\n", 64, 0, nullptr, "keep", 1},
   };

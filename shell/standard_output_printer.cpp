@@ -57,9 +57,10 @@ class StandardOutputSink : public platform::PrinterSink {
 }  // namespace
 
 platform::PrinterDevice standardOutputPrinter() {
-  return platform::PrinterDevice([](platform::PrinterWait&, std::string&) -> std::unique_ptr<platform::PrinterSink> {
-    return std::make_unique<StandardOutputSink>();
-  });
+  return platform::PrinterDevice(
+      [](platform::PrinterWait&, std::string&) -> std::unique_ptr<platform::PrinterSink> {
+        return std::make_unique<StandardOutputSink>();
+      });
 }
 
 }  // namespace tf

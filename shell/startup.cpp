@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "core/number_form.h"
+#include "core/paths.h"
 #include "crunch/crunch_document.h"
 #include "crunch/engine/layout.h"
 #include "files/directory.h"
@@ -10,8 +12,6 @@
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "shell/main_loop.h"
-#include "core/number_form.h"
-#include "core/paths.h"
 #include "shell/settings_files.h"
 #include "ui/dialogs.h"
 
@@ -51,7 +51,8 @@ void loadScreenColors(App& app) {
 void showPrinterReminder(App& app) {
   Console& con = app.console;
   con.clearScreen();
-  showMessage(app, {"Make sure your printer is on and has paper!", "Printer MUST be on-line throughout your session."});
+  showMessage(app, {"Make sure your printer is on and has paper!",
+                    "Printer MUST be on-line throughout your session."});
 }
 
 void loadStartSettings(App& app) {
@@ -102,7 +103,8 @@ void startProgram(App& app, const std::string& commandTail) {
 // The end of an automatic run that went wrong: what neither the crunch nor
 // the print job reported itself ends the document's run here.
 void showAutomaticError(App& app, const std::string& reason) {
-  writeMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."}, Beep::yes);
+  writeMessage(app, {"Error in automatic execution!", "Probable cause is invalid file specification."},
+               Beep::yes);
   showPrinterReason(app, reason);
   waitOk(app);
 }

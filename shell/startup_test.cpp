@@ -23,9 +23,9 @@ TEST(ReadEnvironment, SetsSavedValuesAndTheDataPath) {
       {{{"TFLINE", "  65.5"}}, 66, 0, ""},
       {{{"TFLINE", "64.5"}}, 64, 0, ""},
       {{{"TFLINE", "abc"}}, 0, 0, ""},
-      {{{"TFLINE", "300"}}, 0, 0, ""},        // beyond what the crunch takes: automatic
-      {{{"TFLINE", "99999999"}}, 0, 0, ""},   // beyond 16 bits: skipped
-      {{{"tfline", "60"}}, 0, 0, ""},         // names are case-sensitive
+      {{{"TFLINE", "300"}}, 0, 0, ""},       // beyond what the crunch takes: automatic
+      {{{"TFLINE", "99999999"}}, 0, 0, ""},  // beyond 16 bits: skipped
+      {{{"tfline", "60"}}, 0, 0, ""},        // names are case-sensitive
       {{{"TFLENGTH", "60"}}, 0, 60, ""},
       {{{"TFLENGTH", "1"}}, 0, 0, ""},
       {{{"TERSEFIL", "/opt/tf"}}, 0, 0, "/opt/tf/"},
@@ -108,7 +108,7 @@ TEST_F(AutomaticModeTest, CrunchesPrintsAndEndsWithStatusZero) {
   EXPECT_EQ(t.settings.run.crunchStats.blanksRemoved, 1);
   // The set-up strings of the one block, then those of the print job, then
   // the 53 lines of the block.
-  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\x1b" "1";
+  std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\0331";
   std::string expectedStart = setup + setup + " Tersefile Page 1  -- MEMO.TXT";
   EXPECT_EQ(t.printed.data.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(t.printed.data.size(), setup.size() * 2 + crunched.size());
@@ -130,7 +130,11 @@ TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
   // The reminder; one printer message while crunching and four more as the
   // job starts; then the job's own file error.
-  t.terminal.typeText("\r" "\r" "\r\r\r\r" "\r");
+  t.terminal.typeText(
+      "\r"
+      "\r"
+      "\r\r\r\r"
+      "\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_EQ(t.terminal.beepCount(), 6);
@@ -139,7 +143,11 @@ TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
 TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {
   std::filesystem::remove(dir.path() / "PRINTER.DAT");
   // The reminder, the missing-file message, then type 1 made the default.
-  t.terminal.answerLines("\r" "\r" "1\r" "y\r");
+  t.terminal.answerLines(
+      "\r"
+      "\r"
+      "1\r"
+      "y\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
   EXPECT_EQ(dir.read("PRINTER.DAT"), "1\r\n");
 }

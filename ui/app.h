@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "core/settings.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
-#include "core/settings.h"
 #include "ui/console.h"
 
 namespace tf {

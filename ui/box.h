@@ -29,8 +29,7 @@ void drawBox(Console& console, const std::string& title, int16_t row, int16_t co
              int16_t height, int16_t style, int16_t foreground, int16_t background, int16_t fillChar);
 
 inline void drawBox(App& app, const std::string& title, int16_t row, int16_t column, int16_t width,
-                    int16_t height, int16_t style, int16_t foreground, int16_t background,
-                    int16_t fillChar) {
+                    int16_t height, int16_t style, int16_t foreground, int16_t background, int16_t fillChar) {
   drawBox(app.console, title, row, column, width, height, style, foreground, background, fillChar);
 }
 

@@ -33,12 +33,9 @@ TEST(DrawBox, EachStyleDrawsItsBorderAroundABlankInterior) {
     int16_t style;
     std::vector<std::string> expected;
   } cases[] = {
-      {1, {"╔════╗", "║    ║", "║    ║", "╚════╝"}},
-      {2, {"┌────┐", "│    │", "│    │", "└────┘"}},
-      {3, {"╒════╕", "│    │", "│    │", "╘════╛"}},
-      {4, {"░░░░░░", "      ", "      ", "░░░░░░"}},
-      {0, {"      ", "      ", "      ", "      "}},
-      {5, {"      ", "      ", "      ", "      "}},
+      {1, {"╔════╗", "║    ║", "║    ║", "╚════╝"}},  {2, {"┌────┐", "│    │", "│    │", "└────┘"}},
+      {3, {"╒════╕", "│    │", "│    │", "╘════╛"}},  {4, {"░░░░░░", "      ", "      ", "░░░░░░"}},
+      {0, {"      ", "      ", "      ", "      "}},  {5, {"      ", "      ", "      ", "      "}},
       {-1, {"      ", "      ", "      ", "      "}},
   };
   for (const auto& c : cases) {
@@ -93,11 +90,12 @@ TEST(DrawBox, TitleIsCentredToTheEvenHalfColumnInInverse) {
     EXPECT_EQ(t.text(2, c.startColumn, end), " " + title + " ");
     for (int col = c.startColumn; col <= end; ++col) ASSERT_EQ(t.attr(2, col), TestApp::colors(kBg, kFg));
     if (c.startColumn > 1) {
-      EXPECT_EQ(t.text(2, 1, c.startColumn - 1), "╔" + [&] {
-        std::string s;
-        for (int i = 2; i < c.startColumn; ++i) s += "═";
-        return s;
-      }());
+      EXPECT_EQ(
+          t.text(2, 1, c.startColumn - 1), "╔" + [&] {
+            std::string s;
+            for (int i = 2; i < c.startColumn; ++i) s += "═";
+            return s;
+          }());
       EXPECT_EQ(t.attr(2, c.startColumn - 1), TestApp::colors(kFg, kBg));
     }
     EXPECT_EQ(t.console.attribute(), TestApp::colors(kFg, kBg));
@@ -127,7 +125,8 @@ TEST(DrawBox, TitleOfTheWholeInsideCoversTheCornersAndALongerOneIsDropped) {
 TEST(DrawBox, FillStyleWithABlankLeavesOnlyTheTitleVisible) {
   TestApp t;
   drawBox(t.console, "LIST", 4, 1, 20, 4, 4, kFg, kBg, 32);
-  for (int r = 4; r <= 7; ++r) EXPECT_EQ(t.text(r, 1, 20), r == 4 ? "        LIST        " : std::string(20, ' '));
+  for (int r = 4; r <= 7; ++r)
+    EXPECT_EQ(t.text(r, 1, 20), r == 4 ? "        LIST        " : std::string(20, ' '));
   EXPECT_EQ(t.attr(4, 8), TestApp::colors(kBg, kFg));
   EXPECT_EQ(t.attr(4, 13), TestApp::colors(kBg, kFg));
   EXPECT_EQ(t.attr(4, 14), TestApp::colors(kFg, kBg));

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
 #include "core/number_form.h"
+#include "platform/cp437.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 

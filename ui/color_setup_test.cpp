@@ -17,7 +17,8 @@ using testing::TestApp;
 
 void prepare(TestApp& t, int fore = 7, int back = 0, int fill = 177) {
   t.startLikeProgram();
-  t.settings.saved.colors = {static_cast<int16_t>(fore), static_cast<int16_t>(back), static_cast<int16_t>(fill)};
+  t.settings.saved.colors = {static_cast<int16_t>(fore), static_cast<int16_t>(back),
+                             static_cast<int16_t>(fill)};
   t.terminal.setIdleLimit(5);
 }
 
@@ -94,14 +95,18 @@ TEST(ColourScreen, SwatchesInTheirOwnColoursOnBlack) {
   };
   const std::vector<Row> rows = {
       {3, "    [ 0 ] BLACK                  Foreground Colors", {{11, 15, 112}}},
-      {5, "    [ 1 ] █████    [ 2 ] █████    [ 3 ] █████    [ 4 ] █████    [ 5 ] █████",
+      {5,
+       "    [ 1 ] █████    [ 2 ] █████    [ 3 ] █████    [ 4 ] █████    [ 5 ] █████",
        {{1, 15, 1}, {16, 30, 2}, {31, 45, 3}, {46, 60, 4}, {61, 75, 5}}},
-      {7, "    [ 6 ] █████    [ 7 ] █████    [ 8 ] █████    [ 9 ] █████    [10 ] █████",
+      {7,
+       "    [ 6 ] █████    [ 7 ] █████    [ 8 ] █████    [ 9 ] █████    [10 ] █████",
        {{1, 15, 6}, {16, 30, 7}, {31, 45, 8}, {46, 60, 9}, {61, 75, 10}}},
-      {9, "   [ 11 ] █████   [ 12 ] █████   [ 13 ] █████   [ 14 ] █████   [ 15 ] █████",
+      {9,
+       "   [ 11 ] █████   [ 12 ] █████   [ 13 ] █████   [ 14 ] █████   [ 15 ] █████",
        {{1, 15, 11}, {16, 30, 12}, {31, 45, 13}, {46, 60, 14}, {61, 75, 15}}},
       {11, " [ 0 ]BLACK                Background Colors", {{7, 11, 112}}},
-      {13, " [ 1 ]█████ [ 2 ]█████ [ 3 ]█████ [ 4 ]█████ [ 5 ]█████ [ 6 ]█████ [ 7 ]█████",
+      {13,
+       " [ 1 ]█████ [ 2 ]█████ [ 3 ]█████ [ 4 ]█████ [ 5 ]█████ [ 6 ]█████ [ 7 ]█████",
        {{1, 11, 1}, {12, 22, 2}, {23, 33, 3}, {34, 44, 4}, {45, 55, 5}, {56, 66, 6}, {67, 77, 7}}},
   };
   for (int r = 1; r <= 14; ++r) {
@@ -208,12 +213,24 @@ TEST(ColourKeyboard, CharacterScreenInTheChosenColours) {
   answer(t, {"14\r", "1\r", "y\r"});
   EXPECT_FALSE(runColours(t));
   const std::string shades = "                           ░░░░░░░      ▒▒▒▒▒▒▒      ▓▓▓▓▓▓▓";
-  const std::vector<std::string> want = {
-      "", "", "", "                    BACKGROUND CHARACTERS FOR MENU SCREEN", "", "",
-      "                0             1            2            3", "", shades, shades, shades, shades, shades, ""};
+  const std::vector<std::string> want = {"",
+                                         "",
+                                         "",
+                                         "                    BACKGROUND CHARACTERS FOR MENU SCREEN",
+                                         "",
+                                         "",
+                                         "                0             1            2            3",
+                                         "",
+                                         shades,
+                                         shades,
+                                         shades,
+                                         shades,
+                                         shades,
+                                         ""};
   for (int r = 1; r <= 14; ++r) {
     EXPECT_EQ(trimmed(t.row(r)), want[r - 1]) << "row " << r;
-    for (int c = 1; c <= Console::kCols; ++c) ASSERT_EQ(t.attr(r, c), TestApp::colors(14, 1)) << r << "," << c;
+    for (int c = 1; c <= Console::kCols; ++c)
+      ASSERT_EQ(t.attr(r, c), TestApp::colors(14, 1)) << r << "," << c;
   }
   EXPECT_EQ(trimmed(t.text(16, 12, 68)), "Enter the number for the background character (0-3):");
   EXPECT_EQ(trimmed(t.text(18, 12, 68)), "Enter 0 for no background");

@@ -24,29 +24,60 @@ TEST(PauseForInput, EndsWhenAKeyOrAButtonArrivesElseLastsItsTime) {
     double ends;  // virtual seconds
   } cases[] = {
       {"nothing comes", [](TestApp&) {}, 0.1},
-      {"a key", [](TestApp& t) { t.terminal.pause(0.03); t.terminal.typeText("k"); }, 0.03},
-      {"a press", [](TestApp& t) { t.terminal.pause(0.04); t.terminal.pressMouse(3, 3); }, 0.04},
-      {"a press taken in by a key read", [](TestApp& t) { t.terminal.pressMouse(3, 3); t.console.readKey(); }, 0},
-      {"a press reported already", [](TestApp& t) { t.terminal.pressMouse(3, 3); t.console.mouseStatus(); }, 0.1},
-      {"a pointer move", [](TestApp& t) { t.terminal.pause(0.02); t.terminal.moveMouse(4, 4); }, 0.1},
-      {"a key after a move", [](TestApp& t) {
+      {"a key",
+       [](TestApp& t) {
+         t.terminal.pause(0.03);
+         t.terminal.typeText("k");
+       },
+       0.03},
+      {"a press",
+       [](TestApp& t) {
+         t.terminal.pause(0.04);
+         t.terminal.pressMouse(3, 3);
+       },
+       0.04},
+      {"a press taken in by a key read",
+       [](TestApp& t) {
+         t.terminal.pressMouse(3, 3);
+         t.console.readKey();
+       },
+       0},
+      {"a press reported already",
+       [](TestApp& t) {
+         t.terminal.pressMouse(3, 3);
+         t.console.mouseStatus();
+       },
+       0.1},
+      {"a pointer move",
+       [](TestApp& t) {
+         t.terminal.pause(0.02);
+         t.terminal.moveMouse(4, 4);
+       },
+       0.1},
+      {"a key after a move",
+       [](TestApp& t) {
          t.terminal.pause(0.02);
          t.terminal.moveMouse(4, 4);
          t.terminal.pause(0.05);
          t.terminal.typeText("k");
-       }, 0.07},
-      {"a key waiting already", [](TestApp& t) {
+       },
+       0.07},
+      {"a key waiting already",
+       [](TestApp& t) {
          t.terminal.typeText("k");
          t.console.mouseStatus();  // taken in, not read
-       }, 0},
-      {"a key while a button is held", [](TestApp& t) {
+       },
+       0},
+      {"a key while a button is held",
+       [](TestApp& t) {
          t.terminal.pressMouse(3, 3);
          t.console.mouseStatus();
          t.terminal.typeText("k");
          t.console.mouseStatus();
          t.terminal.pause(0.05);
          t.terminal.typeText("j");
-       }, 0.1},
+       },
+       0.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 #include "ui/dialogs.h"
 
-#include "platform/cp437.h"
 #include "core/number_form.h"
+#include "platform/cp437.h"
 #include "ui/screen_text.h"
 
 namespace tf {
@@ -58,7 +58,6 @@ void label(App& app, const std::string& text) {
   app.console.printText(text);
   normalColors(app);
 }
-
 
 bool between(int value, int low, int high) { return value >= low && value <= high; }
 

@@ -72,7 +72,6 @@ void okBoxAt(App& app);
 // comes first, shows the pointer when a mouse is present, and reports
 // the pointer's 0-based cell and "DOWN" while the left or right button is
 // held, else "UP".
-void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button,
-               const std::string& mousePresent);
+void pollMouse(App& app, int16_t& column, int16_t& row, std::string& button, const std::string& mousePresent);
 
 }  // namespace tf

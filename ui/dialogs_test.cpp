@@ -156,9 +156,7 @@ TEST(OkBoxAt, DrawsASmallBoxAtItsCorner) {
   t.settings.dialog.okCol = 40;
   t.terminal.pressEnter();
   okBoxAt(t.app);
-  expectPiece(t, {{3, 40, "╔════╗", "nnnnnn"},
-                  {4, 40, "║ OK ║", "niiiin"},
-                  {5, 40, "╚════╝", "nnnnnn"}});
+  expectPiece(t, {{3, 40, "╔════╗", "nnnnnn"}, {4, 40, "║ OK ║", "niiiin"}, {5, 40, "╚════╝", "nnnnnn"}});
   expectUntouchedOutside(t, 3, 40, 5, 45);
   EXPECT_EQ(t.console.attribute(), kNormal);
 }
@@ -169,7 +167,12 @@ TEST(YesNoDialogs, AnswerIsTheKeyInUpperCase) {
   struct Case {
     std::string key;
     std::string answer;
-  } cases[] = {{"y", "Y"}, {"Y", "Y"}, {"n", "N"}, {"q", "Q"}, {"\r", "\r"}, {"\x1b", "\x1b"},
+  } cases[] = {{"y", "Y"},
+               {"Y", "Y"},
+               {"n", "N"},
+               {"q", "Q"},
+               {"\r", "\r"},
+               {"\x1b", "\x1b"},
                {key::extended(key::kUp), key::extended(key::kUp)},
                {key::extended(key::kF10), key::extended(key::kF10)}};
   for (Dialog dialog : {askYesNo, askYesNoAt}) {
@@ -254,8 +257,8 @@ TEST(WaitOk, AClickOnAnyOfTheTwelveButtonCellsEndsIt) {
 }
 
 TEST(WaitOk, AClickOnTheFrameOrBesideTheButtonKeepsItWaiting) {
-  const int misses[][2] = {{15, 70}, {15, 74}, {16, 69}, {17, 69}, {17, 74}, {18, 74},
-                           {19, 71}, {17, 40}, {20, 71}, {1, 1}};
+  const int misses[][2] = {{15, 70}, {15, 74}, {16, 69}, {17, 69}, {17, 74},
+                           {18, 74}, {19, 71}, {17, 40}, {20, 71}, {1, 1}};
   for (const auto& m : misses) {
     ClickOutcome o = clickOn(waitOk, m[0], m[1], [](TestApp& t) { showMessagePanel(t.app); });
     EXPECT_FALSE(o.endedByClick) << m[0] << "," << m[1];
@@ -268,8 +271,8 @@ void panelFirst(TestApp& t) { showMessagePanel(t.app); }
 
 TEST(AskYesNo, OnlyTheLabelCellsAnswer) {
   const Click clicks[] = {
-      {16, 70, "Y"}, {16, 71, "Y"}, {16, 72, "Y"}, {18, 70, "N"}, {18, 71, "N"}, {18, 72, "N"},
-      {17, 70, nullptr},  // the middle "╠═══╣" row
+      {16, 70, "Y"},     {16, 71, "Y"},     {16, 72, "Y"},     {18, 70, "N"},
+      {18, 71, "N"},     {18, 72, "N"},     {17, 70, nullptr},  // the middle "╠═══╣" row
       {17, 72, nullptr}, {15, 71, nullptr}, {19, 71, nullptr},  // top and bottom frame
       {16, 69, nullptr}, {16, 73, nullptr}, {18, 73, nullptr},  // sides
       {17, 30, nullptr},                                        // the panel
@@ -296,8 +299,8 @@ void pickerSelector(TestApp& t) {
 
 TEST(AskYesNoAt, OnlyTheLabelCellsAnswerAndTheButtonStaysDown) {
   const Click clicks[] = {
-      {19, 76, "Y"}, {19, 77, "Y"}, {19, 78, "Y"}, {21, 76, "N"}, {21, 77, "N"}, {21, 78, "N"},
-      {20, 77, nullptr},                                        // the middle row
+      {19, 76, "Y"},     {19, 77, "Y"},     {19, 78, "Y"},     {21, 76, "N"},
+      {21, 77, "N"},     {21, 78, "N"},     {20, 77, nullptr},  // the middle row
       {18, 77, nullptr}, {22, 77, nullptr},                     // top and bottom frame
       {19, 75, nullptr}, {19, 79, nullptr}, {21, 79, nullptr},  // sides
       {19, 74, nullptr},
@@ -325,9 +328,9 @@ void pickerOkBox(TestApp& t) {
 
 TEST(OkBoxAt, OnlyTheFourCellsOfOkCount) {
   const Click clicks[] = {
-      {21, 76, ""}, {21, 77, ""}, {21, 78, ""}, {21, 79, ""},
-      {21, 75, nullptr}, {21, 80, nullptr},  // sides
-      {20, 77, nullptr}, {22, 77, nullptr},  // top and bottom
+      {21, 76, ""},      {21, 77, ""},      {21, 78, ""},
+      {21, 79, ""},      {21, 75, nullptr}, {21, 80, nullptr},  // sides
+      {20, 77, nullptr}, {22, 77, nullptr},                     // top and bottom
       {10, 10, nullptr},
   };
   for (const auto& c : clicks) {
@@ -560,7 +563,7 @@ TEST(PollMouse, ReportsZeroBasedCellAndLeftOrRightButton) {
     int16_t expectRow, expectCol;
     const char* button;
   } cases[] = {
-      {1, 1, 0, 0, 0, "UP"},   {5, 10, 0, 4, 9, "UP"},     {25, 80, 1, 24, 79, "DOWN"},
+      {1, 1, 0, 0, 0, "UP"},       {5, 10, 0, 4, 9, "UP"},    {25, 80, 1, 24, 79, "DOWN"},
       {12, 40, 2, 11, 39, "DOWN"}, {12, 40, 4, 11, 39, "UP"},  // the middle button is ignored
   };
   for (const auto& c : cases) {

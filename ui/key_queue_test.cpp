@@ -47,7 +47,8 @@ TEST(KeyQueue, OutsideTheWatchF10IsAnOrdinaryKey) {
 TEST(KeyQueue, AFullQueueDropsTheKeysThatComeAfter) {
   KeyQueue q;
   q.watchAbortKey(true);
-  for (size_t i = 0; i < KeyQueue::kCapacity; ++i) ASSERT_TRUE(q.push(std::string(1, static_cast<char>('a' + i % 26))));
+  for (size_t i = 0; i < KeyQueue::kCapacity; ++i)
+    ASSERT_TRUE(q.push(std::string(1, static_cast<char>('a' + i % 26))));
   EXPECT_FALSE(q.push("z"));
   EXPECT_FALSE(q.push(kF10));
   EXPECT_EQ(q.size(), KeyQueue::kCapacity);

@@ -118,7 +118,8 @@ std::string LineEditor::askUntilAccepted(std::string_view prompt,
     }
     // Refused: say so, blank the reply and ask again in the same place.
     showRedo(promptCol, field);
-    for (size_t i = 0; i < typed.shownLength(); ++i) screen_.writeCell(field.row, field.col + static_cast<int>(i), ' ');
+    for (size_t i = 0; i < typed.shownLength(); ++i)
+      screen_.writeCell(field.row, field.col + static_cast<int>(i), ' ');
     console_.locate(promptRow, promptCol);
   }
 }

@@ -38,8 +38,8 @@ TEST(LineEditor, ReadNumberTakesWholeNumbersInRange) {
   struct Case {
     const char* typed;
     int16_t value;
-  } cases[] = {{"\r", 0}, {"12\r", 12}, {"-32768\r", -32768}, {"2.5\r", 2},
-               {"abc\r7\r", 7}, {"40000\r1\r", 1}};
+  } cases[] = {{"\r", 0},    {"12\r", 12},    {"-32768\r", -32768},
+               {"2.5\r", 2}, {"abc\r7\r", 7}, {"40000\r1\r", 1}};
   for (const auto& c : cases) {
     TestApp t;
     t.terminal.answer(c.typed);
@@ -202,11 +202,9 @@ TEST(LineEditor, ReplyRules) {
   struct NumberCase {
     const char* reply;
     std::optional<int16_t> value;
-  } numbers[] = {{"12", 12},          {"+7", 7},         {"-32768", -32768}, {"32767", 32767},
-                 {"32768", {}},       {"2.5", 2},        {"3.5", 4},         {".5", 0},
-                 {"1.", 1},           {"1e2", 100},      {"1.5E+1", 15},     {"1e", {}},
-                 {".", {}},           {"-", {}},         {"1 2", {}},        {"0x10", {}},
-                 {"", {}}};
+  } numbers[] = {{"12", 12}, {"+7", 7}, {"-32768", -32768}, {"32767", 32767}, {"32768", {}},  {"2.5", 2},
+                 {"3.5", 4}, {".5", 0}, {"1.", 1},          {"1e2", 100},     {"1.5E+1", 15}, {"1e", {}},
+                 {".", {}},  {"-", {}}, {"1 2", {}},        {"0x10", {}},     {"", {}}};
   for (const auto& c : numbers) EXPECT_EQ(parseNumberReply(c.reply), c.value) << c.reply;
 }
 

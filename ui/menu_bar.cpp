@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "core/number_form.h"
+#include "platform/cp437.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -38,8 +38,8 @@ constexpr int kMaxItems = 9;
 
 class MenuBar {
  public:
-  MenuBar(App& app, const MenuTable& table, int16_t foreColor, int16_t backColor,
-          int16_t backgroundChar, const std::string& mousePresent)
+  MenuBar(App& app, const MenuTable& table, int16_t foreColor, int16_t backColor, int16_t backgroundChar,
+          const std::string& mousePresent)
       : console_(app.console),
         app_(app),
         foreColor_(foreColor),
@@ -87,8 +87,10 @@ class MenuBar {
         previousMenu_ = menu_;
         if (code == key::kRight || code == key::kLeft) {
           int last = std::max(menuCount_ - 1, 0);
-          if (code == key::kRight) menu_ = menu_ + 1 > last ? 0 : menu_ + 1;
-          else menu_ = menu_ - 1 < 0 ? last : menu_ - 1;
+          if (code == key::kRight)
+            menu_ = menu_ + 1 > last ? 0 : menu_ + 1;
+          else
+            menu_ = menu_ - 1 < 0 ? last : menu_ - 1;
           hotPosition_ = menu_;
           item_ = highlighted_ = 1;
           drawDropdown();
@@ -187,8 +189,9 @@ class MenuBar {
 
     put(3, titleColumn, cp437("╗") + std::string(gap, ' ') + cp437("╔"));
     put(4, dropColumn_ - 1, cp437("╔") + repeated(cp437("═"), titleColumn - dropColumn_));
-    put(4, titleColumn, cp437("╝") + std::string(gap, ' ') + cp437("╚") +
-                  repeated(cp437("═"), right - (titleColumn + gap + 2)));
+    put(4, titleColumn,
+        cp437("╝") + std::string(gap, ' ') + cp437("╚") +
+            repeated(cp437("═"), right - (titleColumn + gap + 2)));
     put(4, right, cp437("╗"));
     for (int i = 1; i <= shownCount_; ++i) {
       std::string text = menu.items[i - 1];
@@ -207,7 +210,8 @@ class MenuBar {
     if (item_ > count) item_ = 1;
     if (item_ < 1) item_ = count;
     normal();
-    if (highlighted_ >= 1 && highlighted_ <= count) put(highlighted_ + 4, dropColumn_, itemLabel(highlighted_));
+    if (highlighted_ >= 1 && highlighted_ <= count)
+      put(highlighted_ + 4, dropColumn_, itemLabel(highlighted_));
     highlight();
     put(item_ + 4, dropColumn_, itemLabel(item_));
     highlighted_ = item_;
@@ -310,8 +314,8 @@ class MenuBar {
 }  // namespace
 
 int16_t runMenuBar(App& app, const MenuTable& menuTable, int16_t foreColor, int16_t backColor,
-                   int16_t backgroundChar, const std::string& windowTitle, int16_t nextMenu,
-                   int16_t nextItem, const std::string& mousePresent) {
+                   int16_t backgroundChar, const std::string& windowTitle, int16_t nextMenu, int16_t nextItem,
+                   const std::string& mousePresent) {
   MenuBar bar(app, menuTable, foreColor, backColor, backgroundChar, mousePresent);
   return bar.run(windowTitle, nextMenu, nextItem);
 }

@@ -46,7 +46,7 @@ std::string shortenForDisplay(std::string_view text, size_t maxLength);
 // characters or items longer than 74 are shortened for display with
 // shortenForDisplay.  Returns with the normal colours set.
 int16_t runMenuBar(App& app, const MenuTable& menuTable, int16_t foreColor, int16_t backColor,
-                   int16_t backgroundChar, const std::string& windowTitle, int16_t nextMenu,
-                   int16_t nextItem, const std::string& mousePresent);
+                   int16_t backgroundChar, const std::string& windowTitle, int16_t nextMenu, int16_t nextItem,
+                   const std::string& mousePresent);
 
 }  // namespace tf

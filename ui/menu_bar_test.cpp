@@ -25,25 +25,66 @@ std::string rep(const std::string& piece, int times) {
 }
 
 // The program's main menu with the given bracket texts.
-MenuTable mainMenu(const std::string& name = "", const std::string& mask = "",
-                   const std::string& temp = "", const std::string& path = "") {
+MenuTable mainMenu(const std::string& name = "", const std::string& mask = "", const std::string& temp = "",
+                   const std::string& path = "") {
   MenuTable m{};
-  m[0] = {" F)ile  ", " Select file mask [" + mask + "]", " Change directory ",
-          " Select a file for crunching [" + name + "]", " Shell to DOS ", " Quit program ",
-          "", "", "", "", "Choose and view files"};
-  m[1] = {" P)rinter  ", " Print current crunched file [" + name + "]", " Send Formfeed to printer ",
-          " Preview first page ", " Create custom printer driver ", " Load custom printer driver ",
-          "", "", "", "", "Print and preview"};
-  m[2] = {" L)ayout  ", " *One or two columns [1-COL]", " *Print graphic characters [OFF]",
-          " *Add left margin [OFF]", "", "", "", "", "", "", "Layout pages"};
-  m[3] = {" S)etup  ", " *Choose Printer                       ", " *Set wrap point (line length) ",
-          " *Set Maximum lines per mini-page ", " *Set screen colors                    ",
+  m[0] = {" F)ile  ",
+          " Select file mask [" + mask + "]",
+          " Change directory ",
+          " Select a file for crunching [" + name + "]",
+          " Shell to DOS ",
+          " Quit program ",
+          "",
+          "",
+          "",
+          "",
+          "Choose and view files"};
+  m[1] = {" P)rinter  ",
+          " Print current crunched file [" + name + "]",
+          " Send Formfeed to printer ",
+          " Preview first page ",
+          " Create custom printer driver ",
+          " Load custom printer driver ",
+          "",
+          "",
+          "",
+          "",
+          "Print and preview"};
+  m[2] = {" L)ayout  ",
+          " *One or two columns [1-COL]",
+          " *Print graphic characters [OFF]",
+          " *Add left margin [OFF]",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "Layout pages"};
+  m[3] = {" S)etup  ",
+          " *Choose Printer                       ",
+          " *Set wrap point (line length) ",
+          " *Set Maximum lines per mini-page ",
+          " *Set screen colors                    ",
           " *Set path for Tersefile data files [" + path + "]",
-          "  Save configuration (becomes default) ", "", "", "", "Set Program parameters and defaults."};
-  m[4] = {" C)runch  ", " Crunch current file [" + name + "]", " Delete temporary file [" + temp + "]",
-          " View input file [" + name + "]", "", "", "", "", "", "", "Crunch"};
-  m[5] = {" H)elp  ", " Read manual ", " Information on Other products ", "", "", "", "", "", "", "",
-          "Get Help"};
+          "  Save configuration (becomes default) ",
+          "",
+          "",
+          "",
+          "Set Program parameters and defaults."};
+  m[4] = {" C)runch  ",
+          " Crunch current file [" + name + "]",
+          " Delete temporary file [" + temp + "]",
+          " View input file [" + name + "]",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "Crunch"};
+  m[5] = {" H)elp  ", " Read manual ", " Information on Other products ", "", "", "", "", "", "",
+          "",         "Get Help"};
   return m;
 }
 
@@ -56,13 +97,20 @@ void play(platform::HeadlessTerminal& term, const std::string& steps) {
   std::string w;
   while (in >> w) {
     size_t colon = w.find(':');
-    if (w == "Right") term.pressExtended(key::kRight);
-    else if (w == "Left") term.pressExtended(key::kLeft);
-    else if (w == "Up") term.pressExtended(key::kUp);
-    else if (w == "Down") term.pressExtended(key::kDown);
-    else if (w == "F1") term.pressExtended(key::kF1);
-    else if (w == "Enter") term.pressEnter();
-    else if (w == "Esc") term.pressEscape();
+    if (w == "Right")
+      term.pressExtended(key::kRight);
+    else if (w == "Left")
+      term.pressExtended(key::kLeft);
+    else if (w == "Up")
+      term.pressExtended(key::kUp);
+    else if (w == "Down")
+      term.pressExtended(key::kDown);
+    else if (w == "F1")
+      term.pressExtended(key::kF1);
+    else if (w == "Enter")
+      term.pressEnter();
+    else if (w == "Esc")
+      term.pressEscape();
     else if (colon != std::string::npos && colon > 0) {
       std::string what = w.substr(0, colon), args = w.substr(colon + 1);
       if (what == "wait") {
@@ -70,11 +118,16 @@ void play(platform::HeadlessTerminal& term, const std::string& steps) {
         continue;
       }
       int r = std::stoi(args), c = std::stoi(args.substr(args.find(',') + 1));
-      if (what == "click") term.click(r, c);
-      else if (what == "press") term.pressMouse(r, c);
-      else if (what == "move") term.moveMouse(r, c, 1);
-      else if (what == "release") term.releaseMouse(r, c);
-      else ADD_FAILURE() << "unknown step " << w;
+      if (what == "click")
+        term.click(r, c);
+      else if (what == "press")
+        term.pressMouse(r, c);
+      else if (what == "move")
+        term.moveMouse(r, c, 1);
+      else if (what == "release")
+        term.releaseMouse(r, c);
+      else
+        ADD_FAILURE() << "unknown step " << w;
     } else {
       term.typeText(w);
     }
@@ -115,7 +168,7 @@ TEST(MenuBar, KeysChooseItems) {
       {0, 0, "Left Enter", 51},  // wraps to the last menu
       {5, 2, "Right Enter", 1},  // past the last menu to the first, item 1
       {1, 4, "Right Left Enter", 11},
-      {3, 0, "3", 33},  // a digit chooses at once
+      {3, 0, "3", 33},        // a digit chooses at once
       {3, 0, "7 Enter", 31},  // Setup has six items
       {3, 0, "6", 36},
       {0, 0, "6 0 Enter", 1},
@@ -125,9 +178,9 @@ TEST(MenuBar, KeysChooseItems) {
       {0, 0, "c Enter", 41},  // hot letters in either case
       {0, 0, "C Down Enter", 42},
       {0, 0, "h 2", 52},
-      {0, 3, "x Enter", 3},  // not a hot letter: ignored
+      {0, 3, "x Enter", 3},   // not a hot letter: ignored
       {0, 0, "F1 Enter", 1},  // other extended keys too
-      {6, 0, "Enter", 61},  // one past the last menu
+      {6, 0, "Enter", 61},    // one past the last menu
       {6, 4, "Enter", 61},
       {6, 0, "Right Enter", 1},
       {6, 0, "Left Enter", 51},
@@ -149,10 +202,10 @@ TEST(MenuBar, ClicksActAsDigitsAndHotLetters) {
   // The File menu opens at rows 4-10, columns 1-37; its title stands at
   // columns 2-7, Printer's at 10-17 and Help's at 50-55.
   const Case cases[] = {
-      {0, 0, "click:5,3", 1},    // on the text of item 1
-      {0, 0, "click:6,30", 2},   // on the blanks after item 2
-      {0, 0, "click:7,1", 3},    // on the left border of item 3
-      {0, 0, "click:9,37", 5},   // on the right border of item 5
+      {0, 0, "click:5,3", 1},          // on the text of item 1
+      {0, 0, "click:6,30", 2},         // on the blanks after item 2
+      {0, 0, "click:7,1", 3},          // on the left border of item 3
+      {0, 0, "click:9,37", 5},         // on the right border of item 5
       {0, 0, "click:2,12 Enter", 11},  // on ")" of P)rinter
       {0, 0, "click:2,11 Enter", 11},  // on its letter
       {0, 0, "click:2,52 Down Enter", 52},
@@ -228,7 +281,7 @@ TEST(MenuBar, SharedHotLettersStepThroughTheirMenus) {
       {0, 0, "s s s Enter", 1},  // past the last, from the start again
       {0, 0, "e s Enter", 21},   // the search goes on after the letter found last
       {0, 0, "e s s Enter", 1},
-      {2, 0, "s Enter", 1},      // the first search starts at the first menu
+      {2, 0, "s Enter", 1},  // the first search starts at the first menu
       {0, 0, "Right s Enter", 21},
       {0, 0, "Left s Enter", 21},  // after an arrow the search starts at the open menu
       {0, 0, "Left s s Enter", 1},
@@ -246,7 +299,8 @@ TEST(MenuBar, DrawsTheMainScreenWithTheFileMenuOpen) {
   const TestApp& t = bar.t;
   const std::string shade43 = rep("░", 43);
   EXPECT_EQ(t.row(1), "╔" + rep("═", 27) + "╡ Tersefile 4.5 -- [] ╞" + rep("═", 28) + "╗");
-  EXPECT_EQ(t.row(2), "║ F)ile   P)rinter   L)ayout   S)etup   C)runch   H)elp  " + std::string(22, ' ') + "║");
+  EXPECT_EQ(t.row(2),
+            "║ F)ile   P)rinter   L)ayout   S)etup   C)runch   H)elp  " + std::string(22, ' ') + "║");
   EXPECT_EQ(t.row(3), "╚╗     ╔" + rep("═", 71) + "╝");
   EXPECT_EQ(t.row(4), "╔╝     ╚" + rep("═", 28) + "╗" + shade43);
   EXPECT_EQ(t.row(5), "║1.  Select file mask []            ║" + shade43);
@@ -357,8 +411,8 @@ TEST(ShortenForDisplay, KeepsTheTextAroundTheBracketsAndTheEndOfThePath) {
       {" Crunch current file [/A/B/CDEFGHIJ]", 30, " Crunch current file [...GHIJ]"},
       {"T [abcdefghij] X", 12, "T [...hij] X"},
       {"T [a[b]cdefgh]", 10, "T [...fgh]"},  // brackets inside the path stay inside
-      {"abcdefghij", 6, "...hij"},            // no brackets: the end of the text
-      {"[abcdefghij]", 5, "...j]"},           // no room for the path
+      {"abcdefghij", 6, "...hij"},           // no brackets: the end of the text
+      {"[abcdefghij]", 5, "...j]"},          // no room for the path
       {"abcdef", 2, "ef"},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,8 @@
 
 namespace tf {
 
-ReplyField::ReplyField(size_t width, size_t maxLength) : width_(std::max<size_t>(width, 1)), maxLength_(maxLength) {}
+ReplyField::ReplyField(size_t width, size_t maxLength)
+    : width_(std::max<size_t>(width, 1)), maxLength_(maxLength) {}
 
 bool ReplyField::apply(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') {

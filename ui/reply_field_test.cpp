@@ -19,17 +19,28 @@ bool play(ReplyField& f, const std::string& script) {
   bool entered = false;
   auto apply = [&](const std::string& k) { entered = f.apply(k) || entered; };
   while (in >> w) {
-    if (w == "Left") apply(key::extended(key::kLeft));
-    else if (w == "Right") apply(key::extended(key::kRight));
-    else if (w == "Home") apply(key::extended(key::kHome));
-    else if (w == "End") apply(key::extended(key::kEnd));
-    else if (w == "Del") apply(key::extended(key::kDelete));
-    else if (w == "Up") apply(key::extended(key::kUp));
-    else if (w == "BS") apply(std::string(1, key::kBackspace));
-    else if (w == "Esc") apply(std::string(1, key::kEscape));
-    else if (w == "Enter") apply(std::string(1, key::kEnter));
-    else if (w == "^A") apply("\x01");
-    else if (w == "_") apply(" ");
+    if (w == "Left")
+      apply(key::extended(key::kLeft));
+    else if (w == "Right")
+      apply(key::extended(key::kRight));
+    else if (w == "Home")
+      apply(key::extended(key::kHome));
+    else if (w == "End")
+      apply(key::extended(key::kEnd));
+    else if (w == "Del")
+      apply(key::extended(key::kDelete));
+    else if (w == "Up")
+      apply(key::extended(key::kUp));
+    else if (w == "BS")
+      apply(std::string(1, key::kBackspace));
+    else if (w == "Esc")
+      apply(std::string(1, key::kEscape));
+    else if (w == "Enter")
+      apply(std::string(1, key::kEnter));
+    else if (w == "^A")
+      apply("\x01");
+    else if (w == "_")
+      apply(" ");
     else
       for (char c : w) apply(std::string(1, c));
   }

@@ -35,7 +35,8 @@ bool endsWith(const std::string& text, std::string_view tail) {
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
   const auto& write = *static_cast<const CairoPageOutput::Writer*>(closure);
-  return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
+                                                              : CAIRO_STATUS_WRITE_ERROR;
 }
 
 cairo_user_data_key_t kSoftFontKey;
@@ -161,15 +162,16 @@ struct CairoPageOutput::State {
     cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
     cairo_font_options_destroy(options);
     for (int b = 0; b < 256; ++b) {
-      platform::appendUtf8(utf8[static_cast<size_t>(b)], b < 32 ? U'?' : platform::cp437ToUnicode(static_cast<uint8_t>(b)));
+      platform::appendUtf8(utf8[static_cast<size_t>(b)],
+                           b < 32 ? U'?' : platform::cp437ToUnicode(static_cast<uint8_t>(b)));
     }
     if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
       for (int b = 32; b < 256; ++b) {
         cairo_glyph_t* found = nullptr;
         int count = 0;
         const std::string& s = utf8[static_cast<size_t>(b)];
-        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, s.data(), static_cast<int>(s.size()), &found, &count,
-                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, s.data(), static_cast<int>(s.size()), &found,
+                                             &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
             count == 1) {
           monoIndex[static_cast<size_t>(b)] = found[0].index;
         }
@@ -238,7 +240,8 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
     state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
                                                 static_cast<int>(kPageHeight / 72 * kPngDpi));
   } else if (state->write) {
-    state->surface = cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
+    state->surface =
+        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   } else {
     // Opened for writing here, so an output that cannot be written fails now.
@@ -249,7 +252,8 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
     }
     platform::ReplacementFile& file = *state->file;
     state->write = [&file](std::string_view bytes) { return file.write(bytes); };
-    state->surface = cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
+    state->surface =
+        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
@@ -308,8 +312,9 @@ void CairoPageOutput::drawText(const TextRun& run) {
     s.text += u;
     s.clusters[i] = {static_cast<int>(u.size()), 1};
   }
-  cairo_show_text_glyphs(cr, s.text.data(), static_cast<int>(s.text.size()), s.glyphs.data(), static_cast<int>(n),
-                         s.clusters.data(), static_cast<int>(n), static_cast<cairo_text_cluster_flags_t>(0));
+  cairo_show_text_glyphs(cr, s.text.data(), static_cast<int>(s.text.size()), s.glyphs.data(),
+                         static_cast<int>(n), s.clusters.data(), static_cast<int>(n),
+                         static_cast<cairo_text_cluster_flags_t>(0));
 }
 
 void CairoPageOutput::endPage() {

@@ -43,7 +43,8 @@ class CairoPageOutput : public PageCanvas {
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
-  static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write, std::string& error);
+  static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write,
+                                                     std::string& error);
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

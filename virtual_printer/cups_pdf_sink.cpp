@@ -178,7 +178,8 @@ CupsPdfPrinter::CupsPdfPrinter(platform::CupsJobOpener open, std::function<Print
 
 CupsPdfPrinter::~CupsPdfPrinter() = default;
 
-std::unique_ptr<platform::PrinterSink> CupsPdfPrinter::openSink(platform::PrinterWait& wait, std::string& error) {
+std::unique_ptr<platform::PrinterSink> CupsPdfPrinter::openSink(platform::PrinterWait& wait,
+                                                                std::string& error) {
   std::unique_ptr<platform::CupsJob> job = state_->open(wait, error);
   if (!job) return nullptr;
   return std::make_unique<CupsPdfSink>(state_, std::move(job));

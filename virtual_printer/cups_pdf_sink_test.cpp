@@ -32,9 +32,8 @@ struct CupsPrinter {
   std::vector<std::string> reports;
   CupsPdfPrinter printer{server.opener(), [this] { return model; }, [this] { return title; },
                          [this](const std::string& m) { reports.push_back(m); }};
-  PrinterDevice device{[this](platform::PrinterWait& wait, std::string& error) {
-    return printer.openSink(wait, error);
-  }};
+  PrinterDevice device{
+      [this](platform::PrinterWait& wait, std::string& error) { return printer.openSink(wait, error); }};
 
   void print(const std::string& bytes) { device.printerWrite(bytes, false); }
 };
@@ -68,15 +67,16 @@ TEST(CupsPdfPrinter, EachPageGoesToTheJobAsItIsMade) {
     sent.push_back(p.server.jobs[0].data.size());
   }
   p.device.endJob();
-  for (size_t i = 1; i < sent.size(); ++i) EXPECT_GT(sent[i], sent[i - 1]) << "page " << i << " was kept back";
+  for (size_t i = 1; i < sent.size(); ++i)
+    EXPECT_GT(sent[i], sent[i - 1]) << "page " << i << " was kept back";
   EXPECT_EQ(pdfPageCount(p.server.jobs[0].data), 5);
 }
 
 TEST(CupsPdfPrinter, NothingOnPaperSendsNoJob) {
   const std::vector<std::pair<PrinterModel, std::string>> cases = {
-      {PrinterModel::dotMatrix9Pin, "\x1bM\x0f\x1bS0\x1b" "1"},  // set-up strings of a crunch
-      {PrinterModel::dotMatrix9Pin, "\f\r\n"},                   // the Form Feed menu item
-      {PrinterModel::laser, "\x1b" "E\r\n"},                     // the reset at the end of the run
+      {PrinterModel::dotMatrix9Pin, "\x1bM\x0f\x1bS0\0331"},  // set-up strings of a crunch
+      {PrinterModel::dotMatrix9Pin, "\f\r\n"},                // the Form Feed menu item
+      {PrinterModel::laser, "\033E\r\n"},                     // the reset at the end of the run
   };
   for (const auto& [model, stream] : cases) {
     CupsPrinter p(model);

@@ -50,9 +50,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
 
   void step(uint8_t b) {
     switch (state_) {
-      case State::text:
-        text(b);
-        return;
+      case State::text: text(b); return;
       case State::escape:
         command_ = b;
         paramCount_ = 0;
@@ -99,20 +97,57 @@ class EpsonInterpreter final : public PrinterInterpreter {
   // take none.
   static int parameterCount(uint8_t c) {
     switch (c) {
-      case 'S': case 'A': case '3': case '+': case 'J': case 'j': case 'N': case 'Q':
-      case 'l': case 'W': case '-': case 'x': case 'k': case 'p': case 'a': case 'r':
-      case 'R': case 't': case 'U': case 'i': case 's': case '!': case '/': case 'q':
-      case 'w': case 'I': case '%': case ' ': case 0x19: case 'C': case 'm': case 'h':
-        return 1;
-      case '$': case '\\': case '?': case 'c': case 'e': case 'f': case 'K': case 'L':
-      case 'Y': case 'Z':
-        return 2;
-      case ':': case '*': case '^': case '(': case '&':
-        return 3;
-      case 'D': case 'B': case 'b':
-        return -1;
-      default:
-        return 0;
+      case 'S':
+      case 'A':
+      case '3':
+      case '+':
+      case 'J':
+      case 'j':
+      case 'N':
+      case 'Q':
+      case 'l':
+      case 'W':
+      case '-':
+      case 'x':
+      case 'k':
+      case 'p':
+      case 'a':
+      case 'r':
+      case 'R':
+      case 't':
+      case 'U':
+      case 'i':
+      case 's':
+      case '!':
+      case '/':
+      case 'q':
+      case 'w':
+      case 'I':
+      case '%':
+      case ' ':
+      case 0x19:
+      case 'C':
+      case 'm':
+      case 'h': return 1;
+      case '$':
+      case '\\':
+      case '?':
+      case 'c':
+      case 'e':
+      case 'f':
+      case 'K':
+      case 'L':
+      case 'Y':
+      case 'Z': return 2;
+      case ':':
+      case '*':
+      case '^':
+      case '(':
+      case '&': return 3;
+      case 'D':
+      case 'B':
+      case 'b': return -1;
+      default: return 0;
     }
   }
 
@@ -120,7 +155,8 @@ class EpsonInterpreter final : public PrinterInterpreter {
     switch (b) {
       case 0x1B: state_ = State::escape; return;
       case '\r': carriageReturn(); return;
-      case '\n': case 0x0B: lineFeed(spacing_); return;
+      case '\n':
+      case 0x0B: lineFeed(spacing_); return;
       case 0x0C:
         ejectPage();
         y_ = kTopOfForm;
@@ -185,9 +221,18 @@ class EpsonInterpreter final : public PrinterInterpreter {
       case 'A': spacing_ = n * 72.0 / (pins24_ ? 60 : 72); break;
       case '+': spacing_ = n * 72.0 / 360; break;
       case 'J': advancePaper(n * 72.0 / (pins24_ ? 180 : 216)); break;
-      case 'M': elite_ = true; fifteen_ = false; break;
-      case 'P': elite_ = false; fifteen_ = false; break;
-      case 'g': fifteen_ = true; elite_ = false; break;
+      case 'M':
+        elite_ = true;
+        fifteen_ = false;
+        break;
+      case 'P':
+        elite_ = false;
+        fifteen_ = false;
+        break;
+      case 'g':
+        fifteen_ = true;
+        elite_ = false;
+        break;
       case 0x0F: condensed_ = true; break;
       case 0x0E: lineDoubleWide_ = true; break;
       case 'S':
@@ -232,20 +277,17 @@ class EpsonInterpreter final : public PrinterInterpreter {
         break;
       }
       // Graphics and the extended codes: their data is passed over.
-      case 'K': case 'L': case 'Y': case 'Z':
-        startSkip(params_[0] + 256u * params_[1]);
-        break;
+      case 'K':
+      case 'L':
+      case 'Y':
+      case 'Z': startSkip(params_[0] + 256u * params_[1]); break;
       case '*': {
         const uint64_t columns = params_[1] + 256u * params_[2];
         startSkip(columns * (params_[0] >= 64 ? 6 : params_[0] >= 32 ? 3 : 1));
         break;
       }
-      case '^':
-        startSkip(2 * (params_[1] + 256u * params_[2]));
-        break;
-      case '(':
-        startSkip(params_[1] + 256u * params_[2]);
-        break;
+      case '^': startSkip(2 * (params_[1] + 256u * params_[2])); break;
+      case '(': startSkip(params_[1] + 256u * params_[2]); break;
       case '&':
         // ESC "&" 0 n m: the characters n to m follow.
         if (params_[2] >= params_[1]) {
@@ -254,8 +296,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
           state_ = State::userChars;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -280,8 +321,8 @@ class EpsonInterpreter final : public PrinterInterpreter {
   double formLength_ = kFormLength;
   double leftMargin_ = 0;
   double lineEnd_ = kLineWidth;
-  double x_ = 0;            // from the start of the print line
-  double y_ = kTopOfForm;   // top of the current line, from the top of the form
+  double x_ = 0;           // from the start of the print line
+  double y_ = kTopOfForm;  // top of the current line, from the top of the form
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ class PclInterpreter final : public PrinterInterpreter {
 
   void end() override {
     if (state_ == State::data && dataKind_ != DataKind::skip) {
-      reportOnce(fontId_, "font " + std::to_string(fontId_) + ": a download was cut short by the end of the stream");
+      reportOnce(fontId_,
+                 "font " + std::to_string(fontId_) + ": a download was cut short by the end of the stream");
     }
     state_ = State::text;
     softFonts_.endPendingCharacter();
@@ -48,9 +49,7 @@ class PclInterpreter final : public PrinterInterpreter {
 
   void step(uint8_t b) {
     switch (state_) {
-      case State::text:
-        text(b);
-        return;
+      case State::text: text(b); return;
       case State::escape:
         if (b >= 0x21 && b <= 0x2F) {
           paramChar_ = b;
@@ -73,12 +72,8 @@ class PclInterpreter final : public PrinterInterpreter {
         }
         valueByte(b);
         return;
-      case State::value:
-        valueByte(b);
-        return;
-      case State::data:
-        dataByte(b);
-        return;
+      case State::value: valueByte(b); return;
+      case State::data: dataByte(b); return;
     }
   }
 
@@ -139,10 +134,11 @@ class PclInterpreter final : public PrinterInterpreter {
     clearValue();
     if (more) state_ = State::value;
     if (p == 'W' || (pc == '&' && g == 'p' && p == 'X')) {
-      startData(v, pc == ')' && g == 's'   ? DataKind::fontHeader
-                   : pc == '(' && g == 's' ? DataKind::character
-                   : p == 'X'              ? DataKind::transparent
-                                           : DataKind::skip,
+      startData(v,
+                pc == ')' && g == 's'   ? DataKind::fontHeader
+                : pc == '(' && g == 's' ? DataKind::character
+                : p == 'X'              ? DataKind::transparent
+                                        : DataKind::skip,
                 more);
       return;
     }
@@ -150,7 +146,8 @@ class PclInterpreter final : public PrinterInterpreter {
       if (p == 'D') {
         static const int kValid[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
         const int lpi = static_cast<int>(v);
-        if (v == lpi && std::find(std::begin(kValid), std::end(kValid), lpi) != std::end(kValid)) vmi_ = 300.0 / lpi;
+        if (v == lpi && std::find(std::begin(kValid), std::end(kValid), lpi) != std::end(kValid))
+          vmi_ = 300.0 / lpi;
       } else if (p == 'C') {
         if (v >= 0 && v <= 336) vmi_ = v * 300 / 48;
       } else if (p == 'E') {
@@ -278,7 +275,8 @@ class PclInterpreter final : public PrinterInterpreter {
   void selectFont(bool secondary, int id) {
     const PclSoftFonts::Slot* slot = softFonts_.find(id);
     if (slot == nullptr) {
-      reportOnce(id, "font " + std::to_string(id) + " was selected but never downloaded; its text is drawn in the built-in face");
+      reportOnce(id, "font " + std::to_string(id) +
+                         " was selected but never downloaded; its text is drawn in the built-in face");
     }
     (secondary ? secondary_ : primary_) = Selection{Selection::soft, id};
     if (secondary != shiftedOut_) return;
@@ -341,7 +339,8 @@ class PclInterpreter final : public PrinterInterpreter {
       case 0x08: x_ = std::max(leftMargin_, x_ - hmi_); return;
       case '\t': {
         const double tab = 8 * hmi_;
-        if (tab > 0) x_ = std::min(rightMargin_, leftMargin_ + (std::floor((x_ - leftMargin_) / tab + 1e-6) + 1) * tab);
+        if (tab > 0)
+          x_ = std::min(rightMargin_, leftMargin_ + (std::floor((x_ - leftMargin_) / tab + 1e-6) + 1) * tab);
         return;
       }
       case 0x0E: shiftedOut_ = true; return;
@@ -387,7 +386,8 @@ class PclInterpreter final : public PrinterInterpreter {
         em = vmi_;
         above = 0.77 * vmi_;
       }
-      place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
+      place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint,
+            b);
     }
     x_ += advanceDots;
   }

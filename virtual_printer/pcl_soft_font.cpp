@@ -28,13 +28,15 @@ bool decompress(const std::string& d, size_t at, SoftGlyph& g) {
     while (x < g.width && at < d.size()) {
       const int run = static_cast<uint8_t>(d[at++]);
       if (black) {
-        for (int i = x; i < std::min(g.width, x + run); ++i) line[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(0x80 >> (i % 8));
+        for (int i = x; i < std::min(g.width, x + run); ++i)
+          line[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(0x80 >> (i % 8));
       }
       x += run;
       black = !black;
     }
     for (int r = 0; r <= repeat && row < g.height; ++r, ++row) {
-      std::copy(line.begin(), line.end(), g.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride));
+      std::copy(line.begin(), line.end(),
+                g.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride));
     }
   }
   return row >= g.height;
@@ -49,7 +51,8 @@ void PclSoftFonts::malformed(int id, const std::string& what) {
 void PclSoftFonts::defineFont(int id, const std::string& header) {
   const std::string& d = header;
   if (d.size() < 64 || be16(d, 0) < 64 || be16(d, 0) > d.size()) {
-    malformed(id, "its header is " + std::to_string(d.size()) + " bytes, too short for a font header; font ignored");
+    malformed(id, "its header is " + std::to_string(d.size()) +
+                      " bytes, too short for a font header; font ignored");
     return;
   }
   if (fonts_.count(id) == 0 && fonts_.size() >= kMaxFonts) {
@@ -69,7 +72,8 @@ void PclSoftFonts::defineFont(int id, const std::string& header) {
   f.cellHeightDots = be16(d, 10);
   f.pitchDots = be16(d, 16) / 4.0;
   if (!slot.bitmap) {
-    malformed(id, "header format " + std::to_string(format) + " is not a bitmap font; its text is drawn in the built-in face");
+    malformed(id, "header format " + std::to_string(format) +
+                      " is not a bitmap font; its text is drawn in the built-in face");
   }
   if (f.cellHeightDots <= 0 || f.cellHeightDots > 16384 || f.cellWidthDots > 16384) {
     malformed(id, "its header gives no usable cell size");
@@ -104,7 +108,8 @@ void PclSoftFonts::defineCharacter(int id, int code, const std::string& data) {
     }
     SoftGlyph& g = writableGlyph(slot, pendingCode_);
     const size_t n = std::min(d.size() - 2, g.rows.size() - pendingFilled_);
-    std::copy(d.begin() + 2, d.begin() + 2 + static_cast<std::ptrdiff_t>(n), g.rows.begin() + static_cast<std::ptrdiff_t>(pendingFilled_));
+    std::copy(d.begin() + 2, d.begin() + 2 + static_cast<std::ptrdiff_t>(n),
+              g.rows.begin() + static_cast<std::ptrdiff_t>(pendingFilled_));
     pendingFilled_ += n;
     if (pendingFilled_ >= g.rows.size()) pendingFont_ = -1;
     return;
@@ -139,7 +144,8 @@ void PclSoftFonts::defineCharacter(int id, int code, const std::string& data) {
   size_t filled = 0;
   if (klass == 1) {
     filled = std::min(d.size() - start, bytes);
-    std::copy(d.begin() + static_cast<std::ptrdiff_t>(start), d.begin() + static_cast<std::ptrdiff_t>(start + filled), glyph->rows.begin());
+    std::copy(d.begin() + static_cast<std::ptrdiff_t>(start),
+              d.begin() + static_cast<std::ptrdiff_t>(start + filled), glyph->rows.begin());
   } else if (!decompress(d, start, *glyph)) {
     malformed(id, "character " + std::to_string(code) + " has compressed data that does not fit it");
   }
@@ -186,7 +192,8 @@ void PclSoftFonts::removeFont(int id) {
 }
 
 void PclSoftFonts::removeTemporaryFonts() {
-  for (auto it = fonts_.begin(); it != fonts_.end();) it = it->second.permanent ? std::next(it) : fonts_.erase(it);
+  for (auto it = fonts_.begin(); it != fonts_.end();)
+    it = it->second.permanent ? std::next(it) : fonts_.erase(it);
 }
 
 // 0 deletes every font, 1 the temporary ones, 2 font id, 3 its character
@@ -201,7 +208,8 @@ void PclSoftFonts::control(int operation, int id, int code) {
     removeFont(id);
   } else if (operation == 3) {
     auto it = fonts_.find(id);
-    if (it != fonts_.end() && code >= 0 && code <= 255) writableFont(it->second).glyphs[static_cast<size_t>(code)].reset();
+    if (it != fonts_.end() && code >= 0 && code <= 255)
+      writableFont(it->second).glyphs[static_cast<size_t>(code)].reset();
   } else if (operation == 4 || operation == 5) {
     auto it = fonts_.find(id);
     if (it != fonts_.end()) it->second.permanent = operation == 5;

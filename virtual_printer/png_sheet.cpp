@@ -59,7 +59,8 @@ void packRow(const uint8_t* row, int width, uint8_t* out) {
 #endif
   for (; x < width; x += 8) {
     uint8_t byte = 0;
-    for (int bit = 0; bit < 8 && x + bit < width; ++bit) byte |= static_cast<uint8_t>((row[x + bit] >> 7) << (7 - bit));
+    for (int bit = 0; bit < 8 && x + bit < width; ++bit)
+      byte |= static_cast<uint8_t>((row[x + bit] >> 7) << (7 - bit));
     *out++ = byte;
   }
 }

@@ -86,7 +86,9 @@ void drawTextLow(Sheet& sheet) {
   drawText(sheet);
 }
 void drawRectangles(Sheet& sheet) {
-  for (int i = 0; i < 40; ++i) cairo_rectangle(sheet.cr, (i * 37) % (sheet.width() - 9), (i * 13) % (sheet.height() - 5), 1 + i % 9, 1 + i % 5);
+  for (int i = 0; i < 40; ++i)
+    cairo_rectangle(sheet.cr, (i * 37) % (sheet.width() - 9), (i * 13) % (sheet.height() - 5), 1 + i % 9,
+                    1 + i % 5);
   cairo_fill(sheet.cr);
 }
 
@@ -112,7 +114,8 @@ TEST(PngSheet, KeepsEveryPixelOfTheGreyRendering) {
     const std::string ours = dir.str() + "/ours.png";
     std::string error;
     InkedRows inked;
-    ASSERT_TRUE(writePngSheet(ours, sheet.pixels(), sheet.width(), sheet.height(), sheet.stride(), error, &inked))
+    ASSERT_TRUE(
+        writePngSheet(ours, sheet.pixels(), sheet.width(), sheet.height(), sheet.stride(), error, &inked))
         << error;
     EXPECT_EQ(bitDepth(ours), c.depth);
     InkedRows expectedInk;

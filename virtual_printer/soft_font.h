@@ -32,8 +32,8 @@ struct SoftGlyph {
 struct SoftFont {
   int id = 0;
   bool proportional = false;
-  double pitchDots = 0;       // fixed pitch: advance per character (HMI)
-  int baselineDots = 0;       // cell top to baseline
+  double pitchDots = 0;  // fixed pitch: advance per character (HMI)
+  int baselineDots = 0;  // cell top to baseline
   int cellWidthDots = 0;
   int cellHeightDots = 0;
   std::array<std::shared_ptr<const SoftGlyph>, 256> glyphs;

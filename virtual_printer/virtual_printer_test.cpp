@@ -44,7 +44,7 @@ std::string fontHeader(int id, int pitchDots = 10) {
   h.replace(6, 2, be16(16));
   h.replace(8, 2, be16(10));
   h.replace(10, 2, be16(20));
-  h[13] = 0;  // fixed pitch
+  h[13] = 0;                    // fixed pitch
   h.replace(14, 2, be16(341));  // 10U
   h.replace(16, 2, be16(pitchDots * 4));
   h.replace(18, 2, be16(80));
@@ -55,11 +55,13 @@ std::string fontHeader(int id, int pitchDots = 10) {
 // corner at left, top from the reference point.
 std::string character(int code, const std::vector<std::string>& rows, int left = 1, int top = 14) {
   const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
-  std::string d = "\x04\x00\x0e\x01\x00\x00"s + be16(left) + be16(top) + be16(width) + be16(height) + be16(40);
+  std::string d =
+      "\x04\x00\x0e\x01\x00\x00"s + be16(left) + be16(top) + be16(width) + be16(height) + be16(40);
   for (const std::string& row : rows) {
     std::string bytes((width + 7) / 8, '\0');
     for (int x = 0; x < width; ++x) {
-      if (row[static_cast<size_t>(x)] == '#') bytes[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+      if (row[static_cast<size_t>(x)] == '#')
+        bytes[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
     }
     d += bytes;
   }
@@ -87,13 +89,13 @@ TEST(VirtualPrinter, DotMatrixPitchAndSpacingCodes) {
       {"elite condensed", "\x1bM\x0f", 3.6, 12},
       {"condensed, then cancelled", "\x0f\x12", 7.2, 12},
       {"15 per inch", "\x1bg", 4.8, 12},
-      {"7/72", "\x1b" "1", 7.2, 7},
-      {"1/8", "\x1b" "0", 7.2, 9},
-      {"n/216", "\x1b" "3\x24", 7.2, 12},
-      {"n/72", "\x1b" "A\x05", 7.2, 5},
+      {"7/72", "\0331", 7.2, 7},
+      {"1/8", "\0330", 7.2, 9},
+      {"n/216", "\0333\x24", 7.2, 12},
+      {"n/72", "\033A\x05", 7.2, 5},
       {"n/360", "\x1b+#", 7.2, 7},
-      {"reset after everything", "\x1bM\x0f\x1b" "1\x1bS0\x1b@", 7.2, 12},
-      {"unknown codes pass", "\x1b\x05\x00\x1by\x1b(U\x01\x00\x0a\x1bK\x03\x00" "abc"s, 7.2, 12},
+      {"reset after everything", "\x1bM\x0f\0331\x1bS0\x1b@", 7.2, 12},
+      {"unknown codes pass", "\x1b\x05\x00\x1by\x1b(U\x01\x00\x0a\x1bK\x03\x00"s + "abc", 7.2, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,7 +107,7 @@ TEST(VirtualPrinter, DotMatrixPitchAndSpacingCodes) {
     EXPECT_EQ(r.pages, 1);
   }
   // 24 pins: ESC "3" n is n/180 inch.
-  const Rendered lq = render(PrinterModel::dotMatrix24Pin, "\x1b" "3\x14" "A\r\nB");
+  const Rendered lq = render(PrinterModel::dotMatrix24Pin, "\0333\x14"s + "A\r\nB");
   EXPECT_NEAR(lq.placed[1].top - lq.placed[0].top, 8, 1e-9);
 }
 
@@ -132,7 +134,7 @@ TEST(VirtualPrinter, ContinuousFormsAndFormFeeds) {
   EXPECT_EQ(r.line(1, 0), "x");
   // A form feed ends the sheet even when it is the last byte; one more at
   // once gives a blank sheet; line ends alone print nothing.
-  r = render(PrinterModel::dotMatrix9Pin, "a\x0c\x0c" "b\r\n\r\n");
+  r = render(PrinterModel::dotMatrix9Pin, "a\f\fb\r\n\r\n");
   EXPECT_EQ(r.pages, 3);
   EXPECT_EQ(r.line(2, 12), "b");
   EXPECT_EQ(render(PrinterModel::dotMatrix9Pin, "\x1bM\r\n\r\n").pages, 0);
@@ -144,7 +146,7 @@ TEST(VirtualPrinter, ContinuousFormsAndFormFeeds) {
 
 TEST(VirtualPrinter, LaserSoftFontGlyphsAreDrawnAndMissingOnesFallBack) {
   const std::string font = fontHeader(7) + character('A', kGlyphA) + character('B', kGlyphB);
-  const Rendered r = render(PrinterModel::laser, font + "\x1b(7X\x1b&a0R" "AB?\r\nBA\x0c\r\n\x1b" "E\r\n");
+  const Rendered r = render(PrinterModel::laser, font + "\x1b(7X\x1b&a0RAB?\r\nBA\x0c\r\n\033E\r\n");
   EXPECT_TRUE(r.reports.empty());
   EXPECT_EQ(r.pages, 1);
   const double dot = 72.0 / 300;
@@ -166,7 +168,7 @@ TEST(VirtualPrinter, LaserSoftFontGlyphsAreDrawnAndMissingOnesFallBack) {
 
 TEST(VirtualPrinter, LaserResetDropsTheFontAndAMissingFontIsReportedOnce) {
   const std::string font = fontHeader(7) + character('A', kGlyphA);
-  const Rendered r = render(PrinterModel::laser, font + "\x1b" "E\x1b(7XA\x1b(7XA\x0c");
+  const Rendered r = render(PrinterModel::laser, font + "\033E\x1b(7XA\x1b(7XA\x0c");
   ASSERT_EQ(r.placed.size(), 2u);
   EXPECT_FALSE(r.placed[0].soft);
   // Never downloaded: 25 characters an inch, whatever the selection.
@@ -219,7 +221,8 @@ std::string randomBytes(size_t n, uint32_t seed, bool escapeHeavy) {
 }
 
 TEST(VirtualPrinterBadInput, RandomBytesInAnyPiecesNeverHurt) {
-  for (const PrinterModel model : {PrinterModel::dotMatrix9Pin, PrinterModel::dotMatrix24Pin, PrinterModel::laser}) {
+  for (const PrinterModel model :
+       {PrinterModel::dotMatrix9Pin, PrinterModel::dotMatrix24Pin, PrinterModel::laser}) {
     for (const bool heavy : {false, true}) {
       const std::string stream = randomBytes(1 << 20, 7 + heavy, heavy);
       const Rendered whole = render(model, stream);
@@ -232,8 +235,8 @@ TEST(VirtualPrinterBadInput, RandomBytesInAnyPiecesNeverHurt) {
 }
 
 TEST(VirtualPrinterBadInput, ByteByByteIsTheSameAsAllAtOnce) {
-  const std::string stream = fontHeader(3) + character('A', kGlyphA) + "\x1b(3X\x1b&l12D\x1b&a0RAxA\r\nA\x0c" +
-                             "\x1b" "E\x1b&k4H" "zz";
+  const std::string stream =
+      fontHeader(3) + character('A', kGlyphA) + "\x1b(3X\x1b&l12D\x1b&a0RAxA\r\nA\x0c" + "\033E\x1b&k4Hzz";
   const Rendered whole = render(PrinterModel::laser, stream);
   const Rendered bytes = render(PrinterModel::laser, stream, 1);
   ASSERT_EQ(whole.placed.size(), bytes.placed.size());
@@ -246,14 +249,16 @@ TEST(VirtualPrinterBadInput, ByteByByteIsTheSameAsAllAtOnce) {
 }
 
 TEST(VirtualPrinterBadInput, TruncatedSequenceAtTheEnd) {
-  const std::string laserTails[] = {"\x1b", "\x1b(", "\x1b(s", "\x1b(s12", "\x1b*c1333", "\x1b&l1", "\x1b(s40W\x04\x00"s};
+  const std::string laserTails[] = {
+      "\x1b", "\x1b(", "\x1b(s", "\x1b(s12", "\x1b*c1333", "\x1b&l1", "\x1b(s40W\x04\x00"s};
   for (const std::string& tail : laserTails) {
     SCOPED_TRACE(::testing::PrintToString(tail));
     const Rendered r = render(PrinterModel::laser, "text\r\n" + tail);
     EXPECT_EQ(r.line(0, std::round(187.5) * 72 / 300 - 0.77 * 50 * 72 / 300), "text");
     EXPECT_EQ(r.pages, 1);
   }
-  const std::string dotTails[] = {"\x1b", "\x1bS", "\x1b*\x01\x10", "\x1b" "C\x00"s, "\x1b(U\x05", "\x1b" "D\x08\x10"};
+  const std::string dotTails[] = {"\x1b",       "\x1bS",      "\x1b*\x01\x10",
+                                  "\033C\x00"s, "\x1b(U\x05", "\033D\x08\x10"};
   for (const std::string& tail : dotTails) {
     const Rendered r = render(PrinterModel::dotMatrix9Pin, "text\r\n" + tail);
     EXPECT_EQ(r.line(0, 12), "text");
@@ -273,21 +278,24 @@ TEST(VirtualPrinterBadInput, FontDownloadsWhoseLengthsLie) {
   zeroWidth.replace(zeroWidth.find("\x04\x00\x0e"s) + 10, 2, be16(0));
   const Case cases[] = {
       {"header shorter than a header", "\x1b*c5D\x1b)s20W" + std::string(20, '\x01'), true},
-      {"header claims more than it has", "\x1b*c5D\x1b)s64W" + std::string(30, '\x01') + "\r\n" + std::string(40, ' '), true},
+      {"header claims more than it has",
+       "\x1b*c5D\x1b)s64W" + std::string(30, '\x01') + "\r\n" + std::string(40, ' '), true},
       {"descriptor size beyond the block", badDescriptorSize, true},
       {"character before any header", "\x1b*c5D" + character('A', kGlyphA), true},
       {"character of zero width, twice", fontHeader(5) + zeroWidth + zeroWidth, true},
       {"character claims more than it has", fontHeader(5) + "\x1b*c65E\x1b(s5000W\x04\x00\x0e\x01"s, false},
       {"block of four billion bytes", fontHeader(5) + "\x1b(s4000000000W" + std::string(1000, 'q'), false},
       {"continuation without a character", fontHeader(5) + "\x1b(s4W\x04\x01\xff\xff", true},
-      {"raster shorter than the bitmap", fontHeader(5) + "\x1b*c65E\x1b(s18W\x04\x00\x0e\x01\x00\x00"s + be16(0) +
-                                             be16(10) + be16(8) + be16(8) + be16(40) + "\xff\xff",
+      {"raster shorter than the bitmap",
+       fontHeader(5) + "\x1b*c65E\x1b(s18W\x04\x00\x0e\x01\x00\x00"s + be16(0) + be16(10) + be16(8) +
+           be16(8) + be16(40) + "\xff\xff",
        true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Rendered r = render(PrinterModel::laser, c.stream + "\x1b(5Xok\x0c");
-    EXPECT_EQ(r.reports.size(), 1u) << (r.reports.empty() ? "" : r.reports[0]) << (r.reports.size() > 1 ? r.reports[1] : "");
+    EXPECT_EQ(r.reports.size(), 1u) << (r.reports.empty() ? "" : r.reports[0])
+                                    << (r.reports.size() > 1 ? r.reports[1] : "");
     std::string text;
     for (const Placed& p : r.placed) text += p.byte;
     EXPECT_EQ(text.find("ok") != std::string::npos, c.textSurvives) << text;
@@ -296,7 +304,7 @@ TEST(VirtualPrinterBadInput, FontDownloadsWhoseLengthsLie) {
 
 TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
   std::string line = std::string(130, 'm') + "\r\n";
-  std::string stream = "\x1bM\x0f\x1bS0\x1b" "1";
+  std::string stream = "\x1bM\x0f\x1bS0\0331";
   while (stream.size() < 10u << 20) stream += line;
   const size_t lines = (stream.size() - 8) / line.size();
   const Rendered dot = render(PrinterModel::dotMatrix9Pin, stream, 1 << 16);
@@ -321,7 +329,7 @@ TEST(VirtualPrinterOutput, EveryPngSheetIsItsPageAlone) {
       std::string(60, '\n') + "low on the sheet\r\n",
       "high\r\n",
       "",
-      "a\r\nb\r\n" + std::string(20, '\n') + "\x1b" "E" "bold further down\r\n",
+      "a\r\nb\r\n" + std::string(20, '\n') + "\033Ebold further down\r\n",
   };
   std::string stream;
   for (const std::string& page : pages) stream += page + "\x0c";
@@ -338,7 +346,8 @@ TEST(VirtualPrinterOutput, EveryPngSheetIsItsPageAlone) {
     cairo_surface_flush(single.surface);
     const int stride = cairo_image_surface_get_stride(single.surface);
     ASSERT_EQ(stride, cairo_image_surface_get_stride(together.surface));
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(together.surface), cairo_image_surface_get_data(single.surface),
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(together.surface),
+                          cairo_image_surface_get_data(single.surface),
                           static_cast<size_t>(stride) * single.height()),
               0);
   }
@@ -373,18 +382,22 @@ TEST(VirtualPrinterOutput, PngCharactersFillTheirCellAtEveryPitch) {
     const char* select;
     double cpi;
   } cases[] = {
-      {"pica", "", 10}, {"elite", "\x1bM", 12}, {"15 cpi", "\x1bg", 15}, {"condensed", "\x0f", 120.0 / 7},
+      {"pica", "", 10},
+      {"elite", "\x1bM", 12},
+      {"15 cpi", "\x1bg", 15},
+      {"condensed", "\x0f", 120.0 / 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, std::string(c.select) + "M\x0c", dir.str() + "/m.png"), 1);
+    ASSERT_EQ(
+        renderToFile(PrinterModel::dotMatrix9Pin, std::string(c.select) + "M\x0c", dir.str() + "/m.png"), 1);
     Image page(dir.str() + "/m-1.png");
     ASSERT_TRUE(page.ok());
     const double cell = 72 / c.cpi * kPx;
     const int x0 = static_cast<int>(18 * kPx);
-    const std::set<int> ink = page.inkColumns(x0 - 10, x0 + static_cast<int>(2 * cell), static_cast<int>(12 * kPx),
-                                              static_cast<int>(24 * kPx));
+    const std::set<int> ink = page.inkColumns(x0 - 10, x0 + static_cast<int>(2 * cell),
+                                              static_cast<int>(12 * kPx), static_cast<int>(24 * kPx));
     ASSERT_FALSE(ink.empty());
     const double width = *ink.rbegin() - *ink.begin() + 1;
     EXPECT_GE(width, 0.75 * cell) << "ink " << width << " of a cell of " << cell << " dots";
@@ -395,7 +408,7 @@ TEST(VirtualPrinterOutput, PngCharactersFillTheirCellAtEveryPitch) {
 
 TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
   TempDir dir;
-  const std::string stream = fontHeader(9) + character('A', kGlyphA, 2, 7) + "\x1b(9X\x1b&a0R" "A\x0c";
+  const std::string stream = fontHeader(9) + character('A', kGlyphA, 2, 7) + "\x1b(9X\x1b&a0RA\x0c";
   ASSERT_EQ(renderToFile(PrinterModel::laser, stream, dir.str() + "/laser.png"), 1);
   Image page(dir.str() + "/laser-1.png");
   ASSERT_TRUE(page.ok());
@@ -404,7 +417,8 @@ TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
   const int left = 75 + 2, top = 188 - 7;
   for (int y = -2; y < 9; ++y) {
     for (int x = -2; x < 8; ++x) {
-      const bool dot = y >= 0 && y < 7 && x >= 0 && x < 6 && kGlyphA[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
+      const bool dot = y >= 0 && y < 7 && x >= 0 && x < 6 &&
+                       kGlyphA[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
       EXPECT_EQ(page.ink(left + x, top + y), dot) << "dot " << x << "," << y;
     }
   }
@@ -416,7 +430,8 @@ TEST(VirtualPrinterOutput, OutputThatCannotBeWrittenIsAPrinterFailureAtTheFirstB
     EXPECT_EQ(CairoPageOutput::open(name, error), nullptr);
     EXPECT_NE(error.find("/no/such/dir"), std::string::npos) << error;
     platform::PrinterDevice device([name](platform::PrinterWait&, std::string& e) {
-      return openVirtualPrinterSink(name, [] { return PrinterModel::laser; }, {}, e);
+      return openVirtualPrinterSink(
+          name, [] { return PrinterModel::laser; }, {}, e);
     });
     EXPECT_THROW(device.printerWrite("x", true), platform::PrinterFailure);
   }
@@ -428,7 +443,8 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
   PrinterModel model = PrinterModel::dotMatrix9Pin;
   {
     platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
-      return openVirtualPrinterSink(path, [&model] { return model; }, {}, e);
+      return openVirtualPrinterSink(
+          path, [&model] { return model; }, {}, e);
     });
     device.printerWrite("dot matrix", true);
     model = PrinterModel::laser;
@@ -441,7 +457,8 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
 TEST(VirtualPrinterOutput, RenderCommandErrors) {
   TempDir dir;
   std::string error;
-  EXPECT_FALSE(renderPrinterStream(dir.str() + "/missing.prn", dir.str() + "/o.pdf", PrinterModel::laser, {}, error));
+  EXPECT_FALSE(
+      renderPrinterStream(dir.str() + "/missing.prn", dir.str() + "/o.pdf", PrinterModel::laser, {}, error));
   EXPECT_EQ(error.rfind("cannot read " + dir.str() + "/missing.prn", 0), 0u) << error;
   EXPECT_FALSE(renderPrinterStream(dir.str(), dir.str() + "/o.pdf", PrinterModel::laser, {}, error));
   EXPECT_EQ(error.rfind("cannot read", 0), 0u) << error;
@@ -449,7 +466,8 @@ TEST(VirtualPrinterOutput, RenderCommandErrors) {
   EXPECT_FALSE(renderPrinterStream(stream, "/no/such/dir/o.pdf", PrinterModel::laser, {}, error));
   EXPECT_EQ(error.rfind("cannot write", 0), 0u) << error;
   int64_t pages = 0;
-  EXPECT_TRUE(renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
+  EXPECT_TRUE(
+      renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 1);
 }

@@ -17,13 +17,15 @@ struct CheckingCanvas : tf::PageCanvas {
     for (double x : run.xs) {
       if (!std::isfinite(x) || x < -1000 || x > 10000) std::abort();
     }
-    if (!std::isfinite(run.top) || !std::isfinite(run.baseline) || !(run.height >= 0) || !(run.advance >= -10000)) {
+    if (!std::isfinite(run.top) || !std::isfinite(run.baseline) || !(run.height >= 0) ||
+        !(run.advance >= -10000)) {
       std::abort();
     }
     if (run.font) {
       for (unsigned char b : run.bytes) {
         const auto& g = run.font->glyphs[b];
-        if (g && g->rows.size() != static_cast<size_t>((g->width + 7) / 8) * static_cast<size_t>(g->height)) std::abort();
+        if (g && g->rows.size() != static_cast<size_t>((g->width + 7) / 8) * static_cast<size_t>(g->height))
+          std::abort();
       }
     }
   }

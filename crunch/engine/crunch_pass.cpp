@@ -116,7 +116,8 @@ size_t cleanCopy(char* out, const char* text, size_t size, HighBytes high) {
     }
   }
 #endif
-  if (!cleanEachByte(out, kept, reinterpret_cast<const unsigned char*>(text) + i, size - i, high)) return kStopped;
+  if (!cleanEachByte(out, kept, reinterpret_cast<const unsigned char*>(text) + i, size - i, high))
+    return kStopped;
   return kept;
 }
 
@@ -252,7 +253,8 @@ size_t cleanInPlace(char* text, size_t size, HighBytes high) {
   }
   if (end == 0) return 0;
   const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, spaces))) & ((1u << end) - 1);
+  const auto mask =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, spaces))) & ((1u << end) - 1);
   return mask != 0 ? static_cast<size_t>(32 - __builtin_clz(mask)) : 0;
 #else
   const void* space = ::memrchr(text, ' ', size);
@@ -319,7 +321,8 @@ std::string_view CrunchPass::converted(std::string_view text) {
 }
 
 size_t CrunchPass::cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high) {
-  if (text.size() <= static_cast<size_t>(wrapPoint_)) return cleanCopy(slot.buffer(), text.data(), text.size(), high);
+  if (text.size() <= static_cast<size_t>(wrapPoint_))
+    return cleanCopy(slot.buffer(), text.data(), text.size(), high);
   if (inPlace) {
     // A line longer than half the read buffer: take the reader's copy and
     // clean it in place.  Only a cleaning that cannot stop may go in place.

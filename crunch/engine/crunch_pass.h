@@ -15,9 +15,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/line_reader.h"
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
-#include "core/line_reader.h"
 
 namespace tf {
 
@@ -237,8 +237,8 @@ class CrunchPass {
   const int wrapPoint_;
   const int linesPerPage_;
   const bool twoColumns_;
-  const bool laser_;  // graphics go off at the first printable character
-  bool replaceHigh_;  // graphics are off
+  const bool laser_;          // graphics go off at the first printable character
+  bool replaceHigh_;          // graphics are off
   const size_t pieceBlocks_;  // the blocks that copy any piece of a line
   const bool fastLines_;      // no converter must see every line first
   int blankRun_ = 0;

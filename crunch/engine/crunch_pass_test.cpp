@@ -275,15 +275,15 @@ TEST(Wrap, PiecesAndCounts) {
   };
   const std::string piece50 = words(10);
   const Case cases[] = {
-      {4, "aaaa", {"aaaa"}, 0},                 // exactly the wrap point: not wrapped
-      {4, "abc d", {"abc ", "d"}, 1},           // one more, the space at the wrap point
+      {4, "aaaa", {"aaaa"}, 0},                                  // exactly the wrap point: not wrapped
+      {4, "abc d", {"abc ", "d"}, 1},                            // one more, the space at the wrap point
       {54, words(40), {piece50, piece50, piece50, piece50}, 5},  // 200 characters
-      {4, "xxxxxxxxxx", {"xxxx", "xxxx", "xx"}, 3},  // no space: hard break at the wrap point
-      {4, " xxxxx", {" ", "xxxx", "x"}, 3},     // the only space at position 1
-      {3, "ab  cd", {"ab ", " cd"}, 1},         // leading spaces of the rest stay
+      {4, "xxxxxxxxxx", {"xxxx", "xxxx", "xx"}, 3},              // no space: hard break at the wrap point
+      {4, " xxxxx", {" ", "xxxx", "x"}, 3},                      // the only space at position 1
+      {3, "ab  cd", {"ab ", " cd"}, 1},                          // leading spaces of the rest stay
       {5, "aaaa bbbb cccc", {"aaaa ", "bbbb ", "cccc"}, 3},
       {1, "abc", {"a", "b", "c"}, 3},
-      {4, "ab\tcd", {"abcd"}, 0},               // cleaned before the length test
+      {4, "ab\tcd", {"abcd"}, 0},  // cleaned before the length test
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -435,8 +435,12 @@ TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
       {"one-character last piece", layout(4, 5), "\nabc x\n\nb\n", {{"", "abc ", "x", "b"}}, {none}, 1},
       {"run reset per column", layout(10, 3, kTwoColumns), "a\n\n\nb\n", {{"a", ""}}, {{"", "b"}}, 0},
       {"run reset per block", layout(10, 3), "a\n\n\nb\n", {{"a", ""}, {"", "b"}}, {Column(2), Column(2)}, 0},
-      {"carried piece, then empties", layout(3, 3), "\nab cd\n\n\n\n",
-       {{"", "ab "}, {"cd", ""}, {"", ""}}, {Column(2), Column(2), Column(2)}, 1},
+      {"carried piece, then empties",
+       layout(3, 3),
+       "\nab cd\n\n\n\n",
+       {{"", "ab "}, {"cd", ""}, {"", ""}},
+       {Column(2), Column(2), Column(2)},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -497,7 +501,8 @@ TEST(Wrap, NoTextIsLost) {
     std::string expected;
     const int count = static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) {
-      const int length = random() % 4 == 0 ? static_cast<int>(random() % 700) : static_cast<int>(random() % 30);
+      const int length =
+          random() % 4 == 0 ? static_cast<int>(random() % 700) : static_cast<int>(random() % 30);
       for (int k = 0; k < length; ++k) {
         const int pick = static_cast<int>(random() % 10);
         const char ch = pick == 0 ? ' ' : pick == 1 ? '\t' : static_cast<char>('a' + random() % 26);
@@ -506,8 +511,8 @@ TEST(Wrap, NoTextIsLost) {
       }
       document += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    SCOPED_TRACE(::testing::Message() << "wrap point " << wrapPoint << ", lines per mini-page " << lines
-                                      << ", " << columns);
+    SCOPED_TRACE(::testing::Message()
+                 << "wrap point " << wrapPoint << ", lines per mini-page " << lines << ", " << columns);
     Filled filled = fill(layout(wrapPoint, lines, columns), document);
     std::string got;
     for (size_t b = 0; b < filled.left.size(); ++b) {

@@ -1,7 +1,7 @@
 #include "crunch/engine/document_encoding.h"
 
-#include "platform/cp437.h"
 #include "core/number_form.h"
+#include "platform/cp437.h"
 
 namespace tf {
 

@@ -178,8 +178,7 @@ TEST_P(Golden, CrunchesToTheExpectedFile) {
   if (actual == expected) return;
   const fs::path kept = fs::current_path() / ("golden-" + GetParam() + ".tmp");
   std::ofstream(kept, std::ios::binary) << actual;
-  ADD_FAILURE() << firstDifference(expected, actual, layout.linesPerPage) << "\n  the crunch gave "
-                << kept;
+  ADD_FAILURE() << firstDifference(expected, actual, layout.linesPerPage) << "\n  the crunch gave " << kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(caseNames()),

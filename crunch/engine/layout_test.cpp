@@ -21,15 +21,12 @@ struct LayoutCase {
 // Printer types 2 and 3 meet a not-laser row first and the narrow row
 // after it, which wins; types 1 and 5 meet only the not-laser rows.
 constexpr LayoutCase kLayoutTable[] = {
-    {1, "ON]", "2-COL]", 54, 49},   {1, "OFF]", "2-COL]", 64, 49},
-    {1, "ON]", "1-COL]", 126, 49},  {1, "OFF]", "1-COL]", 146, 49},
-    {5, "ON]", "2-COL]", 54, 49},   {5, "OFF]", "2-COL]", 64, 49},
-    {5, "ON]", "1-COL]", 126, 49},  {5, "OFF]", "1-COL]", 146, 49},
-    {4, "ON]", "2-COL]", 80, 55},   {4, "OFF]", "2-COL]", 90, 55},
-    {4, "ON]", "1-COL]", 160, 55},  {4, "OFF]", "1-COL]", 180, 55},
-    {2, "ON]", "2-COL]", 49, 49},   {2, "OFF]", "2-COL]", 59, 49},
-    {2, "ON]", "1-COL]", 104, 49},  {2, "OFF]", "1-COL]", 124, 49},
-    {3, "ON]", "2-COL]", 49, 49},   {3, "OFF]", "2-COL]", 59, 49},
+    {1, "ON]", "2-COL]", 54, 49},   {1, "OFF]", "2-COL]", 64, 49},  {1, "ON]", "1-COL]", 126, 49},
+    {1, "OFF]", "1-COL]", 146, 49}, {5, "ON]", "2-COL]", 54, 49},   {5, "OFF]", "2-COL]", 64, 49},
+    {5, "ON]", "1-COL]", 126, 49},  {5, "OFF]", "1-COL]", 146, 49}, {4, "ON]", "2-COL]", 80, 55},
+    {4, "OFF]", "2-COL]", 90, 55},  {4, "ON]", "1-COL]", 160, 55},  {4, "OFF]", "1-COL]", 180, 55},
+    {2, "ON]", "2-COL]", 49, 49},   {2, "OFF]", "2-COL]", 59, 49},  {2, "ON]", "1-COL]", 104, 49},
+    {2, "OFF]", "1-COL]", 124, 49}, {3, "ON]", "2-COL]", 49, 49},   {3, "OFF]", "2-COL]", 59, 49},
     {3, "ON]", "1-COL]", 104, 49},  {3, "OFF]", "1-COL]", 124, 49},
 };
 
@@ -123,18 +120,12 @@ struct ToggleCase {
 };
 
 constexpr ToggleCase kToggleTable[] = {
-    {Toggle::kColumns, "2-COL]", 1, "1-COL]", 0},
-    {Toggle::kColumns, "1-COL]", 0, "2-COL]", 1},
-    {Toggle::kColumns, "", 0, "1-COL]", 0},
-    {Toggle::kColumns, "junk", 1, "2-COL]", 1},
-    {Toggle::kGraphics, "ON]", 1, "OFF]", 0},
-    {Toggle::kGraphics, "OFF]", 0, "ON]", 1},
-    {Toggle::kGraphics, "on]", 0, "OFF]", 0},
-    {Toggle::kGraphics, "", 1, "ON]", 1},
-    {Toggle::kMargin, "ON]", 1, "OFF]", 0},
-    {Toggle::kMargin, "OFF]", 0, "ON]", 1},
-    {Toggle::kMargin, "x", 0, "OFF]", 0},
-    {Toggle::kMargin, "x", 1, "ON]", 1},
+    {Toggle::kColumns, "2-COL]", 1, "1-COL]", 0}, {Toggle::kColumns, "1-COL]", 0, "2-COL]", 1},
+    {Toggle::kColumns, "", 0, "1-COL]", 0},       {Toggle::kColumns, "junk", 1, "2-COL]", 1},
+    {Toggle::kGraphics, "ON]", 1, "OFF]", 0},     {Toggle::kGraphics, "OFF]", 0, "ON]", 1},
+    {Toggle::kGraphics, "on]", 0, "OFF]", 0},     {Toggle::kGraphics, "", 1, "ON]", 1},
+    {Toggle::kMargin, "ON]", 1, "OFF]", 0},       {Toggle::kMargin, "OFF]", 0, "ON]", 1},
+    {Toggle::kMargin, "x", 0, "OFF]", 0},         {Toggle::kMargin, "x", 1, "ON]", 1},
 };
 
 std::string& flagOf(Settings& settings, Toggle toggle) {

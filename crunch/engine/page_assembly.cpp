@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/cp437.h"
 #include "core/number_form.h"
+#include "platform/cp437.h"
 
 namespace tf {
 namespace {
@@ -287,11 +287,9 @@ void joinRows(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter&
 // The joinRows for a wrap point, with its copies of a fixed size: the pad
 // takes as many blocks as the text, or one more.
 BlockWriter::JoinRows joinRowsFor(size_t textBlocks, size_t padBlocks) {
-#define TF_JOIN_ROWS(n)                            \
-  case 2 * (n):                                    \
-    return &joinRows<n, n>;                        \
-  case 2 * (n) + 1:                                \
-    return &joinRows<n, (n) + 1>;
+#define TF_JOIN_ROWS(n)                 \
+  case 2 * (n): return &joinRows<n, n>; \
+  case 2 * (n) + 1: return &joinRows<n, (n) + 1>;
   switch (2 * textBlocks + (padBlocks - textBlocks)) {
     TF_JOIN_ROWS(1)
     TF_JOIN_ROWS(2)
@@ -309,8 +307,7 @@ BlockWriter::JoinRows joinRowsFor(size_t textBlocks, size_t padBlocks) {
     TF_JOIN_ROWS(14)
     TF_JOIN_ROWS(15)
     TF_JOIN_ROWS(16)
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 #undef TF_JOIN_ROWS
 }

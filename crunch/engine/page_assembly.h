@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_reader.h"
 #include "core/settings.h"  // CrunchStats
 #include "crunch/engine/crunch_layout.h"
 #include "crunch/engine/crunch_pass.h"
-#include "core/line_reader.h"
 
 namespace tf {
 
@@ -109,7 +109,8 @@ class BlockWriter {
   // Writes one block of linesPerPage + 4 lines and advances the page
   // numbers; first tells the observer, which sends the printer set-up
   // strings.
-  void write(const ColumnBuffers& columns, CrunchStats& stats, CrunchWriter& output, CrunchObserver& observer);
+  void write(const ColumnBuffers& columns, CrunchStats& stats, CrunchWriter& output,
+             CrunchObserver& observer);
 
  private:
   void writeHeader(CrunchStats& stats, CrunchWriter& output);

@@ -8,8 +8,8 @@
 
 #include "crunch/engine/layout.h"
 #include "crunch/engine/report_figures.h"
-#include "tests/support/test_app.h"
 #include "crunch/engine/test_printers.h"
+#include "tests/support/test_app.h"
 
 namespace tf {
 namespace {
@@ -111,11 +111,10 @@ struct MarginCase {
 
 TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
   const MarginCase cases[] = {
-      {1, "OFF]", 0, 0, 0, 136},  {1, "ON]", 20, 10, 16, 120},
-      {5, "OFF]", 0, 0, 0, 136},  {5, "ON]", 20, 10, 16, 120},
-      {2, "OFF]", 0, 0, 0, 120},  {2, "ON]", 20, 10, 16, 100},
-      {3, "OFF]", 0, 0, 0, 120},  {3, "ON]", 20, 10, 16, 100},
-      {4, "OFF]", 0, 0, 0, 179},  {4, "ON]", 26, 16, 24, 160},
+      {1, "OFF]", 0, 0, 0, 136},   {1, "ON]", 20, 10, 16, 120}, {5, "OFF]", 0, 0, 0, 136},
+      {5, "ON]", 20, 10, 16, 120}, {2, "OFF]", 0, 0, 0, 120},   {2, "ON]", 20, 10, 16, 100},
+      {3, "OFF]", 0, 0, 0, 120},   {3, "ON]", 20, 10, 16, 100}, {4, "OFF]", 0, 0, 0, 179},
+      {4, "ON]", 26, 16, 24, 160},
   };
   for (const MarginCase& c : cases) {
     for (const char* columns : {kOneColumn, kTwoColumns}) {
@@ -146,7 +145,8 @@ TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
 // and the right text, after the margin; one column is its text alone.
 TEST(PageAssembly, EveryWrapPointJoinsItsLines) {
   std::string document;
-  for (int i = 0; i < 400; ++i) document += std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
+  for (int i = 0; i < 400; ++i)
+    document += std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
   for (int wrap = 1; wrap <= 255; ++wrap) {
     for (const char* margin : {kFlagOff, kFlagOn}) {
       for (const char* columns : {kTwoColumns, kOneColumn}) {
@@ -248,7 +248,8 @@ TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {
     // block keeps its size and the sheets do not drift.
     ASSERT_EQ(crunched.lines.size(), 14u);
     const std::string gap(static_cast<size_t>(64 - static_cast<long>(c.name.size()) - 14), ' ');
-    EXPECT_EQ(crunched.lines[0], " Tersefile Page 1  -- " + c.printed + gap + "Tersefile Page 2  -- " + c.printed);
+    EXPECT_EQ(crunched.lines[0],
+              " Tersefile Page 1  -- " + c.printed + gap + "Tersefile Page 2  -- " + c.printed);
     EXPECT_EQ(crunched.lines[7].substr(0, 22), " Tersefile Page 3  -- ");
   }
 }
@@ -257,11 +258,10 @@ TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
   Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
   settings.run.inputFileName = std::string(60, 'n');
   const std::string name(60, 'N');
-  EXPECT_EQ(crunch(settings, "").lines[0],
-            " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
+  EXPECT_EQ(crunch(settings, "").lines[0], " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
   settings.run.inputFileName = std::string(50, 'n');  // gap exactly 0
-  EXPECT_EQ(crunch(settings, "").lines[0], " Tersefile Page 1  -- " + std::string(50, 'N') +
-                                               "Tersefile Page 2  -- " + std::string(50, 'N'));
+  EXPECT_EQ(crunch(settings, "").lines[0],
+            " Tersefile Page 1  -- " + std::string(50, 'N') + "Tersefile Page 2  -- " + std::string(50, 'N'));
 }
 
 TEST(PageAssembly, EmptyDocumentGivesOneBlockOfPaddedLines) {
@@ -311,8 +311,8 @@ TEST(PageAssembly, HundredThousandLinesCountPastSixteenBits) {
   EXPECT_EQ(stats.rightPageNumber, 2084);
   EXPECT_EQ(reportFigures(stats).tersefileLines, 104150);
   EXPECT_EQ(crunched.lines.back(), "");
-  EXPECT_EQ(crunched.lines[1041 * 53], " Tersefile Page 2083  -- MEMO.TXT" + spaces(42) +
-                                           "Tersefile Page 2084  -- MEMO.TXT");
+  EXPECT_EQ(crunched.lines[1041 * 53],
+            " Tersefile Page 2083  -- MEMO.TXT" + spaces(42) + "Tersefile Page 2084  -- MEMO.TXT");
 }
 
 TEST(PageAssembly, FileOutputMatchesMemoryAcrossFlushes) {

@@ -16,7 +16,7 @@ struct ReportFigures {
   int64_t tersefilePages = 0;  // mini-pages / 4, + 1
   int64_t wraps = 0;
   int64_t blankLinesOut = 0;
-  int64_t pagesSaved = 0;      // original lines / 66 - mini-pages / 4; may be 0 or negative
+  int64_t pagesSaved = 0;  // original lines / 66 - mini-pages / 4; may be 0 or negative
 };
 
 // a / b rounded down, for b > 0: the largest integer not above the quotient.

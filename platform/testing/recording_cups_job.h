@@ -24,10 +24,10 @@ struct RecordedJob {
 struct RecordingServer {
   std::vector<RecordedJob> jobs;
   int opened = 0;
-  std::string refuseOpen;    // not empty: the queue is not found, for this reason
-  std::string refuseStart;   // not empty: the job is refused, for this reason
-  std::string refuseWrite;   // not empty: writes fail, for this reason
-  std::string refuseFinish;  // not empty: the job fails at its end, for this reason
+  std::string refuseOpen;         // not empty: the queue is not found, for this reason
+  std::string refuseStart;        // not empty: the job is refused, for this reason
+  std::string refuseWrite;        // not empty: writes fail, for this reason
+  std::string refuseFinish;       // not empty: the job fails at its end, for this reason
   std::function<void()> onWrite;  // runs before each write; may throw, as a wait does
 
   CupsJobOpener opener() {

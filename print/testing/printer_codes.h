@@ -14,6 +14,6 @@ inline std::vector<std::string> codes(const Settings& s) {
   return {c.eliteCode, c.condensedCode, c.superscriptCode, c.spacingCode, c.resetCode};
 }
 
-inline const std::vector<std::string> kType1Codes = {"\x1bM", "\x0f", "\x1bS0", "\x1b" "1", "\x1b@"};
+inline const std::vector<std::string> kType1Codes = {"\x1bM", "\x0f", "\x1bS0", "\0331", "\x1b@"};
 
 }  // namespace tf::testing

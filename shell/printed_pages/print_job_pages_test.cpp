@@ -75,7 +75,7 @@ std::string printStream(const Layout& l, int blocks) {
   if (l.type == "4") stream += testing::readFile(sourceDir() + "/data/TINY3.SFP");
   EXPECT_TRUE(printCrunchedFile(t.app));
   stream += t.printed.data;
-  if (l.type == "4") stream += "\x1b" "E\r\n";
+  if (l.type == "4") stream += "\033E\r\n";
   return stream;
 }
 
@@ -157,7 +157,8 @@ TEST(VirtualPrinterOutput, PngShowsTheRuleAsOneVerticalLine) {
   std::set<int> first;
   for (int k = 0; k < l.lines - 1; ++k) {
     const double top = 12 + 7 * (2 + k);
-    const std::set<int> columns = page.inkColumns(x0, x1, static_cast<int>(top * kPx), static_cast<int>((top + 7) * kPx));
+    const std::set<int> columns =
+        page.inkColumns(x0, x1, static_cast<int>(top * kPx), static_cast<int>((top + 7) * kPx));
     ASSERT_FALSE(columns.empty()) << "line " << k;
     if (k == 0) first = columns;
     EXPECT_EQ(columns, first) << "line " << k;

@@ -58,8 +58,8 @@ TEST(SoftFontOnTheVirtualPrinter, TheLaserPrintsTheCrunchedFileInTheDownloadedFo
   s.run.linesPerPage = 55;
   // A crunched file of one block: header, empty line, text lines.
   const std::string longest(187, 'W');
-  s.run.tempFilePath = dir.write("TERSEFIL.TMP", " Tersefile Page 1  -- MEMO.TXT\r\n\r\nAg\xe9x\r\nAg\r\n" +
-                                                 longest + "\r\n");
+  s.run.tempFilePath =
+      dir.write("TERSEFIL.TMP", " Tersefile Page 1  -- MEMO.TXT\r\n\r\nAg\xe9x\r\nAg\r\n" + longest + "\r\n");
   downloadLaserFont(t.app);
   ASSERT_TRUE(printCrunchedFile(t.app));
   ASSERT_EQ(t.printed.data.substr(0, font.size()), font);
@@ -130,7 +130,8 @@ TEST(SoftFontOnTheVirtualPrinter, TheLaserPrintsTheCrunchedFileInTheDownloadedFo
     // Premultiplied: a transparent pixel is 0 in every channel, so ink is
     // opaque and dark, paper light or transparent.
     const int green = (argb >> 8) & 0xFF, alpha = argb >> 24;
-    return (format == CAIRO_FORMAT_RGB24 || alpha > 127) && green < alpha / 2 + (format == CAIRO_FORMAT_RGB24) * 128;
+    return (format == CAIRO_FORMAT_RGB24 || alpha > 127) &&
+           green < alpha / 2 + (format == CAIRO_FORMAT_RGB24) * 128;
   };
   const double dotsPerPoint = 300.0 / 72.0;
   int dots = 0, wrong = 0;

@@ -112,7 +112,8 @@ void TestApp::startLikeProgram() {
 
 std::string TestApp::text(int row, int fromCol, int toCol) const {
   std::string out;
-  for (int c = fromCol; c <= toCol; ++c) platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
+  for (int c = fromCol; c <= toCol; ++c)
+    platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
   return out;
 }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
-#include "core/settings.h"
 #include "ui/app.h"
 #include "ui/console.h"
 

@@ -29,7 +29,8 @@ struct RecordingCanvas : PageCanvas {
   void drawText(const TextRun& run) override {
     for (size_t i = 0; i < run.bytes.size(); ++i) {
       if (run.bytes[i] == ' ') continue;  // no ink
-      placed.push_back({page, run.xs[i], run.top, run.height, run.baseline, run.bytes[i], run.font != nullptr});
+      placed.push_back(
+          {page, run.xs[i], run.top, run.height, run.baseline, run.bytes[i], run.font != nullptr});
       if (run.font) fonts.insert(run.font);
     }
   }
@@ -59,7 +60,8 @@ inline Rendered render(PrinterModel model, const std::string& stream, size_t chu
   RecordingCanvas canvas;
   VirtualPrinter printer(model, canvas, [&r](const std::string& m) { r.reports.push_back(m); });
   if (chunk == 0) chunk = stream.size() + 1;
-  for (size_t at = 0; at < stream.size(); at += chunk) printer.feed(std::string_view(stream).substr(at, chunk));
+  for (size_t at = 0; at < stream.size(); at += chunk)
+    printer.feed(std::string_view(stream).substr(at, chunk));
   printer.finish();
   r.placed = std::move(canvas.placed);
   r.pages = printer.pages();
