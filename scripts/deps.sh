@@ -11,8 +11,10 @@ BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-
 # virtual printer's PDF pages, xfonts-base, the source of the laser soft
 # font, so the test that makes the font again runs, and cups-daemon and
 # cups-client, a private CUPS scheduler with its queue tools (lpadmin,
-# lpstat) that the CUPS printing tests start and print through.
-TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base cups-daemon cups-client"
+# lpstat) that the CUPS printing tests start and print through, and
+# clang-format-14, the one version whose output the format check holds the
+# code to.
+TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base cups-daemon cups-client clang-format-14"
 
 install_missing() {
   local missing=()
