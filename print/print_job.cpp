@@ -201,6 +201,7 @@ void showPrinterReason(App& app, const std::string& reason) {
   con.locate(25, 1);
   con.setColor(15, app.settings.saved.colors.foreColor);
   std::string text = reason.substr(0, 79);
+  if (app.unattended) app.unattended->printerReason(text);
   text.resize(79, ' ');
   con.printText(text);
   normalColors(app);

@@ -26,7 +26,8 @@ struct CrunchPrinterSetup {
 };
 CrunchPrinterSetup printerSetupForCrunch();
 
-// Why the printer failed, on the status row (row 25), when there is a reason.
+// Why the printer failed, on the status row (row 25), when there is a reason;
+// an unattended run's sink is told it as shown.
 void showPrinterReason(App& app, const std::string& reason);
 
 // Prints tempFilePath.  True when the whole file went to the printer; false

@@ -20,7 +20,7 @@
 #include "shell/batch_files.h"
 #include "shell/batch_options.h"
 #include "shell/batch_report.h"
-#include "shell/panel_message.h"
+#include "shell/one_line_messages.h"
 #include "shell/printer_target.h"
 #include "shell/standard_output_printer.h"
 #include "shell/startup.h"
@@ -86,6 +86,11 @@ class Batch {
   std::optional<platform::PrinterDevice> printer_;
   std::string document_;     // the document that messages name
   std::string lastMessage_;  // told already for this document
+  OneLineMessages messages_{[this](const std::string& message) {
+    if (message == lastMessage_) return;
+    lastMessage_ = message;
+    tell(document_, message);
+  }};
 };
 
 int Batch::run() {
@@ -101,12 +106,7 @@ int Batch::run() {
       if (printerReports_.size() < 20) printerReports_.push_back(m);
     }));
   App app{settings_, console_, system_, *printer_};
-  app.unattended = [this] {
-    const std::string message = panelMessage(console_);
-    if (message.empty() || message == lastMessage_) return;
-    lastMessage_ = message;
-    tell(document_, message);
-  };
+  app.unattended = &messages_;
   // Nothing in batch mode reads a key; should anything wait for one, it
   // fails at once instead of waiting for ever.
   terminal_.setIdleLimit(0);

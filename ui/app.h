@@ -2,13 +2,13 @@
 // console, the operating system and the printer device.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/settings.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "ui/console.h"
+#include "ui/message_sink.h"
 
 namespace tf {
 
@@ -17,10 +17,10 @@ struct App {
   Console& console;
   platform::System& system;
   platform::PrinterDevice& printer;
-  // Set when nobody is at the screen (batch mode): a dialog that would wait
-  // for the user calls this instead and goes on at once, so the caller can
-  // pass on what the screen shows.
-  std::function<void()> unattended = {};
+  // Set when nobody is at the screen (batch mode): the dialogs tell it the
+  // messages they show, and a dialog that would wait for the user tells it
+  // so instead and goes on at once.
+  MessageSink* unattended = nullptr;
 };
 
 // The program ends: unwinds to main, which restores the terminal and exits

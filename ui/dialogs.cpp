@@ -25,6 +25,7 @@ void panelLine(App& app, int row, std::string_view text) {
     if (gOverflowCheck) gOverflowCheck(text);
     text = text.substr(0, kPanelTextWidth);
   }
+  if (app.unattended) app.unattended->panelLine(row, text);
   app.console.locate(row, kPanelTextColumn);
   app.console.printLine(text);
 }
@@ -135,6 +136,7 @@ void showMessagePanel(App& app) {
   static const std::string top = cp437("╔" + repeated("═", 58) + "╗");
   static const std::string middle = cp437("║") + std::string(58, ' ') + cp437("║");
   static const std::string bottom = cp437("╚" + repeated("═", 58) + "╝");
+  if (app.unattended) app.unattended->panelCleared();
   normalColors(app);
   app.console.locate(15, 10);
   app.console.printLine(top);
@@ -150,7 +152,7 @@ void waitOk(App& app) {
   Settings& s = app.settings;
   if (app.unattended) {
     s.dialog.answer = "";
-    app.unattended();
+    app.unattended->dialogWaits();
     return;
   }
   for (;;) {
@@ -169,7 +171,7 @@ void waitOk(App& app) {
 void askYesNo(App& app) {
   Settings& s = app.settings;
   if (app.unattended) {
-    app.unattended();
+    app.unattended->dialogWaits();
     s.dialog.answer = "N";
     return;
   }

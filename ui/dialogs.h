@@ -27,12 +27,14 @@ void normalColors(App& app);
 void inverseColors(App& app);
 
 // Clears and frames the message panel in the normal colours.  Callers write
-// their lines at column 12 of rows 16-18 afterwards.
+// their lines at column 12 of rows 16-18 afterwards, with panelLine.  An
+// unattended run's sink (App::unattended) is told the panel is empty.
 void showMessagePanel(App& app);
 
 // One line of the panel's text at column 12 of row.  A line wider than the
 // panel is cut at its edge, so nothing is written over the border or the
-// buttons beside it.
+// buttons beside it.  The sink of an unattended run is told the line as
+// drawn.
 void panelLine(App& app, int row, std::string_view text);
 
 // Told of every panel line wider than the panel.  The program's own texts
@@ -51,8 +53,8 @@ void showMessage(App& app, std::initializer_list<std::string_view> lines, Beep b
 void writeMessage(App& app, std::initializer_list<std::string_view> lines, Beep beep = Beep::no);
 
 // The OK button at the panel's right edge; waits for any key or a click on
-// the button.  Unattended (App::unattended set), the panel's message is
-// handed on instead, and nothing waits.
+// the button.  Unattended (App::unattended set), nothing waits: the sink is
+// told the dialog waits, so it hands the panel's message on.
 void waitOk(App& app);
 
 // The YES/NO selector at the panel's right edge; the key pressed (in upper

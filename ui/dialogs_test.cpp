@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_app.h"
@@ -84,6 +86,26 @@ TEST(MessagePanel, ClearsAndFramesRows15To19InNormalColours) {
   EXPECT_EQ(t.console.cursorRow(), 19);
 }
 
+using PanelLines = std::vector<std::pair<int, std::string>>;
+
+// Installed as the sink of a run with nobody at the screen: keeps the panel
+// lines the dialogs tell, and what the screen shows when a dialog hands its
+// message on.
+struct RecordingSink : MessageSink {
+  explicit RecordingSink(TestApp& t) : t(t) { t.app.unattended = this; }
+  void panelCleared() override { lines.clear(); }
+  void panelLine(int row, std::string_view text) override { lines.emplace_back(row, text); }
+  void printerReason(std::string_view) override {}
+  void dialogWaits() override {
+    ++handedOn;
+    shown = t.text(16, 12, 21);
+  }
+  TestApp& t;
+  PanelLines lines;
+  int handedOn = 0;
+  std::string shown;
+};
+
 std::vector<std::string> gOverlong;
 void recordOverlong(std::string_view text) { gOverlong.emplace_back(text); }
 
@@ -92,12 +114,14 @@ TEST(MessagePanel, ALineWiderThanThePanelIsCutAtItsEdgeAndReported) {
   prepare(t);
   setPanelOverflowCheck(recordOverlong);
   gOverlong.clear();
+  RecordingSink sink(t);
   showMessagePanel(t.app);
   const std::string fits(57, 'a'), wider = std::string(57, 'b') + "cde";
   panelLine(t.app, 16, fits);
   panelLine(t.app, 17, wider);
   setPanelOverflowCheck(testing::failOnOverlongPanelLine);
   EXPECT_EQ(gOverlong, std::vector<std::string>{wider});
+  EXPECT_EQ(sink.lines, (PanelLines{{16, fits}, {17, std::string(57, 'b')}}));
   EXPECT_EQ(t.text(16, 12, 69), fits + "║");
   EXPECT_EQ(t.text(17, 12, 69), std::string(57, 'b') + "║");
   EXPECT_EQ(t.text(18, 1, 80), "         ║" + std::string(58, ' ') + "║           ");
@@ -615,19 +639,15 @@ TEST(UnattendedDialogs, NeverWaitAndPanelDialogsHandOn) {
     TestApp t;
     prepare(t);
     t.terminal.setIdleLimit(0);
-    int handedOn = 0;
-    std::string shown;
-    t.app.unattended = [&] {
-      ++handedOn;
-      shown = t.text(16, 12, 21);
-    };
+    RecordingSink sink(t);
     t.settings.dialog.answer = "Y";
     writeMessage(t.app, {"Something."});
     c.dialog(t.app);
-    EXPECT_EQ(handedOn, c.handedOn);
+    EXPECT_EQ(sink.handedOn, c.handedOn);
     if (c.handedOn) {
-      EXPECT_EQ(shown, "Something.");
+      EXPECT_EQ(sink.shown, "Something.");
     }
+    EXPECT_EQ(sink.lines, (PanelLines{{16, "Something."}}));
     EXPECT_EQ(t.settings.dialog.answer, c.answer);
   }
 }

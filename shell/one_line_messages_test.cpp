@@ -1,0 +1,65 @@
+#include "shell/one_line_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "print/print_job.h"
+#include "print/program_end.h"
+#include "tests/support/test_app.h"
+#include "ui/dialogs.h"
+
+namespace tf {
+namespace {
+
+using testing::TestApp;
+
+// A program with nobody at the screen, keeping what it tells.
+struct Unattended {
+  Unattended() {
+    t.startLikeProgram();
+    t.app.unattended = &messages;
+  }
+  TestApp t;
+  std::vector<std::string> told;
+  OneLineMessages messages{[this](const std::string& message) { told.push_back(message); }};
+};
+
+TEST(OneLineMessages, OneLineOfThePanelAndThePrintersReasonOnce) {
+  Unattended u;
+  writeMessage(u.t.app, {"FILE ERROR...", "Make sure you have crunched a file before printing",
+                         "Check your printer too."});
+  showPrinterReason(u.t.app, "the printer command ended with status 1");
+  waitOk(u.t.app);
+  ASSERT_EQ(u.told.size(), 1u);
+  EXPECT_EQ(u.told[0],
+            "FILE ERROR... Make sure you have crunched a file before printing Check your printer too. "
+            "(the printer command ended with status 1)");
+
+  // The next message has no reason of its own; a line the panel leaves
+  // empty is left out, and code page 437 shows in UTF-8.
+  writeMessage(u.t.app, {"", platform::cp437("  Café crème  ")});
+  waitOk(u.t.app);
+  ASSERT_EQ(u.told.size(), 2u);
+  EXPECT_EQ(u.told[1], "Café crème");
+
+  // An empty panel says nothing.
+  showMessagePanel(u.t.app);
+  waitOk(u.t.app);
+  EXPECT_EQ(u.told.size(), 2u);
+}
+
+TEST(OneLineMessages, AQuestionIsToldInTheOrderOfItsRowsAndAnsweredNo) {
+  Unattended u;
+  u.t.settings.run.printerType = {"4", "", "", "", "Y", ""};
+  u.t.settings.run.laserFontLoaded = 1;
+  EXPECT_THROW(exitProgram(u.t.app), ProgramExit);
+  EXPECT_EQ(u.told, std::vector<std::string>{
+                        "Send Reset to LaserJet (to clear font) (Y/N)? Removes TINY3 font from LaserJet"});
+  EXPECT_EQ(u.t.printed.data, "");  // no reset
+}
+
+}  // namespace
+}  // namespace tf
