@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
-#include "shell/main_loop.h"
+#include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "tests/support/test_app.h"
 #include "ui/app.h"

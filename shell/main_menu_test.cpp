@@ -1,11 +1,13 @@
-#include "shell/main_loop.h"
+#include "shell/main_menu.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/cp437.h"
-#include "print/printer_driver.h"
 #include "print/printer_types.h"
-#include "print/testing/printer_codes.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -32,9 +34,9 @@ struct AtTheMenu {
   TestApp t;
 };
 
-struct MainLoopTest : ::testing::Test, AtTheMenu {};
+struct MainMenuTest : ::testing::Test, AtTheMenu {};
 
-TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
+TEST_F(MainMenuTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
   t.settings.run.inputFileName = "/docs/letter.txt";
   t.settings.saved.dataPath = "/Data/Tf/";
   t.settings.run.tempFilePath = "/Data/Tf/TERSEFIL.TMP";
@@ -52,7 +54,7 @@ TEST_F(MainLoopTest, MenuTableShowsNamesInUpperCaseAndTheDataPathAsTyped) {
   EXPECT_EQ(m[3][10], "Set Program parameters and defaults.");
 }
 
-TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
+TEST_F(MainMenuTest, EachChoiceSaysWhereTheNextPassOpens) {
   struct Case {
     int16_t choice;
     std::vector<std::string> answers;  // what the command asks, answered in turn
@@ -98,7 +100,7 @@ TEST_F(MainLoopTest, EachChoiceSaysWhereTheNextPassOpens) {
   }
 }
 
-TEST_F(MainLoopTest, ChoosingTheInputDocument) {
+TEST_F(MainMenuTest, ChoosingTheInputDocument) {
   const std::string letter = dir.write("Letter.txt", "Dear reader\n");
   {
     SCOPED_TRACE("a typed name becomes the document; the Crunch menu opens next");
@@ -131,7 +133,7 @@ TEST_F(MainLoopTest, ChoosingTheInputDocument) {
   }
 }
 
-TEST_F(MainLoopTest, QuitEndsOnlyAfterY) {
+TEST_F(MainMenuTest, QuitEndsOnlyAfterY) {
   t.terminal.answerLines("\r");
   dispatchChoice(t.app, 5);
   EXPECT_EQ(t.text(16, 12, 48), "Are you sure you want to quit (Y/N)? ");
@@ -140,7 +142,7 @@ TEST_F(MainLoopTest, QuitEndsOnlyAfterY) {
   EXPECT_EQ(t.system.directoryChanges, std::vector<std::string>{dir.str()});
 }
 
-TEST_F(MainLoopTest, WrapPointReplies) {
+TEST_F(MainMenuTest, WrapPointReplies) {
   struct Case {
     const char* reply;
     int16_t saved;
@@ -161,7 +163,7 @@ TEST_F(MainLoopTest, WrapPointReplies) {
   }
 }
 
-TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
+TEST_F(MainMenuTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   t.settings.run.wrapPoint = 64;
   t.terminal.answerLines("\r");
   dispatchChoice(t.app, 32);
@@ -177,7 +179,7 @@ TEST_F(MainLoopTest, WrapPointScreenShowsTheSavedValueElseTheCurrentOne) {
   EXPECT_EQ(f.t.text(16, 12, 35), "Current wrap point:  60 ");
 }
 
-TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
+TEST_F(MainMenuTest, MaximumLinesSetsSavedAndCurrentValue) {
   t.settings.run.linesPerPage = 49;
   t.terminal.answerLines("40\r");
   dispatchChoice(t.app, 33);
@@ -192,7 +194,7 @@ TEST_F(MainLoopTest, MaximumLinesSetsSavedAndCurrentValue) {
   EXPECT_EQ(f.t.settings.saved.savedLinesPerPage, 40);
 }
 
-TEST_F(MainLoopTest, DataPathReplies) {
+TEST_F(MainMenuTest, DataPathReplies) {
   struct Case {
     const char* reply;
     std::string path;
@@ -207,7 +209,7 @@ TEST_F(MainLoopTest, DataPathReplies) {
   }
 }
 
-TEST_F(MainLoopTest, SaveConfigurationWritesOnlyOnY) {
+TEST_F(MainMenuTest, SaveConfigurationWritesOnlyOnY) {
   t.terminal.answerLines("n");
   dispatchChoice(t.app, 36);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.CFG"));
@@ -216,7 +218,7 @@ TEST_F(MainLoopTest, SaveConfigurationWritesOnlyOnY) {
   EXPECT_EQ(dir.read("TERSEFIL.CFG"), " 0 \r\n 0 \r\n" + dir.str() + "/\r\nON]\r\n2-COL]\r\nOFF]\r\n");
 }
 
-TEST_F(MainLoopTest, ASettingsFileThatCannotBeWrittenIsReported) {
+TEST_F(MainMenuTest, ASettingsFileThatCannotBeWrittenIsReported) {
   t.settings.saved.dataPath = dir.str() + "/nowhere/";
   t.terminal.answerLines("y\r");
   dispatchChoice(t.app, 36);
@@ -224,7 +226,7 @@ TEST_F(MainLoopTest, ASettingsFileThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
-TEST_F(MainLoopTest, ScreenColorsAreSavedInTheDataDirectoryOnlyOnY) {
+TEST_F(MainMenuTest, ScreenColorsAreSavedInTheDataDirectoryOnlyOnY) {
   for (const std::string reply : {"y", "n"}) {
     SCOPED_TRACE(reply);
     AtTheMenu f;
@@ -237,7 +239,7 @@ TEST_F(MainLoopTest, ScreenColorsAreSavedInTheDataDirectoryOnlyOnY) {
   }
 }
 
-TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
+TEST_F(MainMenuTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
   std::string lines;
   for (int i = 0; i < 200; ++i) lines += "line\n";  // 96 lines a block: three blocks
   t.settings.run.inputFileName = dir.write("memo.txt", lines);
@@ -250,7 +252,7 @@ TEST_F(MainLoopTest, TheCrunchSendsThePrinterSetUpBeforeEveryBlock) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
-TEST_F(MainLoopTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn) {
+TEST_F(MainMenuTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn) {
   std::string lines;
   for (int i = 0; i < 200; ++i) lines += "line\n";  // three blocks
   t.settings.run.inputFileName = dir.write("memo.txt", lines);
@@ -263,7 +265,7 @@ TEST_F(MainLoopTest, APrinterThatIsOffIsReportedOncePerCrunchAndTheCrunchGoesOn)
   EXPECT_EQ(dir.read("TERSEFIL.TMP").substr(0, 15), " Tersefile Page");
 }
 
-TEST_F(MainLoopTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
+TEST_F(MainMenuTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
   dir.write("TERSEFIL.TMP", "x");
   t.terminal.answerLines("\r");
   dispatchChoice(t.app, 42);
@@ -277,7 +279,7 @@ TEST_F(MainLoopTest, DeleteRemovesTheCrunchedFileOnlyOnY) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
-TEST_F(MainLoopTest, FormFeedGoesToThePrinter) {
+TEST_F(MainMenuTest, FormFeedGoesToThePrinter) {
   dispatchChoice(t.app, 12);
   EXPECT_EQ(t.printed.data, "\f\r\n");
   t.printed.failing = true;
@@ -286,7 +288,7 @@ TEST_F(MainLoopTest, FormFeedGoesToThePrinter) {
   EXPECT_NE(t.row(16).find("TURN YOUR PRINTER ON"), std::string::npos);
 }
 
-TEST_F(MainLoopTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
+TEST_F(MainMenuTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
   std::string reader = dir.write("TFMAN.COM", "#!/bin/sh\nexit 0\n");
   std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
   dispatchChoice(t.app, 51);
@@ -296,98 +298,20 @@ TEST_F(MainLoopTest, ReadManualRunsTheReaderOfTheDataDirectoryWithoutAShell) {
   EXPECT_EQ(t.settings.run.nextItem, 1);
 }
 
-TEST_F(MainLoopTest, ReadManualThatCannotBeShownSaysSo) {
+TEST_F(MainMenuTest, ReadManualThatCannotBeShownSaysSo) {
   t.system.commandStatus = 1;
   t.terminal.answerLines("\r");
   dispatchChoice(t.app, 51);
   EXPECT_NE(t.row(16).find("The manual cannot be shown."), std::string::npos);
 }
 
-TEST_F(MainLoopTest, ToggleColumnsClearsTheSavedWrapPoint) {
+TEST_F(MainMenuTest, ToggleColumnsClearsTheSavedWrapPoint) {
   t.settings.saved.savedWrapPoint = 70;
   dispatchChoice(t.app, 23);
   EXPECT_EQ(t.settings.saved.savedWrapPoint, 70);
   dispatchChoice(t.app, 21);
   EXPECT_EQ(t.settings.saved.columnsFlag, "1-COL]");
   EXPECT_EQ(t.settings.saved.savedWrapPoint, 0);
-}
-
-// --- the driver load ---------------------------------------------------------------
-
-using namespace std::string_literals;
-
-using testing::codes;
-const std::vector<std::string>& kType1 = testing::kType1Codes;
-
-// The driver picker on printer type 1 without a mouse, listing a directory
-// of its own.
-struct DriverRig {
-  DriverRig() : t(false) {
-    t.startLikeProgram();
-    t.settings.run.printerType.printerSelection = "1";
-    t.settings.run.printerType.type1Flag = "Y";
-    setBuiltInCodes(t.settings);
-    t.settings.run.currentDirectory = dir.str();
-  }
-  // Each key once the program waits for input after the one before, so every
-  // screen it answers is shown.
-  void type(const std::string& keys) {
-    for (char k : keys) t.terminal.answer(std::string(1, k));
-  }
-  TempDir dir;
-  TestApp t;
-};
-
-TEST(LoadPrinterDriver, AFiveLineFileChosenInThePickerIsInForce) {
-  DriverRig rig;
-  rig.dir.write("EPSON.TFP",
-                "\x1bM\r\n\x0f\r\n\r\n\x1b\x00"s + "1\r\n\x1b@");  // the last line may lack its end
-  rig.type("EPSON.TFP\rY\r");  // the name typed in the picker, confirmed; OK
-  loadPrinterDriver(rig.t.app);
-  const std::vector<std::string> loaded = {"\x1bM"s, "\x0f"s, ""s, "\x1b\x00"s + "1", "\x1b@"s};
-  EXPECT_EQ(codes(rig.t.settings), loaded);
-  EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
-  EXPECT_EQ(rig.t.settings.run.fileMask, "*.TFP");
-  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, AFourLineFileGivesTheErrorAndThePickerAgain) {
-  DriverRig rig;
-  // Type 5 has no built-in codes, so leaving the picker keeps what was read.
-  rig.t.settings.run.printerType = {"5", "", "", "", "", ""};
-  rig.t.settings.run.printerCodes.resetCode = "old";
-  rig.dir.write("SHORT.TFP", "a\r\nb\r\nc\r\nd\r\n");
-  rig.type("SHORT.TFP\rY");
-  rig.type("\r");   // OK on the error
-  rig.type("\rY");  // no name, "No File, Correct?" yes: no choice
-  loadPrinterDriver(rig.t.app);
-  EXPECT_TRUE(rig.t.everShown(16, "ERROR....Filename error...try again..."));
-  EXPECT_EQ(rig.t.terminal.beepCount(), 1);
-  EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"a", "b", "c", "d", "old"}));
-  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, ADriverJustSavedIsFoundInThePicker) {
-  DriverRig rig;
-  // The working directory is not the picker's (an empty Change directory
-  // entry goes back to the start directory without changing into it).
-  ASSERT_NE(std::filesystem::current_path(), rig.dir.path());
-  rig.type("27\r77\rX\rX\rX\rX\rX\rY\rMINE\rY\r");  // ESC M, saved as MINE, used now
-  createPrinterDriver(rig.t.app);
-  setBuiltInCodes(rig.t.settings);
-  rig.type("MINE.TFP\rY\r");
-  loadPrinterDriver(rig.t.app);
-  EXPECT_TRUE(rig.t.everShown(16, "Printer configuration loaded..."));
-  EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"\x1bM", "", "", "", ""}));
-  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
-}
-
-TEST(LoadPrinterDriver, LeavingThePickerPutsBackTheBuiltInCodes) {
-  DriverRig rig;
-  rig.t.settings.run.printerCodes = {"a", "b", "c", "d", "e"};
-  rig.type("\rY");
-  loadPrinterDriver(rig.t.app);
-  EXPECT_EQ(codes(rig.t.settings), kType1);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The commands of the main menu that the shell carries out itself, by menu.
+// The other items run commands of the layers they work in (files, printing,
+// colours); shell/main_menu.cpp ties every item to its command.
+#pragma once
+
+#include "ui/app.h"
+
+namespace tf {
+
+// --- File
+// The input document from the file picker; the title and the Crunch menu
+// follow a chosen one.
+void chooseInputDocument(App& app);
+// Asks first; a Y ends the program.  Says where the next pass opens.
+void quitProgram(App& app);
+
+// --- Printer
+// Says where the next pass opens.
+void sendFormFeed(App& app);
+// The driver picker ("*.TFP") until a file chosen there loads; leaving the
+// picker without a choice puts back the built-in codes.
+void loadPrinterDriver(App& app);
+
+// --- Setup
+void setWrapPoint(App& app);
+void setMaximumLines(App& app);
+void setDataPath(App& app);
+void saveConfiguration(App& app);
+
+// --- Crunch
+void crunchCurrentFile(App& app);
+void deleteTemporaryFile(App& app);
+
+// --- Help
+// The reader of the data directory (TFMAN.COM), else the manual page shipped
+// beside the program.
+void readManual(App& app);
+void otherProducts(App& app);
+
+}  // namespace tf
