@@ -132,11 +132,9 @@ void loadPrinterDriver(App& app) {
 
 void setWrapPoint(App& app) {
   Settings& s = app.settings;
-  Console& con = app.console;
   showMessagePanel(app);
-  con.locate(16, 12);
-  con.printText("Current wrap point: ");
-  con.printLine(numberForm(s.saved.savedWrapPoint != 0 ? s.saved.savedWrapPoint : s.run.wrapPoint));
+  const int current = s.saved.savedWrapPoint != 0 ? s.saved.savedWrapPoint : s.run.wrapPoint;
+  panelLine(app, 16, "Current wrap point: " + numberForm(current));
   panelLine(app, 18, "Press <Enter> to use current value.");
   auto value = readLayoutValue(app, "Enter a new line width for wrapping: ", usableWrapPoint,
                                "The wrap point must be from 1 to 255 (0 for automatic).");
@@ -145,13 +143,9 @@ void setWrapPoint(App& app) {
 
 void setMaximumLines(App& app) {
   Settings& s = app.settings;
-  Console& con = app.console;
   showMessagePanel(app);
-  con.locate(16, 12);
-  con.printText("Current Number of lines:");
-  con.printLine(numberForm(s.run.linesPerPage));
-  con.locate(18, 12);
-  con.printText("Press <Enter> to use current value.");
+  panelLine(app, 16, "Current Number of lines:" + numberForm(s.run.linesPerPage));
+  panelLine(app, 18, "Press <Enter> to use current value.");
   auto value = readLayoutValue(app, "Enter new maximum lines per page: ", usableLinesPerPage,
                                "Lines per mini-page must be 2 to 100 (0 for automatic).");
   if (!value) return;
