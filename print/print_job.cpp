@@ -280,10 +280,8 @@ bool printCrunchedFile(App& app) {
     if (job.aborted()) return abortJob(job, false);
   }
   showMessagePanel(app);
-  app.console.locate(16, 12);
-  app.console.printText("Printing Line");
-  app.console.locate(17, 12);
-  app.console.printText("Press [F10] to abort...");
+  panelLine(app, 16, "Printing Line");
+  panelLine(app, 17, "Press [F10] to abort...");
   if (job.aborted()) return abortJob(job, false);
 
   try {

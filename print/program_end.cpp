@@ -59,12 +59,10 @@ void exitProgram(App& app, int status) {
     bool reset = false;
     if (!s.run.autoMode && s.run.laserFontLoaded == 1) {
       showMessagePanel(app);
-      con.locate(18, 12);
-      con.printLine("Removes TINY3 font from LaserJet");
-      con.locate(16, 12);
-      con.printLine("Send Reset to LaserJet (to clear font) (Y/N)?");
+      panelLine(app, 18, "Removes TINY3 font from LaserJet");
+      panelLine(app, 16, "Send Reset to LaserJet (to clear font) (Y/N)?");
       askYesNo(app);
-      reset = s.dialog.answer == kYes;
+      reset = s.dialog.saidYes();
     } else if (s.run.autoMode) {
       s.dialog.answer = std::string(kYes);
       reset = true;
