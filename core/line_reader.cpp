@@ -40,10 +40,6 @@ LineReader::LineReader(int fd) : source_(Source::kDescriptor), fd_(fd), name_("i
   buffer_.resize(kBufferSize);
 }
 
-LineReader::LineReader(std::FILE* file) : source_(Source::kFile), file_(file), name_("input") {
-  buffer_.resize(kBufferSize);
-}
-
 LineReader LineReader::fromMemory(std::string_view bytes) {
   LineReader reader;
   reader.source_ = Source::kMemory;
@@ -58,7 +54,6 @@ LineReader::LineReader(LineReader&& other) noexcept
     : source_(other.source_),
       fd_(std::exchange(other.fd_, -1)),
       ownsFd_(std::exchange(other.ownsFd_, false)),
-      file_(std::exchange(other.file_, nullptr)),
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
       spill_(std::move(other.spill_)),
@@ -83,12 +78,6 @@ size_t LineReader::readSome(char* into, size_t room) {
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw FileError(describe("cannot read", name_, errno), errno);
     got = static_cast<size_t>(n);
-  } else if (source_ == Source::kFile) {
-    got = std::fread(into, 1, room, file_);
-    if (got == 0 && std::ferror(file_)) {
-      const int code = errno != 0 ? errno : EIO;
-      throw FileError(describe("cannot read", name_, code), code);
-    }
   }
   if (got == 0) eof_ = true;
   return got;

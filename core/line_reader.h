@@ -1,11 +1,9 @@
 // Streaming line input, for every text file the program reads: a large
-// buffer over a file descriptor, a FILE or bytes in memory, lines found with
-// memchr.  LF or CR LF ends a line.  Memory is the buffer plus the longest
-// line, whatever the length of the file; a reader given a line limit never
+// buffer over a file descriptor or bytes in memory, lines found with memchr.  LF or CR LF ends a line. Memory
+// is the buffer plus the longest line, whatever the length of the file; a reader given a line limit never
 // holds more than its buffer.
 #pragma once
 
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -39,9 +37,8 @@ class LineReader {
 
   // Opens a document; a missing or unreadable file or a directory throws.
   explicit LineReader(const std::string& path);
-  // Reads a descriptor or a FILE the caller keeps open and closes.
+  // Reads a descriptor the caller keeps open and closes.
   explicit LineReader(int fd);
-  explicit LineReader(std::FILE* file);
   // Reads bytes the caller keeps alive while reading.
   static LineReader fromMemory(std::string_view bytes);
 
@@ -113,7 +110,7 @@ class LineReader {
   void swapSpill(std::string& other) { spill_.swap(other); }
 
  private:
-  enum class Source { kDescriptor, kFile, kMemory };
+  enum class Source { kDescriptor, kMemory };
   LineReader() = default;
   void refill();
   std::string_view nextLineTheLongWay();
@@ -125,7 +122,6 @@ class LineReader {
   Source source_ = Source::kMemory;
   int fd_ = -1;
   bool ownsFd_ = false;
-  std::FILE* file_ = nullptr;
   std::string name_;
   std::vector<char> buffer_;
   std::string spill_;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,12 +56,6 @@ TEST(LineReader, LinesEndAtLineFeedOrCarriageReturnLineFeed) {
     const std::string path = dir.write("doc" + std::to_string(n++), c.bytes);
     LineReader file(path);
     EXPECT_EQ(readAll(file), c.lines);
-
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(stream, nullptr);
-    LineReader fromFile(stream);
-    EXPECT_EQ(readAll(fromFile), c.lines);
-    std::fclose(stream);
   }
 }
 

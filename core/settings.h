@@ -118,7 +118,7 @@ struct RunState {
 // What a dialog leaves for its caller, and where its buttons stand.
 struct DialogState {
   std::string answer;  // of the last YES/NO question; "Y" means yes
-  std::string mouseButton;
+  std::string mouseButton = kButtonUp;
   int16_t mouseCol = 0;
   int16_t mouseRow = 0;
   int16_t yesNoRow = 0;

@@ -217,7 +217,7 @@ void Picker::run() {
   }
   con_.mouseHide();
   s_.dialog.answer = "";
-  s_.dialog.mouseButton = "";
+  s_.dialog.mouseButton = kButtonUp;
   con_.setTextWindow(1, Console::kRows);
   choiceStepRan_ = 0;
 }
@@ -267,7 +267,7 @@ Picker::Next Picker::chooseOnce() {
   at(25, 1, "Click on your choice...Press any key to enter file manually");
   normal();
   s_.dialog.selectedFile = "";
-  s_.dialog.mouseButton = "";
+  s_.dialog.mouseButton = kButtonUp;
   cellText_ = "";
   fileChosen_ = 0;
   typedEntry_ = 0;
@@ -285,7 +285,7 @@ Picker::Next Picker::chooseOnce() {
   std::string name;
   if (const ListedName* listed = outside ? nullptr : listedAt(row, col)) {
     // A listed name counts whole, wherever it was clicked, however long.
-    s_.dialog.mouseButton = "";
+    s_.dialog.mouseButton = kButtonUp;
     const int first = std::max(listed->start, linear(kListTop, 1));
     cellText_ = listed->shown.substr(first - listed->start);
     inverse();
@@ -297,7 +297,7 @@ Picker::Next Picker::chooseOnce() {
     s_.dialog.chosenCol = static_cast<int16_t>(colOf(first));
   } else if (const int zone = outside ? 0 : zoneStart(col); zone != 0) {
     // Other text in a zone (or none) is read back from the screen.
-    s_.dialog.mouseButton = "";
+    s_.dialog.mouseButton = kButtonUp;
     std::string cells;
     for (int c = zone; c < zone + kZoneText; ++c) cells += static_cast<char>(con_.cellChar(row, c));
     cellText_ = withoutTrailingBlanks(cells);

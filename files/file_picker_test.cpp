@@ -206,7 +206,7 @@ TEST(FilePicker, DecliningBothPageQuestionsEndsWithTheOkBox) {
     EXPECT_TRUE(run.t.everShown(21, "Return to main menu."));
     EXPECT_EQ(run.t.settings.dialog.selectedFile, "");
     EXPECT_EQ(run.t.settings.dialog.answer, "");
-    EXPECT_EQ(run.t.settings.dialog.mouseButton, "");
+    EXPECT_EQ(run.t.settings.dialog.mouseButton, kButtonUp);
     EXPECT_FALSE(run.t.console.pointerShown());
   }
   {

@@ -6,11 +6,13 @@
 
 namespace tf::platform {
 
-double RealClock::now() {
+double monotonicSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+double RealClock::now() { return monotonicSeconds(); }
 
 void RealClock::sleep(double seconds) {
   if (!(seconds > 0)) return;

@@ -5,6 +5,11 @@
 
 namespace tf::platform {
 
+// Seconds on the system's monotonic clock since some fixed point: the time of
+// RealClock, and of the platform's own waits, which run on the real clock
+// whatever Clock the screens are given.
+double monotonicSeconds();
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -16,35 +16,42 @@
 namespace tf::platform {
 namespace {
 
+// The functions of libcups the program calls, each once: the list makes
+// both the pointers of CupsLibrary and the look-ups that fill them.
+#define TF_CUPS_FUNCTIONS(X) \
+  X(ippPort)                 \
+  X(httpConnect2)            \
+  X(httpClose)               \
+  X(httpAddrFreeList)        \
+  X(cupsLastError)           \
+  X(cupsEncryption)          \
+  X(ippErrorString)          \
+  X(httpSetTimeout)          \
+  X(httpGetFd)               \
+  X(httpAddrLength)          \
+  X(httpAddrGetList)         \
+  X(httpAddrFamily)          \
+  X(cupsWriteRequestData)    \
+  X(cupsStartDestDocument)   \
+  X(cupsSetPasswordCB2)      \
+  X(cupsServer)              \
+  X(cupsLastErrorString)     \
+  X(cupsGetNamedDest)        \
+  X(cupsFreeDests)           \
+  X(cupsFreeDestInfo)        \
+  X(cupsFinishDestDocument)  \
+  X(cupsCreateDestJob)       \
+  X(cupsCopyDestInfo)        \
+  X(cupsCancelDestJob)
+
 // libcups, loaded when a CUPS printer is first used: a run that never
 // prints to CUPS does not load it and the libraries it needs (a few
 // megabytes of the program's memory), and a machine without it still runs
 // the program.
 struct CupsLibrary {
-  decltype(&::ippPort) ippPort = nullptr;
-  decltype(&::httpConnect2) httpConnect2 = nullptr;
-  decltype(&::httpClose) httpClose = nullptr;
-  decltype(&::httpAddrFreeList) httpAddrFreeList = nullptr;
-  decltype(&::cupsLastError) cupsLastError = nullptr;
-  decltype(&::cupsEncryption) cupsEncryption = nullptr;
-  decltype(&::ippErrorString) ippErrorString = nullptr;
-  decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
-  decltype(&::httpGetFd) httpGetFd = nullptr;
-  decltype(&::httpAddrLength) httpAddrLength = nullptr;
-  decltype(&::httpAddrGetList) httpAddrGetList = nullptr;
-  decltype(&::httpAddrFamily) httpAddrFamily = nullptr;
-  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
-  decltype(&::cupsStartDestDocument) cupsStartDestDocument = nullptr;
-  decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
-  decltype(&::cupsServer) cupsServer = nullptr;
-  decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
-  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
-  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
-  decltype(&::cupsFreeDestInfo) cupsFreeDestInfo = nullptr;
-  decltype(&::cupsFinishDestDocument) cupsFinishDestDocument = nullptr;
-  decltype(&::cupsCreateDestJob) cupsCreateDestJob = nullptr;
-  decltype(&::cupsCopyDestInfo) cupsCopyDestInfo = nullptr;
-  decltype(&::cupsCancelDestJob) cupsCancelDestJob = nullptr;
+#define TF_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+  TF_CUPS_FUNCTIONS(TF_CUPS_POINTER)
+#undef TF_CUPS_POINTER
 };
 
 // The library with every function found, or nullptr when it cannot be
@@ -59,34 +66,15 @@ const CupsLibrary* loadCups() {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
       complete = complete && function != nullptr;
     };
-    find(loaded.ippPort, "ippPort");
-    find(loaded.httpConnect2, "httpConnect2");
-    find(loaded.httpClose, "httpClose");
-    find(loaded.httpAddrFreeList, "httpAddrFreeList");
-    find(loaded.cupsLastError, "cupsLastError");
-    find(loaded.cupsEncryption, "cupsEncryption");
-    find(loaded.ippErrorString, "ippErrorString");
-    find(loaded.httpSetTimeout, "httpSetTimeout");
-    find(loaded.httpGetFd, "httpGetFd");
-    find(loaded.httpAddrLength, "httpAddrLength");
-    find(loaded.httpAddrGetList, "httpAddrGetList");
-    find(loaded.httpAddrFamily, "httpAddrFamily");
-    find(loaded.cupsWriteRequestData, "cupsWriteRequestData");
-    find(loaded.cupsStartDestDocument, "cupsStartDestDocument");
-    find(loaded.cupsSetPasswordCB2, "cupsSetPasswordCB2");
-    find(loaded.cupsServer, "cupsServer");
-    find(loaded.cupsLastErrorString, "cupsLastErrorString");
-    find(loaded.cupsGetNamedDest, "cupsGetNamedDest");
-    find(loaded.cupsFreeDests, "cupsFreeDests");
-    find(loaded.cupsFreeDestInfo, "cupsFreeDestInfo");
-    find(loaded.cupsFinishDestDocument, "cupsFinishDestDocument");
-    find(loaded.cupsCreateDestJob, "cupsCreateDestJob");
-    find(loaded.cupsCopyDestInfo, "cupsCopyDestInfo");
-    find(loaded.cupsCancelDestJob, "cupsCancelDestJob");
+#define TF_CUPS_FIND(name) find(loaded.name, #name);
+    TF_CUPS_FUNCTIONS(TF_CUPS_FIND)
+#undef TF_CUPS_FIND
     return complete ? &loaded : nullptr;
   }();
   return library;
 }
+
+#undef TF_CUPS_FUNCTIONS
 
 // Only reached once openCupsJob found the library.
 const CupsLibrary& cups() { return *loadCups(); }

@@ -1,5 +1,6 @@
 #include "platform/printer_device.h"
 
+#include "platform/clock.h"
 #include "platform/output_files.h"
 
 #include <poll.h>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 
 namespace tf::platform {
 namespace {
@@ -21,12 +21,6 @@ namespace {
 // asked to stop; and how long it then has before it is killed.
 constexpr double kCommandEndWait = 10;
 constexpr double kCommandStopWait = 2;
-
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 // How long the device waits by itself before it asks its PrinterWait: a
 // reader that is only a little slower than the program never makes it ask.

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_signals.h"
@@ -50,12 +50,6 @@ std::string capability(const char* name) {
   const char* s = tigetstr(name);
   if (!s || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
-}
-
-double monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 bool terminalSize(int& rows, int& cols) {
@@ -234,13 +228,13 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
     if (n == 0) checkHangup();
     if (n <= 0) break;
     total += static_cast<size_t>(n);
-    lastByte_ = monotonicNow();
+    lastByte_ = monotonicSeconds();
     auto decoded = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
     events.insert(events.end(), decoded.begin(), decoded.end());
     // A short read took all there was; asking again would only find nothing.
     if (static_cast<size_t>(n) < sizeof buffer) break;
   }
-  if (decoder_.waiting() && monotonicNow() - lastByte_ >= kEscapeTimeout) {
+  if (decoder_.waiting() && monotonicSeconds() - lastByte_ >= kEscapeTimeout) {
     auto decoded = decoder_.flushTimeout();
     events.insert(events.end(), decoded.begin(), decoded.end());
   }
@@ -252,7 +246,7 @@ void TerminfoTerminal::checkHangup() {
   // without ever waiting in waitForInput (a print job watching for F10) must
   // notice the second too.  Looked at a few times a second only, and the
   // poll of a wait counts as a look.
-  double now = monotonicNow();
+  double now = monotonicSeconds();
   if (now - lastHangupCheck_ < 0.1) return;
   lastHangupCheck_ = now;
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -264,14 +258,14 @@ bool TerminfoTerminal::waitForInput(double seconds) {
   // wait ends then; otherwise nothing but input, a resize or the time given
   // ends it, and a wait without a time limit blocks in poll() for as long as
   // nothing happens.
-  if (decoder_.waiting()) seconds = std::min(seconds, lastByte_ + kEscapeTimeout - monotonicNow());
+  if (decoder_.waiting()) seconds = std::min(seconds, lastByte_ + kEscapeTimeout - monotonicSeconds());
   int ms = -1;
   if (seconds < kWaitForever) ms = static_cast<int>(std::min(std::ceil(std::max(seconds, 0.0) * 1000), 1e9));
   pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}};
   const nfds_t count = p[1].fd >= 0 ? 2 : 1;
   int r = poll(p, count, ms);
   // This poll would have seen a hangup: readInput need not look again soon.
-  lastHangupCheck_ = monotonicNow();
+  lastHangupCheck_ = monotonicSeconds();
   if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal has gone: end as a hangup ends a terminal program,
     // rather than polling a dead descriptor for ever.  A hung-up terminal

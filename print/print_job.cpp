@@ -1,13 +1,12 @@
 #include "print/print_job.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <optional>
+#include <string>
 
-#include "core/line_reader.h"
 #include "core/number_form.h"
+#include "print/line_batch.h"
 #include "print/printer_wait.h"
 #include "ui/dialogs.h"
 
@@ -19,7 +18,6 @@ constexpr std::string_view kFormFeed = "\x0c";
 // How often a print job looks for F10 and hands what it has gathered to
 // the printer.
 constexpr double kCheckInterval = 0.01;
-constexpr int kMostLinesPerClockRead = 64;
 
 void setPrinterWidth(App& app) {
   const PrinterType& type = app.settings.run.printerType;
@@ -30,8 +28,8 @@ void setPrinterWidth(App& app) {
 
 // Sends the line width and the four control strings, each at once, so that a
 // string that fails shows the printer message; the next one is tried.
-// Stops early, with false, once stop() says so (F10 during a print job).
-bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
+// Stops early, with false, once F10 is pressed.
+bool sendSetupStrings(App& app) {
   setPrinterWidth(app);
   const PrinterCodes& c = app.settings.run.printerCodes;
   for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
@@ -40,58 +38,10 @@ bool sendSetupStrings(App& app, const std::function<bool()>& stop) {
     } catch (const platform::PrinterFailure&) {
       printerErrorTrap(app);
     }
-    if (stop()) return false;
+    if (app.console.takeAbortKey()) return false;
   }
   return true;
 }
-
-// The crunched file, line by line, in large blocks; a line ends in LF or CR
-// LF, and a last line without one is still a line.  A line longer than any
-// crunched line could be (a file that is not one) is printed in pieces, so
-// memory stays bounded.
-class CrunchedFile {
- public:
-  bool open(const std::string& path) {
-    try {
-      reader_.emplace(path);
-      reader_->limitLines(LineReader::kTextFileLimit, LongLines::pieces);
-      return true;
-    } catch (const FileError&) {
-      return false;
-    }
-  }
-  void close() { reader_.reset(); }
-  // True at the end of the file, and after a read error (see failed).
-  bool atEnd() {
-    if (failed_) return true;
-    try {
-      return reader_->atEnd();
-    } catch (const FileError&) {
-      failed_ = true;
-      return true;
-    }
-  }
-  bool failed() const { return failed_; }
-  // The bytes read and not yet handed out, and the handing out of a line
-  // found in them (see LineReader::buffered).
-  std::string_view buffered() const { return failed_ ? std::string_view() : reader_->buffered(); }
-  void skipTo(const char* next) { reader_->skipTo(next); }
-  // The next line without its line end, valid until the next read; false on
-  // a read error.
-  bool readLine(std::string_view& line) {
-    try {
-      line = reader_->nextLine();
-      return true;
-    } catch (const FileError&) {
-      failed_ = true;
-      return false;
-    }
-  }
-
- private:
-  std::optional<LineReader> reader_;
-  bool failed_ = false;
-};
 
 // The line number of "Printing Line", at row 16, column 25.  It changes with
 // every line sent, far faster than a terminal shows frames, so it is drawn by
@@ -144,10 +94,6 @@ class AbortWatch {
 
 void printerErrorTrap(App& app) {
   showMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
-}
-
-void sendPrinterSetup(App& app) {
-  sendSetupStrings(app, [] { return false; });
 }
 
 CrunchPrinterSetup printerSetupForCrunch() {
@@ -207,183 +153,154 @@ void showPrinterReason(App& app, const std::string& reason) {
   normalColors(app);
 }
 
+namespace {
+
+// What a print job holds from its start to its end.  They are let go of in
+// the opposite order: the last line number is drawn first, and the abort
+// watch ends last.
+struct PrintJob {
+  explicit PrintJob(App& a) : app(a), watch(a.console), printerWait(a, true), lineNumberShown(a.console) {}
+  bool aborted() { return app.console.takeAbortKey(); }
+
+  App& app;
+  AbortWatch watch;
+  ScreenPrinterWait printerWait;
+  CrunchedFile file;
+  LineNumberPainter lineNumberShown;
+};
+
+// A step at the end of a job that has nothing more to say: a printer that
+// fails in it, or an F10 while it waits, changes nothing.
+template <class Step>
+void quietly(Step&& step) {
+  try {
+    step();
+  } catch (const platform::PrinterFailure&) {
+  } catch (const PrintAborted&) {
+  }
+}
+
+void endJobQuietly(App& app) {
+  quietly([&app] { app.printer.endJob(); });
+}
+
+// F10: the paper is ejected and the job ends.  Whatever the printer does
+// now is waited for only briefly, and has nothing more to say.  A printer
+// that took nothing (the abort came while waiting for it) takes no form feed
+// either; it has been let go.
+bool abortJob(PrintJob& job, bool printerStuck) {
+  App& app = job.app;
+  job.lineNumberShown.paint();
+  job.file.close();
+  job.printerWait.setLimit(0.5);
+  if (printerStuck) {
+    app.printer.discardPending();
+  } else {
+    quietly([&app] {
+      app.printer.printerWrite(kFormFeed, true);
+      app.printer.flush();
+    });
+  }
+  endJobQuietly(app);
+  return false;
+}
+
+// The file error, with the printer's reason when it has one; then the job
+// ends, a command that failed with it.
+bool fileError(PrintJob& job, const std::string& reason) {
+  App& app = job.app;
+  job.lineNumberShown.paint();
+  app.printer.discardPending();
+  writeMessage(
+      app, {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
+      Beep::yes);
+  showPrinterReason(app, reason);
+  waitOk(app);
+  if (job.aborted()) return abortJob(job, true);
+  job.printerWait.setLimit(0.5);
+  endJobQuietly(app);
+  return false;
+}
+
+// A check that is due sends what the printer has been given and looks for
+// F10.
+bool abortDue(PrintJob& job, CheckStride& checks) {
+  if (!checks.due([&job] { return job.app.console.now(); })) return false;
+  job.app.printer.flush();
+  return job.aborted();
+}
+
+enum class Sheets { printed, aborted, unreadable };
+
+// The crunched file, sheetLines lines to a sheet and a form feed between
+// sheets, with the number of the line being sent on the screen.
+Sheets sendSheets(PrintJob& job, int64_t sheetLines) {
+  CheckStride checks(job.app.console.now(), kCheckInterval);
+  LineGatherer lines(job.file, job.app.printer);
+  int64_t lineNumber = 0;
+  while (!job.file.atEnd()) {
+    for (int64_t onSheet = 0; onSheet < sheetLines; ++onSheet) {
+      job.lineNumberShown.show(lineNumber);
+      if (lines.sendNext() == LineGatherer::Sent::nothing)
+        return job.file.failed() ? Sheets::unreadable : Sheets::printed;
+      ++lineNumber;
+      // A check reads the clock, and may send, only when the stride's count
+      // runs out: what is gathered goes to the printer first.
+      if (checks.readsClockNext()) lines.writeGathered();
+      if (abortDue(job, checks)) return Sheets::aborted;
+    }
+    lines.writeGathered();
+    if (job.file.atEnd()) break;
+    job.app.printer.printerWrite(kFormFeed, true);
+    if (abortDue(job, checks)) return Sheets::aborted;
+  }
+  return job.file.failed() ? Sheets::unreadable : Sheets::printed;
+}
+
+}  // namespace
+
 bool printCrunchedFile(App& app) {
-  Settings& s = app.settings;
-  Console& con = app.console;
+  const RunState& run = app.settings.run;
   // The sheet size is fixed when the job starts; a sheet of at least one line
   // keeps a nonsense value from looping for ever.
-  const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{s.run.linesPerPage} + 8);
-  const bool laser = s.run.printerType.laser();
-  int64_t lineNumber = 0;
-
-  AbortWatch watch(con);
-  ScreenPrinterWait printerWait(app, true);
-  auto aborted = [&] { return con.takeAbortKey(); };
-  CrunchedFile file;
-
-  LineNumberPainter lineNumberShown(con);
-
-  // F10: the paper is ejected and the job ends.  Whatever the printer does
-  // now is waited for only briefly, and has nothing more to say.
-  auto abortJob = [&](bool printerStuck) {
-    lineNumberShown.paint();
-    file.close();
-    printerWait.setLimit(0.5);
-    // A printer that took nothing (the abort came while waiting for it)
-    // takes no form feed either; it has been let go.
-    if (printerStuck) app.printer.discardPending();
-    try {
-      if (!printerStuck) {
-        app.printer.printerWrite(kFormFeed, true);
-        app.printer.flush();
-      }
-    } catch (const platform::PrinterFailure&) {
-    } catch (const PrintAborted&) {
-    }
-    try {
-      app.printer.endJob();
-    } catch (const platform::PrinterFailure&) {
-    } catch (const PrintAborted&) {
-    }
-    return false;
-  };
-  auto fileError = [&](const std::string& reason) {
-    lineNumberShown.paint();
-    app.printer.discardPending();
-    writeMessage(
-        app,
-        {"FILE ERROR...", "Make sure you have crunched a file before printing", "Check your printer too."},
-        Beep::yes);
-    showPrinterReason(app, reason);
-    waitOk(app);
-    if (aborted()) return abortJob(true);
-    // A command that failed is not left running.
-    printerWait.setLimit(0.5);
-    try {
-      app.printer.endJob();
-    } catch (const platform::PrinterFailure&) {
-    } catch (const PrintAborted&) {
-    }
-    return false;
-  };
+  const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{run.linesPerPage} + 8);
+  const bool laser = run.printerType.laser();
+  PrintJob job(app);
 
   try {
-    if (aborted()) return abortJob(false);
-    if (!sendSetupStrings(app, aborted)) return abortJob(false);
+    if (job.aborted()) return abortJob(job, false);
+    if (!sendSetupStrings(app)) return abortJob(job, false);
   } catch (const PrintAborted&) {
-    return abortJob(true);
+    return abortJob(job, true);
   }
-  if (!file.open(s.run.tempFilePath)) return fileError("");
-  if (aborted()) return abortJob(false);
+  if (!job.file.open(run.tempFilePath)) return fileError(job, "");
+  if (job.aborted()) return abortJob(job, false);
 
-  if (!s.run.autoMode) {
+  if (!run.autoMode) {
     showMessage(app, {"Ready to begin printing...", "Check your printer..."});
-    if (aborted()) return abortJob(false);
+    if (job.aborted()) return abortJob(job, false);
   }
-
   showMessagePanel(app);
-  con.locate(16, 12);
-  con.printText("Printing Line");
-  con.locate(17, 12);
-  con.printText("Press [F10] to abort...");
-  if (aborted()) return abortJob(false);
+  panelLine(app, 16, "Printing Line");
+  panelLine(app, 17, "Press [F10] to abort...");
+  if (job.aborted()) return abortJob(job, false);
 
   try {
     platform::PrinterDevice::Batch batch(app.printer);
-    // Every kCheckInterval the gathered lines go to the printer and F10 is
-    // looked for; the first time at once.  While lines go out fast, the clock
-    // is read only every few lines, up to kMostLinesPerClockRead: each read
-    // that finds the time not yet come doubles the stride, and a check that
-    // is due sets it back to one, so a printer that takes its time is looked
-    // at after every line.
-    double nextCheck = con.now();
-    int stride = 1;
-    int untilClockRead = 1;
-    auto due = [&] {
-      if (--untilClockRead > 0) return false;
-      const double now = con.now();
-      if (now < nextCheck) {
-        stride = std::min(2 * stride, kMostLinesPerClockRead);
-        untilClockRead = stride;
-        return false;
-      }
-      stride = 1;
-      untilClockRead = 1;
-      nextCheck = now + kCheckInterval;
-      app.printer.flush();
-      return aborted();
-    };
     if (laser) app.printer.printerWrite("\x1b&a0R", false);
-    // A line that ends in CR LF and fits the printer is sent as the file
-    // has it, which is what printerWrite makes of it: such lines are taken
-    // straight from the read buffer and gathered into one write, made
-    // before anything that could tell the difference (the printer sending
-    // its batch, a clock read, the next read of the file).  A line the
-    // printer would cut, or the reader hand out in pieces, is not gathered.
-    const size_t longest = app.printer.printerWidth() > 0 ? static_cast<size_t>(app.printer.printerWidth())
-                                                          : LineReader::kTextFileLimit;
-    const char* gathered = nullptr;
-    size_t gatheredBytes = 0;
-    auto writeGathered = [&] {
-      if (gatheredBytes == 0) return;
-      const std::string_view lines(gathered, gatheredBytes);
-      gatheredBytes = 0;
-      app.printer.printerWrite(lines, false);
-    };
-    // The next line when it can be gathered; false, with nothing done, when
-    // it must be read and written the usual way.
-    auto gatherLine = [&] {
-      const std::string_view buffered = file.buffered();
-      if (buffered.empty()) return false;
-      const void* found = std::memchr(buffered.data(), '\n', std::min(buffered.size(), longest + 2));
-      if (found == nullptr) return false;
-      const char* lf = static_cast<const char*>(found);
-      if (lf == buffered.data() || lf[-1] != '\r') return false;
-      if (gatheredBytes == 0) gathered = buffered.data();
-      gatheredBytes += static_cast<size_t>(lf + 1 - buffered.data());
-      file.skipTo(lf + 1);
-      if (app.printer.sendsAfter(gatheredBytes)) writeGathered();
-      return true;
-    };
-    int64_t sheetCount = 0;
-    bool ended = false;
-    while (!ended && !file.atEnd()) {
-      while (sheetCount < sheetLines) {
-        lineNumberShown.show(lineNumber);
-        if (!gatherLine()) {
-          writeGathered();
-          if (file.atEnd()) {
-            ended = true;
-            break;
-          }
-          std::string_view line;
-          if (!file.readLine(line)) return fileError("");
-          app.printer.printerWrite(line, true);
-        }
-        ++lineNumber;
-        ++sheetCount;
-        // due() reads the clock, and may send, only when its count runs
-        // out.
-        if (untilClockRead == 1) writeGathered();
-        if (due()) return abortJob(false);
-      }
-      writeGathered();
-      if (ended) break;
-      if (!file.atEnd()) {
-        app.printer.printerWrite(kFormFeed, true);
-        if (due()) return abortJob(false);
-      }
-      sheetCount = 0;
+    switch (sendSheets(job, sheetLines)) {
+      case Sheets::aborted: return abortJob(job, false);
+      case Sheets::unreadable: return fileError(job, "");
+      case Sheets::printed: break;
     }
-    if (file.failed()) return fileError("");
     if (laser) app.printer.printerWrite(kFormFeed, true);
     app.printer.flush();
     // A command printing the job says at its end how the job went.
     app.printer.endJob();
   } catch (const platform::PrinterFailure& failure) {
-    return fileError(failure.what());
+    return fileError(job, failure.what());
   } catch (const PrintAborted&) {
-    return abortJob(true);
+    return abortJob(job, true);
   }
   return true;
 }

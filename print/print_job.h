@@ -9,10 +9,6 @@
 
 namespace tf {
 
-// Sets the printer line width and sends the first four control strings; a
-// failing string shows the printer message, then the next one is tried.
-void sendPrinterSetup(App& app);
-
 // The set-up steps of a crunch: before each block the line width and the
 // four control strings.  The first block's go to the printer at once; later
 // ones are gathered and sent at most every few milliseconds, and what is
@@ -30,8 +26,10 @@ CrunchPrinterSetup printerSetupForCrunch();
 // an unattended run's sink is told it as shown.
 void showPrinterReason(App& app, const std::string& reason);
 
-// Prints tempFilePath.  True when the whole file went to the printer; false
-// after a file or printer error or an F10 abort.
+// Prints tempFilePath: first the printer line width and the four control
+// strings, each failing one showing the printer message before the next is
+// tried, then the file.  True when the whole file went to the printer;
+// false after a file or printer error or an F10 abort.
 bool printCrunchedFile(App& app);
 
 // The printer message: TURN YOUR PRINTER ON..., then OK.  The caller goes on

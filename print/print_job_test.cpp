@@ -360,21 +360,24 @@ TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
   EXPECT_EQ(job.t.terminal.beepCount(), 0) << "an abort says nothing";
 }
 
+// The set-up strings of a print job, on an empty crunched file so that
+// nothing but them goes to the printer.
 TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
-  PrintRig rig("3");
+  PrintRig rig("3", 0);
+  rig.t.settings.run.autoMode = 1;  // no ready message
   rig.failAfterBytes = 0;
   rig.t.terminal.pressEnter();
   rig.t.terminal.pressEnter();
   rig.t.terminal.pressEnter();
   rig.t.terminal.pressEnter();
-  sendPrinterSetup(rig.app);
+  printCrunchedFile(rig.app);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
-  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_TRUE(rig.t.everShown(16, "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"));
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 
   // Once the printer works again, the set-up goes out whole, with no message.
   rig.failAfterBytes = std::string::npos;
-  sendPrinterSetup(rig.app);
+  printCrunchedFile(rig.app);
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_EQ(rig.device.printerWidth(), 138);

@@ -62,7 +62,7 @@ void exitProgram(App& app, int status) {
       panelLine(app, 18, "Removes TINY3 font from LaserJet");
       panelLine(app, 16, "Send Reset to LaserJet (to clear font) (Y/N)?");
       askYesNo(app);
-      reset = s.dialog.answer == kYes;
+      reset = s.dialog.saidYes();
     } else if (s.run.autoMode) {
       s.dialog.answer = std::string(kYes);
       reset = true;

@@ -14,7 +14,7 @@ void mainLoop(App& app) {
     con.mouseHide();
     con.mouseShow();
     con.setTextMode();
-    s.dialog.mouseButton.clear();
+    s.dialog.mouseButton = kButtonUp;
     MenuTable menus = buildMenuTable(s);
     s.run.menuChoice = runMenuBar(app, menus, s.saved.colors.foreColor, s.saved.colors.backColor,
                                   s.saved.colors.backgroundChar, s.run.windowTitle, s.run.nextMenu,

@@ -225,7 +225,7 @@ void setScreenColors(App& app, const ColorFileWriter& writeColorFile) {
   // A pair that cannot be told apart, or a sample the user turns down, sets
   // 7 on 0 again and starts over; the fill character is kept.
   for (;;) {
-    s.dialog.mouseButton = "";
+    s.dialog.mouseButton = kButtonUp;
     app.console.delaySeconds(0.1);
     app.console.mouseHide();
     drawColourScreen(app);

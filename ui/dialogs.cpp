@@ -162,7 +162,7 @@ void waitOk(App& app) {
     // twelve inverse cells of the button.
     if (!waitForKeyOrPress(app).empty()) break;
     if (between(s.dialog.mouseRow, 15, 17) && between(s.dialog.mouseCol, 69, 72)) break;
-    s.dialog.mouseButton = "";
+    s.dialog.mouseButton = kButtonUp;
   }
   app.console.mouseHide();
   app.console.delaySeconds(0.1);
@@ -181,7 +181,7 @@ void askYesNo(App& app) {
     app.console.mouseHide();
     app.console.mouseShow();
     s.dialog.answer = "";
-    s.dialog.mouseButton = "";
+    s.dialog.mouseButton = kButtonUp;
     drawPanelSelector(app);
     // Only a key pressed once the question shows answers it.
     if (first) app.console.dropTypedAhead();
@@ -193,7 +193,7 @@ void askYesNo(App& app) {
     if (between(s.dialog.mouseCol, 69, 71) && (s.dialog.mouseRow == 15 || s.dialog.mouseRow == 17)) {
       s.dialog.answer = s.dialog.mouseRow == 15 ? "Y" : "N";
       app.console.delaySeconds(0.1);
-      s.dialog.mouseButton = "";
+      s.dialog.mouseButton = kButtonUp;
       app.console.mouseHide();
       return;
     }
@@ -212,7 +212,7 @@ void askYesNoAt(App& app) {
     app.console.mouseHide();
     app.console.mouseShow();
     s.dialog.answer = "";
-    s.dialog.mouseButton = "";
+    s.dialog.mouseButton = kButtonUp;
     drawFreeSelector(app, r, c);
     if (first) app.console.dropTypedAhead();
     std::string key = waitForKeyOrPress(app);
@@ -244,7 +244,7 @@ void okBoxAt(App& app) {
     drawOkBox(app, r, c);
     if (!waitForKeyOrPress(app).empty()) break;
     if (s.dialog.mouseRow == r && between(s.dialog.mouseCol, c, c + 3)) break;
-    s.dialog.mouseButton = "";
+    s.dialog.mouseButton = kButtonUp;
   }
   app.console.mouseHide();
   app.console.delaySeconds(0.1);

@@ -286,7 +286,7 @@ TEST(WaitOk, AClickOnTheFrameOrBesideTheButtonKeepsItWaiting) {
   for (const auto& m : misses) {
     ClickOutcome o = clickOn(waitOk, m[0], m[1], [](TestApp& t) { showMessagePanel(t.app); });
     EXPECT_FALSE(o.endedByClick) << m[0] << "," << m[1];
-    EXPECT_EQ(o.mouseButton, "");
+    EXPECT_EQ(o.mouseButton, kButtonUp);
     EXPECT_FALSE(o.pointerShown);
   }
 }
@@ -307,7 +307,7 @@ TEST(AskYesNo, OnlyTheLabelCellsAnswer) {
     if (c.answer) {
       EXPECT_TRUE(o.endedByClick);
       EXPECT_EQ(o.answer, c.answer);
-      EXPECT_EQ(o.mouseButton, "");
+      EXPECT_EQ(o.mouseButton, kButtonUp);
       EXPECT_FALSE(o.pointerShown);
     } else {
       EXPECT_FALSE(o.endedByClick);
@@ -362,7 +362,7 @@ TEST(OkBoxAt, OnlyTheFourCellsOfOkCount) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
     EXPECT_EQ(o.endedByClick, c.answer != nullptr);
     EXPECT_EQ(o.answer, "");
-    EXPECT_EQ(o.mouseButton, c.answer ? "DOWN" : "");
+    EXPECT_EQ(o.mouseButton, c.answer ? kButtonDown : kButtonUp);
     EXPECT_FALSE(o.pointerShown);
   }
 }
@@ -526,7 +526,7 @@ TEST(OkDialogs, EnteredWithTheButtonDownHitTestTheLastPollsCell) {
     } else {
       // Redrawn once, then the key ended the normal wait.
       EXPECT_EQ(t.console.readKey(), "");
-      EXPECT_EQ(t.settings.dialog.mouseButton, "");
+      EXPECT_EQ(t.settings.dialog.mouseButton, kButtonUp);
     }
   }
 }

@@ -308,7 +308,7 @@ class MenuBar {
 
   int16_t mouseCol_ = 0;
   int16_t mouseRow_ = 0;
-  std::string mouseButton_;
+  std::string mouseButton_ = kButtonUp;
 };
 
 }  // namespace

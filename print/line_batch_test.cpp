@@ -1,0 +1,195 @@
+#include "print/line_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_app.h"
+
+namespace tf {
+namespace {
+
+using namespace std::string_literals;
+using Sent = LineGatherer::Sent;
+
+// A printer that keeps its bytes and where each write to it ended.
+struct Printer {
+  struct Sink : platform::PrinterSink {
+    explicit Sink(Printer& p) : printer(p) {}
+    bool write(std::string_view bytes, platform::PrinterWait&, std::string&) override {
+      printer.out.append(bytes);
+      printer.ends.push_back(printer.out.size());
+      return true;
+    }
+    Printer& printer;
+  };
+
+  explicit Printer(int width) { device.setPrinterWidth(width); }
+
+  std::string out;
+  std::vector<size_t> ends;
+  platform::PrinterDevice device{
+      [this](platform::PrinterWait&, std::string&) { return std::make_unique<Sink>(*this); }};
+};
+
+// The file's lines as the reader hands them out, each written with its line
+// break: what the gatherer must send, write for write.
+void lineByLine(const std::string& bytes, Printer& printer, bool batch) {
+  std::optional<platform::PrinterDevice::Batch> batching;
+  if (batch) batching.emplace(printer.device);
+  LineReader reader = LineReader::fromMemory(bytes);
+  reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
+  while (!reader.atEnd()) printer.device.printerWrite(reader.nextLine(), true);
+}
+
+// The file through the gatherer, and how each line went: G gathered, W
+// written the usual way.
+std::string gathered(const std::string& path, Printer& printer, bool batch) {
+  std::optional<platform::PrinterDevice::Batch> batching;
+  if (batch) batching.emplace(printer.device);
+  CrunchedFile file;
+  EXPECT_TRUE(file.open(path));
+  LineGatherer lines(file, printer.device);
+  // As in a print job, the file has been read from before its first line.
+  if (file.atEnd()) return "";
+  std::string ways;
+  for (;;) {
+    const Sent sent = lines.sendNext();
+    if (sent == Sent::nothing) break;
+    ways += sent == Sent::gathered ? 'G' : 'W';
+  }
+  EXPECT_FALSE(file.failed());
+  return ways;
+}
+
+// Lines of 98 bytes and CR LF: the read buffer holds this many whole, with 88
+// bytes to spare.
+constexpr size_t kLineBytes = 100;
+const std::string kFiller = std::string(kLineBytes - 2, 'f') + "\r\n";
+constexpr size_t kFillerLines = LineReader::kBufferSize / kLineBytes;
+std::string filler() {
+  std::string bytes;
+  for (size_t n = 0; n < kFillerLines; ++n) bytes += kFiller;
+  return bytes;
+}
+constexpr size_t kSpare = LineReader::kBufferSize - kFillerLines * kLineBytes;
+
+TEST(LineGatherer, SendsWhatLinesSentOneByOneWouldAndGathersThoseThatFit) {
+  const std::string fill = filler();
+  const std::string g(kFillerLines, 'G');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width;
+    std::string ways;
+  } cases[] = {
+      {"CR LF lines", "ab\r\ncd\r\n", 10, "GG"},
+      {"an LF only", "ab\ncd\r\nef\n", 10, "WGW"},
+      {"empty lines", "\r\n\n\r\n", 10, "GWG"},
+      {"an empty LF only line first", "\nab\r\n", 10, "WG"},
+      {"a last line without a line end", "ab\r\ncd", 10, "GW"},
+      {"exactly the width, and one more", "0123456789\r\n0123456789x\r\nab\r\n", 10, "GWG"},
+      {"lone CRs stay in a line", "a\rb\r\nab\r\r\n0123456789\r\r\n", 10, "GGW"},
+      {"a line longer than the reader hands out whole",
+       std::string(LineReader::kTextFileLimit + 5, 'z') + "\r\nab\r\n", 0, "WGG"},
+      // A line whose LF is not read yet goes the usual way, which reads on:
+      // the buffer's last line when it is cut, and the first line after a
+      // buffer that ends at a line end.
+      {"a CR LF split by the buffer's end", fill + std::string(kSpare - 1, 'y') + "\r\nab\r\ncd\r\n", 160,
+       g + "WGG"},
+      {"a line across the buffer's end", fill + std::string(kSpare + 10, 'y') + "\r\nab\r\n", 160, g + "WG"},
+      {"a buffer that ends at a line end", fill + std::string(kSpare - 2, 'y') + "\r\nab\r\ncd\r\n", 160,
+       g + "GWG"},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    for (const bool batch : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (batch ? ", in a batch" : ", every write sent"));
+      const std::string path = dir.write("TERSEFIL.TMP", c.bytes);
+      Printer expected(c.width), printer(c.width);
+      lineByLine(c.bytes, expected, batch);
+      EXPECT_EQ(gathered(path, printer, batch), c.ways);
+      EXPECT_TRUE(printer.out == expected.out);
+      // The printer is sent the same pieces: in a batch, gathered lines go
+      // out where lines written one by one would have.
+      EXPECT_EQ(printer.ends, expected.ends);
+    }
+  }
+}
+
+TEST(LineGatherer, GatheredLinesReachThePrinterWhenWritten) {
+  testing::TempDir dir;
+  Printer printer(160);
+  platform::PrinterDevice::Batch batch(printer.device);
+  CrunchedFile file;
+  ASSERT_TRUE(file.open(dir.write("TERSEFIL.TMP", "ab\r\ncd\r\n")));
+  LineGatherer lines(file, printer.device);
+  ASSERT_FALSE(file.atEnd());
+  EXPECT_EQ(lines.sendNext(), Sent::gathered);
+  EXPECT_EQ(lines.sendNext(), Sent::gathered);
+  printer.device.flush();
+  EXPECT_EQ(printer.out, "") << "gathered, not yet written";
+  lines.writeGathered();
+  printer.device.flush();
+  EXPECT_EQ(printer.out, "ab\r\ncd\r\n");
+  EXPECT_EQ(lines.sendNext(), Sent::nothing);
+}
+
+TEST(CrunchedFile, AFileThatCannotBeOpenedOrReadSaysSo) {
+  testing::TempDir dir;
+  CrunchedFile file;
+  EXPECT_FALSE(file.open(dir.str() + "/none"));
+  EXPECT_FALSE(file.open(dir.str()));  // a directory
+  EXPECT_TRUE(file.open(dir.write("TERSEFIL.TMP", "")));
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_FALSE(file.failed());
+}
+
+TEST(CheckStride, TheClockIsReadLessOftenWhileLinesGoOutFast) {
+  struct Case {
+    const char* name;
+    double (*secondsAfterLine)(int line);
+    std::vector<int> reads;  // the lines after which the clock is read
+    std::vector<int> due;    // and a check is due
+  } cases[] = {
+      {"no time passes", [](int) { return 0.0; }, {1, 2, 4, 8, 16, 32, 64, 128, 192}, {1}},
+      {"every line takes longer than the interval",
+       [](int) { return 0.02; },
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"every line takes 4 ms", [](int) { return 0.004; }, {1, 2, 4, 5, 7, 8, 10}, {1, 4, 7, 10}},
+      // The stride is then at its longest: the first slow line is looked at
+      // after at most that many lines, and every line after it.
+      {"lines that turn slow",
+       [](int line) { return line < 100 ? 0.0 : 0.02; },
+       {1, 2, 4, 8, 16, 32, 64, 128, 129, 130},
+       {1, 128, 129, 130}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int lines = c.reads.back();
+    double now = 5;
+    CheckStride checks(now, 0.01);
+    std::vector<int> reads, due;
+    for (int line = 1; line <= lines; ++line) {
+      now += c.secondsAfterLine(line);
+      const bool readsNext = checks.readsClockNext();
+      bool read = false;
+      if (checks.due([&] {
+            read = true;
+            return now;
+          }))
+        due.push_back(line);
+      EXPECT_EQ(read, readsNext) << line;
+      if (read) reads.push_back(line);
+    }
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(due, c.due);
+  }
+}
+
+}  // namespace
+}  // namespace tf
