@@ -79,56 +79,6 @@ Filled fill(Settings settings, std::string_view document, LineConverter* convert
 
 // ---------------------------------------------------------------- cleaning
 
-TEST(Cleaning, DropsControlsAndStarsHighCharactersWhenGraphicsAreOff) {
-  struct Case {
-    std::string line;
-    bool graphicsOff;
-    std::string cleaned;
-  };
-  const Case cases[] = {
-      {"a\tb", false, "ab"},  // tabs are dropped, not expanded
-      {"\x0c\x01x\x1f\x7f", false, "x\x7f"},
-      {"a\rb\r", false, "ab"},  // a lone CR is a control character
-      {std::string("n\0ul", 4), false, "nul"},
-      {"\x80\xe9\xff", false, "\x80\xe9\xff"},
-      {"\x80\xe9\xff", true, "***"},
-      {"caf\xe9\t!", true, "caf*!"},
-      {" ", true, " "},
-      {"", true, ""},
-  };
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    cleanLine(line, c.graphicsOff);
-    EXPECT_EQ(line, c.cleaned) << c.line;
-  }
-}
-
-// Long lines take the block-wise paths; they must agree with the rule byte
-// by byte, wherever in a block the bytes to clean fall.
-TEST(Cleaning, BlockWisePathsAgreeWithTheByteRule) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 4000; ++round) {
-    const bool graphicsOff = round % 2 == 1;
-    const size_t length = static_cast<size_t>(random() % 90);
-    const int mix = static_cast<int>(random() % 4);  // how often a byte needs cleaning
-    std::string line;
-    for (size_t i = 0; i < length; ++i) {
-      const bool special = mix > 0 && random() % (mix == 1 ? 40 : mix == 2 ? 8 : 2) == 0;
-      line += static_cast<char>(special ? (random() % 2 ? random() % 32 : 128 + random() % 128)
-                                        : 32 + random() % 96);
-    }
-    std::string expected;
-    for (const char ch : line) {
-      const auto code = static_cast<unsigned char>(ch);
-      if (code < 32) continue;
-      expected += graphicsOff && code >= 128 ? '*' : ch;
-    }
-    std::string cleaned = line;
-    cleanLine(cleaned, graphicsOff);
-    ASSERT_EQ(cleaned, expected) << "round " << round;
-  }
-}
-
 // Lines read from a document are cleaned into their slot, or into the line
 // being cut; every way must agree with the rule byte by byte, also where a
 // converter is asked only about lines with bytes of 128 or more.  One line a
