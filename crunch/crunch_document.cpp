@@ -4,9 +4,9 @@
 #include "core/number_form.h"
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
 #include "platform/output_files.h"
 #include "ui/dialogs.h"
 

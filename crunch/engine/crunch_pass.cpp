@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/page_assembly.h"
 
 namespace tf {

@@ -80,7 +80,7 @@ struct CrunchObserver {
   // Once per read attempt, after linesRead grew and before the end-of-file
   // test, so the last call shows the attempt that met the end.
   virtual void readAttempt(int64_t /*linesRead*/) {}
-  // At the start of writeBlock.
+  // At the start of every block's writing (BlockWriter::write).
   virtual void beforeBlockWritten() {}
 };
 
@@ -194,9 +194,10 @@ class CrunchPass {
 };
 
 // The whole crunch after both files are open: result starts afresh, then
-// blocks (startBlock, fillColumns, writeBlock) follow while the document has
-// lines or pieces are carried; the output is flushed at the end.  File errors
-// throw FileError, with result holding what was done until then.
+// blocks (startBlock, fillColumns, BlockWriter::write) follow while the
+// document has lines or pieces are carried; the output is flushed at the
+// end.  File errors throw FileError, with result holding what was done until
+// then.
 void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter = nullptr);
 

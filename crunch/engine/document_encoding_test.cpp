@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
 
 namespace tf {
 namespace {

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
 #include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
 #include "crunch/engine/test_printers.h"
 
 namespace tf {
