@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/crunch_stats.h"
 #include "core/line_reader.h"
-#include "core/settings.h"  // CrunchStats
 #include "crunch/engine/byte_scan.h"
 #include "crunch/engine/crunch_layout.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/settings.h"  // CrunchStats
+#include "core/crunch_stats.h"
 #include "crunch/engine/crunch_layout.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
