@@ -88,8 +88,6 @@ int16_t crunchLinesPerPage(const Settings& settings) {
   return settings.run.printerType.laser() ? 55 : 49;
 }
 
-int crunchWrapPoint(const Settings& settings) { return wrapPointOrDefault(settings.run.wrapPoint); }
-
 void computeLayoutDefaults(Settings& settings) {
   if (settings.saved.graphicsFlag.empty()) settings.saved.graphicsFlag = kFlagOn;
   if (settings.saved.columnsFlag.empty()) settings.saved.columnsFlag = kTwoColumns;

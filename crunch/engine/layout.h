@@ -32,15 +32,13 @@ void toggleLeftMargin(Settings& settings);
 // whatever the settings hold.
 int16_t crunchLinesPerPage(const Settings& settings);
 
-// The wrap point a crunch cuts and joins with: wrapPoint when in range, else
-// 64 (two columns, no margin, the default layout), so that a garbled flag
-// that left wrapPoint at 0 cannot make the wrap loop forever.
-int crunchWrapPoint(const Settings& settings);
-
-// The layout of a crunch from the settings.  When the settings file failed
-// to load, the wrap point comes from the layout table again (a saved wrap
-// point still wins), as if the layout defaults had just been computed.
-// Graphics are on unless graphicsFlag is "OFF]".
+// The layout of a crunch from the settings.  Its wrap point is wrapPoint
+// when in range, else 64 (two columns, no margin, the default layout), so
+// that a garbled flag that left wrapPoint at 0 cannot make the wrap loop
+// forever.  When the settings file failed to load, the wrap point comes from
+// the layout table again (a saved wrap point still wins), as if the layout
+// defaults had just been computed.  Graphics are on unless graphicsFlag is
+// "OFF]".
 CrunchLayout crunchLayoutFrom(const Settings& settings);
 
 // Writes back what the settings keep of a crunch, finished or stopped by a

@@ -98,11 +98,11 @@ TEST(LayoutDefaults, SavedValuesOutOfRangeCountAsAutomatic) {
 TEST(LayoutDefaults, CrunchValuesStayInsideTheBuffers) {
   Settings settings;
   settings.run.wrapPoint = 0;  // a garbled flag left it unset
-  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 64);
   settings.run.wrapPoint = 300;
-  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 64);
   settings.run.wrapPoint = 255;
-  EXPECT_EQ(crunchWrapPoint(settings), 255);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 255);
   settings.saved.savedLinesPerPage = 101;
   EXPECT_EQ(crunchLinesPerPage(settings), 49);
   settings.saved.savedLinesPerPage = 1;
