@@ -19,6 +19,7 @@
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "print/shipped_files.h"
+#include "shell/layout_toggles.h"
 #include "shell/settings_files.h"
 #include "ui/color_setup.h"
 #include "ui/dialogs.h"

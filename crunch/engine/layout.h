@@ -18,14 +18,6 @@ struct CrunchResult;
 // linesPerPage (49, 55 for the laser printer, a saved value wins).
 void computeLayoutDefaults(Settings& settings);
 
-// Each flips its flag through Settings::layoutSwitch; a flag holding neither
-// value of its pair takes the value the switch last selected.  toggleColumns
-// also clears savedWrapPoint so that the table decides again.  Colours are
-// the caller's.
-void toggleColumns(Settings& settings);
-void toggleGraphics(Settings& settings);
-void toggleLeftMargin(Settings& settings);
-
 // Lines per mini-page of a crunch: savedLinesPerPage when it is in range and
 // not 0, else 49, or 55 for the laser printer.  Saved values outside the
 // ranges count as 0 (automatic); the crunch never sees anything else,

@@ -191,7 +191,7 @@ TEST(PageAssembly, EveryWrapPointJoinsItsLines) {
 TEST(PageAssembly, MarginOffAfterACrunchWithTheMarginOn) {
   Settings settings = automaticLayout(1, kOneColumn, kFlagOn);
   EXPECT_EQ(crunch(settings, "x\n").lines[2], spaces(10) + "x");
-  toggleLeftMargin(settings);
+  settings.saved.leftMarginFlag = kFlagOff;
   computeLayoutDefaults(settings);
   const Crunched off = crunch(settings, "x\n");
   EXPECT_EQ(off.lines[0], " Tersefile Page 1  -- MEMO.TXT");
