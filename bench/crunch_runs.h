@@ -20,7 +20,7 @@
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"

@@ -6,7 +6,7 @@
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "platform/output_files.h"
 #include "ui/dialogs.h"
 

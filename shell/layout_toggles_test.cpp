@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "print/printer_selection.h"
 
 namespace tf {

@@ -6,7 +6,7 @@
 #include "core/number_form.h"
 #include "core/paths.h"
 #include "crunch/crunch_document.h"
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "files/directory.h"
 #include "files/file_picker.h"
 #include "files/file_viewer.h"

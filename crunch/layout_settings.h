@@ -1,7 +1,7 @@
 // The layout values in the settings that shape a crunch: wrap point and lines
-// per mini-page from the printer type, columns and margin, and the three
-// layout toggles.  Here the settings meet the engine: the layout a crunch
-// runs on is made from them, and what they keep of the crunch goes back.
+// per mini-page from the printer type, columns and margin.  Here the
+// settings meet the engine, which never sees them: the layout a crunch runs
+// on is made from them, and what they keep of the crunch goes back.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@ namespace tf {
 struct CrunchResult;
 
 // Fills empty layout flags ("ON]" graphics, "2-COL]", margin "OFF]"), then
-// sets wrapPoint from the layout table (a saved wrap point wins) and
-// linesPerPage (49, 55 for the laser printer, a saved value wins).
+// sets wrapPoint from the layout table (CrunchLayout::automaticWrapPoint; a
+// saved wrap point wins, and a margin or columns flag holding neither value
+// of its pair leaves it as it is) and linesPerPage (49, 55 for the laser
+// printer, a saved value wins).
 void computeLayoutDefaults(Settings& settings);
 
 // Lines per mini-page of a crunch: savedLinesPerPage when it is in range and
