@@ -9,8 +9,8 @@
 
 #include "core/line_reader.h"
 #include "crunch/engine/crunch_pass.h"
-#include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
+#include "crunch/engine/crunch_writer.h"
+#include "crunch/layout_settings.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/printer_device.h"

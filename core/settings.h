@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/crunch_stats.h"
+
 namespace tf {
 
 // Flag texts exactly as the menus show them and the settings file stores them.
@@ -58,15 +60,6 @@ struct ScreenColors {
   int16_t foreColor = 0;
   int16_t backColor = 0;
   int16_t backgroundChar = 0;
-};
-
-// Counters of one crunch, shown by the crunch report.
-struct CrunchStats {
-  int64_t linesRead = 0;
-  int64_t leftPageNumber = 0;
-  int64_t rightPageNumber = 0;
-  int64_t wrapCount = 0;
-  int64_t blanksRemoved = 0;
 };
 
 // What TERSEFIL.CFG and MCOLOR.DAT keep: read at start-up, changed by the

@@ -4,9 +4,9 @@
 #include "core/number_form.h"
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
-#include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
+#include "crunch/layout_settings.h"
 #include "platform/output_files.h"
 #include "ui/dialogs.h"
 
@@ -56,12 +56,8 @@ class ScreenObserver : public CrunchObserver {
     }
     if (!progressPending_) return;
     progressPending_ = false;
-    Console& con = app_.console;
-    con.locate(16, 12);
-    con.printText("Crunching line");
-    con.printText(numberForm(linesRead_));
-    con.printText(" of document.");
-    con.setColor(app_.settings.saved.colors.foreColor, app_.settings.saved.colors.backColor);
+    panelLine(app_, kPanelFirstRow, "Crunching line" + numberForm(linesRead_) + " of document.");
+    app_.console.setColor(app_.settings.saved.colors.foreColor, app_.settings.saved.colors.backColor);
   }
 
  private:
@@ -124,8 +120,7 @@ bool crunchDocument(App& app, const BlockStep& steps) {
     return false;
   }
   showMessagePanel(app);
-  app.console.locate(16, 12);
-  app.console.printText("Crunching completed.....");
+  panelLine(app, kPanelFirstRow, "Crunching completed.....");
   if (!s.run.autoMode) showCrunchReport(app);
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render_test_fixtures.h"
+#include "platform/testing/render_test_fixtures.h"
 
 namespace tf::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/render_test_fixtures.h"
+#include "platform/testing/render_test_fixtures.h"
 
 #include <term.h>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own or
-beside it.
+beside it, or one of the headers beneath it that FORBIDDEN keeps from it.
 
 Every library of the build sees the whole source tree, so the compiler alone
 would let ui/ include shell/; this check is what holds the layers apart.  A
@@ -29,6 +29,16 @@ LAYERS = {
     "bench": ["shell", "crunch", "crunch/engine", "print", "virtual_printer", "files", "ui", "core", "platform"],
 }
 TEST_SUPPORT = "tests/support"
+
+# Layer -> headers of the layers beneath it that its files still may not
+# include, each with the reason.
+FORBIDDEN = {
+    "crunch/engine": {
+        "core/settings.h": "the crunch engine runs on a CrunchLayout and never sees the settings "
+                           "(its counters are in core/crunch_stats.h; crunch/layout_settings.h makes "
+                           "the layout from the settings)",
+    },
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -64,6 +74,10 @@ def main():
             if not match:
                 continue
             header = match.group(1)
+            reason = FORBIDDEN.get(own, {}).get(header)
+            if reason:
+                problems.append(f"{relative}:{number}: includes {header}: {reason}")
+                continue
             target = layer_of(header)
             if target is None or target in allowed:
                 continue
@@ -74,7 +88,7 @@ def main():
     if problems:
         print(f"{len(problems)} include(s) against the layers")
         return 1
-    print(f"layers: {checked} files, every include within its layer or below")
+    print(f"layers: {checked} files, every include within its layer or below and none forbidden")
     return 0
 
 

@@ -1,6 +1,6 @@
 #include "shell/main_loop.h"
 
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "shell/main_menu.h"
 #include "ui/menu_bar.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/number_form.h"
-#include "crunch/engine/layout.h"
 #include "files/directory.h"
 #include "files/file_viewer.h"
 #include "files/names.h"
@@ -12,6 +11,7 @@
 #include "print/print_job.h"
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
+#include "shell/layout_toggles.h"
 #include "shell/menu_commands.h"
 #include "shell/settings_files.h"
 #include "ui/color_setup.h"

@@ -7,7 +7,6 @@
 #include "core/number_form.h"
 #include "core/paths.h"
 #include "crunch/crunch_document.h"
-#include "crunch/engine/layout.h"
 #include "files/file_picker.h"
 #include "files/names.h"
 #include "platform/cp437.h"

@@ -5,7 +5,7 @@
 #include "core/number_form.h"
 #include "core/paths.h"
 #include "crunch/crunch_document.h"
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 #include "files/directory.h"
 #include "platform/cp437.h"
 #include "print/print_job.h"

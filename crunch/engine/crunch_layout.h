@@ -1,6 +1,6 @@
 // The layout one crunch runs on: the values the engine reads instead of the
 // settings.  The caller makes it once before the crunch (crunchLayoutFrom in
-// layout.h); nothing changes it while the crunch runs.
+// crunch/layout_settings.h); nothing changes it while the crunch runs.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +30,14 @@ struct CrunchLayout {
 
   // Columns before the text with the left margin on.
   int textMargin() const { return laser ? 16 : 10; }
+
+  // The wrap point the layout table gives the printer, columns and margin of
+  // this layout, for a layout whose wrap point is automatic (64 for the
+  // default layout).  The wrap point the layout holds plays no part.
+  int automaticWrapPoint() const;
+  // The lines per mini-page of a layout whose lines are automatic: 49, or 55
+  // for the laser printer.
+  int automaticLinesPerPage() const { return laser ? 55 : 49; }
 
   // The wrap point and lines per mini-page inside the ranges above: what
   // the engine uses, so that no layout can overrun the column buffers.

@@ -11,72 +11,14 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/crunch_stats.h"
 #include "core/line_reader.h"
-#include "core/settings.h"  // CrunchStats
+#include "crunch/engine/byte_scan.h"
 #include "crunch/engine/crunch_layout.h"
 
 namespace tf {
 
 class CrunchWriter;
-
-// Copies size bytes in blocks of 16, so short copies need no call: reads
-// and writes up to kCopySlack bytes past the end, which both sides must have.
-inline constexpr size_t kCopySlack = 15;
-inline void copyWithSlack(char* out, const char* in, size_t size) {
-  for (size_t i = 0; i < size; i += 16) std::memcpy(out + i, in + i, 16);
-}
-// The blocks that copy any text of up to size bytes.
-constexpr size_t copyBlocksFor(size_t size) { return (size + 15) / 16; }
-
-// Copies n blocks of 16 bytes: all are loaded before any is stored, so no
-// load waits on a store of the same copy (nor seems to, where the two
-// addresses only look alike to the processor).
-template <size_t n>
-[[gnu::always_inline]] inline void copyBlocksOf(char* out, const char* in) {
-#if defined(__SSE2__)
-  __m128i blocks[n];
-#pragma GCC unroll 17
-  for (size_t i = 0; i < n; ++i) blocks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-#pragma GCC unroll 17
-  for (size_t i = 0; i < n; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), blocks[i]);
-#else
-  char blocks[16 * n];
-  std::memcpy(blocks, in, sizeof blocks);
-  std::memcpy(out, blocks, sizeof blocks);
-#endif
-}
-
-// Copies blocks of 16 bytes.  Texts of up to some length copied with the
-// same number of blocks each time take the same jump into a row of copies,
-// always foreseen, where copies of their own lengths would keep the
-// processor guessing (and a loop would be made a call of memcpy).
-[[gnu::always_inline]] inline void copyBlocks(char* out, const char* in, size_t blocks) {
-  switch (blocks) {
-    case 0: return;
-    case 1: return copyBlocksOf<1>(out, in);
-    case 2: return copyBlocksOf<2>(out, in);
-    case 3: return copyBlocksOf<3>(out, in);
-    case 4: return copyBlocksOf<4>(out, in);
-    case 5: return copyBlocksOf<5>(out, in);
-    case 6: return copyBlocksOf<6>(out, in);
-    case 7: return copyBlocksOf<7>(out, in);
-    case 8: return copyBlocksOf<8>(out, in);
-    case 9: return copyBlocksOf<9>(out, in);
-    case 10: return copyBlocksOf<10>(out, in);
-    case 11: return copyBlocksOf<11>(out, in);
-    case 12: return copyBlocksOf<12>(out, in);
-    case 13: return copyBlocksOf<13>(out, in);
-    case 14: return copyBlocksOf<14>(out, in);
-    case 15: return copyBlocksOf<15>(out, in);
-    case 16: return copyBlocksOf<16>(out, in);
-    case 17: return copyBlocksOf<17>(out, in);
-    default: std::memcpy(out, in, 16 * blocks);
-  }
-}
 
 // One line of a column, held in place: no slot holds more than the wrap
 // point (at most 255) characters, so filling a column never allocates.
@@ -138,7 +80,7 @@ struct CrunchObserver {
   // Once per read attempt, after linesRead grew and before the end-of-file
   // test, so the last call shows the attempt that met the end.
   virtual void readAttempt(int64_t /*linesRead*/) {}
-  // At the start of writeBlock.
+  // At the start of every block's writing (BlockWriter::write).
   virtual void beforeBlockWritten() {}
 };
 
@@ -154,14 +96,6 @@ struct LineConverter {
   // crunch then asks about those lines only, which it finds while cleaning.
   virtual bool changesOnlyHighBytes() const { return false; }
 };
-
-// What cleaning does with a byte of 128 or more: keeps it, makes it "*", or
-// stops, for a line that must be converted or looked at first.
-enum class HighBytes { keep, star, stop };
-
-// Drops every character below 32 and, when replaceHigh is set, turns every
-// character of 128 or more into "*".  Works in place.
-void cleanLine(std::string& line, bool replaceHigh);
 
 // What one crunch did, filled while it runs, so that after a file error it
 // holds what was done up to there: the counters of the report, the lines per
@@ -260,9 +194,10 @@ class CrunchPass {
 };
 
 // The whole crunch after both files are open: result starts afresh, then
-// blocks (startBlock, fillColumns, writeBlock) follow while the document has
-// lines or pieces are carried; the output is flushed at the end.  File errors
-// throw FileError, with result holding what was done until then.
+// blocks (startBlock, fillColumns, BlockWriter::write) follow while the
+// document has lines or pieces are carried; the output is flushed at the
+// end.  File errors throw FileError, with result holding what was done until
+// then.
 void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
                CrunchObserver& observer, LineConverter* converter = nullptr);
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "crunch/engine/document_encoding.h"
-#include "crunch/engine/layout.h"
 #include "platform/cp437.h"
 
 namespace tf {
@@ -27,32 +26,32 @@ struct Recorder : CrunchObserver {
   void beforeBlockWritten() override { events += 'W'; }
 };
 
+enum class Columns { one, two };
+
+const char* nameOf(Columns columns) { return columns == Columns::two ? "two columns" : "one column"; }
+
 // Printer type 1 with the given wrap point, lines per mini-page and columns.
-Settings layout(int wrapPoint, int linesPerPage, const char* columns = kOneColumn) {
-  Settings settings;
-  settings.run.printerType.printerSelection = "1";
-  settings.run.printerType.type1Flag = kYes;
-  settings.saved.columnsFlag = columns;
-  settings.saved.savedWrapPoint = static_cast<int16_t>(wrapPoint);
-  settings.saved.savedLinesPerPage = static_cast<int16_t>(linesPerPage);
-  computeLayoutDefaults(settings);
-  return settings;
+CrunchLayout layout(int wrapPoint, int linesPerPage, Columns columns = Columns::one) {
+  CrunchLayout given;
+  given.wrapPoint = wrapPoint;
+  given.linesPerPage = linesPerPage;
+  given.twoColumns = columns == Columns::two;
+  return given;
 }
 
 struct Filled {
   std::vector<Column> left;
   std::vector<Column> right;
-  Settings settings;
+  CrunchResult crunch;
   Recorder observer;
-  const CrunchStats& stats() const { return settings.run.crunchStats; }
+  const CrunchStats& stats() const { return crunch.stats; }
 };
 
 // The block loop without page assembly: the columns of every block, and
-// the settings as the crunch leaves them.
-Filled fill(Settings settings, std::string_view document, LineConverter* converter = nullptr) {
+// what the crunch did.
+Filled fill(const CrunchLayout& layout, std::string_view document, LineConverter* converter = nullptr) {
   Filled result;
   LineReader input = LineReader::fromMemory(document);
-  const CrunchLayout layout = crunchLayoutFrom(settings);
   CrunchResult crunched;
   CrunchPass pass(layout, crunched, input, result.observer, converter);
   do {
@@ -72,62 +71,11 @@ Filled fill(Settings settings, std::string_view document, LineConverter* convert
     EXPECT_TRUE(columns.leftColumn[0].empty() && columns.rightColumn[0].empty());
     EXPECT_TRUE(columns.leftColumn[100].empty() && columns.rightColumn[100].empty());
   } while (pass.moreToCrunch());
-  rememberCrunch(settings, crunched);
-  result.settings = settings;
+  result.crunch = crunched;
   return result;
 }
 
 // ---------------------------------------------------------------- cleaning
-
-TEST(Cleaning, DropsControlsAndStarsHighCharactersWhenGraphicsAreOff) {
-  struct Case {
-    std::string line;
-    bool graphicsOff;
-    std::string cleaned;
-  };
-  const Case cases[] = {
-      {"a\tb", false, "ab"},  // tabs are dropped, not expanded
-      {"\x0c\x01x\x1f\x7f", false, "x\x7f"},
-      {"a\rb\r", false, "ab"},  // a lone CR is a control character
-      {std::string("n\0ul", 4), false, "nul"},
-      {"\x80\xe9\xff", false, "\x80\xe9\xff"},
-      {"\x80\xe9\xff", true, "***"},
-      {"caf\xe9\t!", true, "caf*!"},
-      {" ", true, " "},
-      {"", true, ""},
-  };
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    cleanLine(line, c.graphicsOff);
-    EXPECT_EQ(line, c.cleaned) << c.line;
-  }
-}
-
-// Long lines take the block-wise paths; they must agree with the rule byte
-// by byte, wherever in a block the bytes to clean fall.
-TEST(Cleaning, BlockWisePathsAgreeWithTheByteRule) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 4000; ++round) {
-    const bool graphicsOff = round % 2 == 1;
-    const size_t length = static_cast<size_t>(random() % 90);
-    const int mix = static_cast<int>(random() % 4);  // how often a byte needs cleaning
-    std::string line;
-    for (size_t i = 0; i < length; ++i) {
-      const bool special = mix > 0 && random() % (mix == 1 ? 40 : mix == 2 ? 8 : 2) == 0;
-      line += static_cast<char>(special ? (random() % 2 ? random() % 32 : 128 + random() % 128)
-                                        : 32 + random() % 96);
-    }
-    std::string expected;
-    for (const char ch : line) {
-      const auto code = static_cast<unsigned char>(ch);
-      if (code < 32) continue;
-      expected += graphicsOff && code >= 128 ? '*' : ch;
-    }
-    std::string cleaned = line;
-    cleanLine(cleaned, graphicsOff);
-    ASSERT_EQ(cleaned, expected) << "round " << round;
-  }
-}
 
 // Lines read from a document are cleaned into their slot, or into the line
 // being cut; every way must agree with the rule byte by byte, also where a
@@ -155,9 +103,9 @@ TEST(Cleaning, CrunchedLinesAgreeWithTheByteRule) {
     if (converting) platform::utf8LineToCp437(expected);
     cleanLine(expected, graphicsOff);
 
-    Settings settings = layout(wrapPoint, 100);
-    settings.saved.graphicsFlag = graphicsOff ? kFlagOff : kFlagOn;
-    const Filled filled = fill(settings, line + "\n", converting ? &utf8 : nullptr);
+    CrunchLayout given = layout(wrapPoint, 100);
+    given.graphics = !graphicsOff;
+    const Filled filled = fill(given, line + "\n", converting ? &utf8 : nullptr);
     std::string pieces;
     for (const Column& column : filled.left) {
       for (const std::string& piece : column) pieces += piece;
@@ -190,60 +138,48 @@ TEST(Cleaning, LinesOfADocumentAgreeWithTheByteRule) {
   for (const bool graphicsOff : {false, true}) {
     std::string cleaned = expected;
     cleanLine(cleaned, graphicsOff);
-    for (const char* columns : {kOneColumn, kTwoColumns}) {
-      Settings settings = layout(20, 30, columns);
-      settings.saved.graphicsFlag = graphicsOff ? kFlagOff : kFlagOn;
-      const Filled filled = fill(settings, document);
+    for (const Columns columns : {Columns::one, Columns::two}) {
+      CrunchLayout given = layout(20, 30, columns);
+      given.graphics = !graphicsOff;
+      const Filled filled = fill(given, document);
       std::string pieces;
       for (size_t b = 0; b < filled.left.size(); ++b) {
         for (const std::string& piece : filled.left[b]) pieces += piece;
-        if (columns == kTwoColumns) {
+        if (columns == Columns::two) {
           for (const std::string& piece : filled.right[b]) pieces += piece;
         }
       }
-      EXPECT_EQ(pieces, cleaned) << "graphics off " << graphicsOff << ", " << columns;
+      EXPECT_EQ(pieces, cleaned) << "graphics off " << graphicsOff << ", " << nameOf(columns);
     }
   }
 }
 
-TEST(Cleaning, GraphicsFlagDecidesPerCrunch) {
-  Settings settings = layout(20, 5);
-  settings.saved.graphicsFlag = kFlagOff;
-  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf*");
-  settings.saved.graphicsFlag = kFlagOn;
-  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
-  settings.saved.graphicsFlag = "on]";  // only "OFF]" replaces
-  EXPECT_EQ(fill(settings, "caf\xe9\n").left[0][0], "caf\xe9");
-}
-
-Settings laserLayout(int linesPerPage, const char* columns) {
-  Settings settings = layout(20, linesPerPage, columns);
-  settings.run.printerType = PrinterType{};
-  settings.run.printerType.printerSelection = "4";
-  settings.run.printerType.laserFlag = kYes;
-  settings.saved.graphicsFlag = kFlagOn;
-  return settings;
+CrunchLayout laserLayout(int linesPerPage, Columns columns) {
+  CrunchLayout given = layout(20, linesPerPage, columns);
+  given.laser = true;
+  given.graphics = true;
+  return given;
 }
 
 TEST(Cleaning, LaserTurnsGraphicsOffAtTheFirstPrintableCharacterOfTheLeftColumn) {
-  // Control characters alone leave the flag alone.
-  Filled controls = fill(laserLayout(5, kOneColumn), "\x01\x02\n\t\n");
-  EXPECT_EQ(controls.settings.saved.graphicsFlag, "ON]");
+  // Control characters alone leave graphics on.
+  Filled controls = fill(laserLayout(5, Columns::one), "\x01\x02\n\t\n");
+  EXPECT_FALSE(controls.crunch.graphicsTurnedOff);
 
-  Filled text = fill(laserLayout(5, kOneColumn), "\x01\x02\n\xe9t\xe9\n");
+  Filled text = fill(laserLayout(5, Columns::one), "\x01\x02\n\xe9t\xe9\n");
   EXPECT_EQ(text.left[0], (Column{"", "*t*", "", ""}));
-  EXPECT_EQ(text.settings.saved.graphicsFlag, "OFF]");
+  EXPECT_TRUE(text.crunch.graphicsTurnedOff);
 
   // The right column has no laser step: a first block whose left column
   // holds an empty line keeps graphics on for the right column; the next
   // block's left column turns them off.
-  Filled twoColumns = fill(laserLayout(2, kTwoColumns), "\n\xe9\n");
+  Filled twoColumns = fill(laserLayout(2, Columns::two), "\n\xe9\n");
   EXPECT_EQ(twoColumns.right[0], (Column{"\xe9"}));
-  EXPECT_EQ(twoColumns.settings.saved.graphicsFlag, "ON]");
-  Filled later = fill(laserLayout(2, kTwoColumns), "\n\xe9\nx\xe9\n");
+  EXPECT_FALSE(twoColumns.crunch.graphicsTurnedOff);
+  Filled later = fill(laserLayout(2, Columns::two), "\n\xe9\nx\xe9\n");
   EXPECT_EQ(later.right[0], (Column{"\xe9"}));
   EXPECT_EQ(later.left[1], (Column{"x*"}));
-  EXPECT_EQ(later.settings.saved.graphicsFlag, "OFF]");
+  EXPECT_TRUE(later.crunch.graphicsTurnedOff);
 }
 
 TEST(Cleaning, ConverterRunsBeforeCleaning) {
@@ -308,7 +244,7 @@ TEST(Wrap, PiecesPastTheColumnAreCarriedToTheNextColumn) {
   EXPECT_EQ(one.stats().wrapCount, 7);  // five pieces
 
   // Two columns: the right column of the same block.
-  Filled two = fill(layout(5, 4, kTwoColumns), document);
+  Filled two = fill(layout(5, 4, Columns::two), document);
   ASSERT_EQ(two.left.size(), 1u);
   EXPECT_EQ(two.left[0], (Column{"aaaa ", "bbbb ", "cccc "}));
   EXPECT_EQ(two.right[0], (Column{"dddd ", "eeee", "z"}));
@@ -316,7 +252,7 @@ TEST(Wrap, PiecesPastTheColumnAreCarriedToTheNextColumn) {
 }
 
 TEST(Wrap, CarriedPiecesCrossBlocksInTwoColumns) {
-  Filled filled = fill(layout(3, 4, kTwoColumns), "a1 a2 a3 a4 a5 a6 a7 a8\nz\n");
+  Filled filled = fill(layout(3, 4, Columns::two), "a1 a2 a3 a4 a5 a6 a7 a8\nz\n");
   ASSERT_EQ(filled.left.size(), 2u);
   EXPECT_EQ(filled.left[0], (Column{"a1 ", "a2 ", "a3 "}));
   EXPECT_EQ(filled.right[0], (Column{"a4 ", "a5 ", "a6 "}));
@@ -342,7 +278,7 @@ TEST(Wrap, CarryEndingTheDocumentStillGetsItsBlock) {
 }
 
 TEST(Wrap, HugeLineWithTheLargestColumnsNeverPassesSlotNinetyNine) {
-  Filled filled = fill(layout(1, 100, kTwoColumns), std::string(1000, 'x') + "\n");
+  Filled filled = fill(layout(1, 100, Columns::two), std::string(1000, 'x') + "\n");
   // 99 slots a column, 198 a block: 1000 pieces take 6 blocks.
   ASSERT_EQ(filled.left.size(), 6u);
   size_t pieces = 0;
@@ -355,23 +291,6 @@ TEST(Wrap, HugeLineWithTheLargestColumnsNeverPassesSlotNinetyNine) {
   EXPECT_EQ(pieces, 1000u);
   EXPECT_EQ(filled.stats().wrapCount, 2 * 1000 - 3);
   EXPECT_EQ(filled.stats().linesRead, 2);
-}
-
-TEST(Wrap, SettingsOutsideTheBuffersAreGuarded) {
-  // Lines per mini-page of 500 or 1 would overrun the buffers or never
-  // read; a wrap point of 0 would never end a wrap.
-  for (int lines : {500, 1, -3}) {
-    Settings settings = layout(10, 49);
-    settings.saved.savedLinesPerPage = static_cast<int16_t>(lines);
-    Filled filled = fill(settings, "one\ntwo\n");
-    EXPECT_EQ(filled.settings.run.linesPerPage, 49) << lines;
-    EXPECT_EQ(filled.left.size(), 1u);
-  }
-  Settings garbled = layout(0, 5);
-  garbled.saved.columnsFlag = "junk";
-  garbled.run.wrapPoint = 0;
-  Filled filled = fill(garbled, std::string(100, 'x'));
-  EXPECT_EQ(filled.left[0][0], std::string(64, 'x'));
 }
 
 TEST(Wrap, ALayoutOutsideTheBuffersIsBounded) {
@@ -402,25 +321,12 @@ TEST(Wrap, ALayoutOutsideTheBuffersIsBounded) {
   }
 }
 
-TEST(Wrap, WrapPointRecomputedPerBlockAfterAFailedSettingsLoad) {
-  Settings settings = layout(0, 5, kTwoColumns);  // type 1, margin OFF: 64
-  settings.run.wrapPoint = 20;
-  const std::string line(30, 'x');
-  Filled kept = fill(settings, line);
-  EXPECT_EQ(kept.left[0][0], std::string(20, 'x'));
-
-  settings.run.configLoadFailed = 1;
-  Filled recomputed = fill(settings, line);
-  EXPECT_EQ(recomputed.left[0][0], line);
-  EXPECT_EQ(recomputed.settings.run.wrapPoint, 64);
-}
-
 // -------------------------------------------------------- blank-line rule
 
 TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
   struct Case {
     const char* name;
-    Settings settings;
+    CrunchLayout given;
     std::string document;
     std::vector<Column> left;
     std::vector<Column> right;
@@ -433,7 +339,7 @@ TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
       {"two characters end it", layout(10, 6), "a\n\nab\n\nb\n", {{"a", "", "ab", "", "b"}}, {Column(5)}, 0},
       {"only empties", layout(10, 5), "\n\n\n", {{"", "", "", ""}}, {none}, 2},
       {"one-character last piece", layout(4, 5), "\nabc x\n\nb\n", {{"", "abc ", "x", "b"}}, {none}, 1},
-      {"run reset per column", layout(10, 3, kTwoColumns), "a\n\n\nb\n", {{"a", ""}}, {{"", "b"}}, 0},
+      {"run reset per column", layout(10, 3, Columns::two), "a\n\n\nb\n", {{"a", ""}}, {{"", "b"}}, 0},
       {"run reset per block", layout(10, 3), "a\n\n\nb\n", {{"a", ""}, {"", "b"}}, {Column(2), Column(2)}, 0},
       {"carried piece, then empties",
        layout(3, 3),
@@ -444,7 +350,7 @@ TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Filled filled = fill(c.settings, c.document);
+    Filled filled = fill(c.given, c.document);
     EXPECT_EQ(filled.left, c.left);
     EXPECT_EQ(filled.right, c.right);
     EXPECT_EQ(filled.stats().blanksRemoved, c.removed);
@@ -456,7 +362,7 @@ TEST(BlankLines, RunsOfEmptyLinesBecomeOne) {
 TEST(Counts, ReadAttemptsAndBlocks) {
   std::string thousand;
   for (int i = 0; i < 1000; ++i) thousand += "line " + std::to_string(i) + "\n";
-  Filled big = fill(layout(64, 49, kTwoColumns), thousand);
+  Filled big = fill(layout(64, 49, Columns::two), thousand);
   EXPECT_EQ(big.left.size(), 11u);
   EXPECT_EQ(big.stats().linesRead, 1001);
 
@@ -464,11 +370,11 @@ TEST(Counts, ReadAttemptsAndBlocks) {
   // only in the next block, which is not started.
   std::string full;
   for (int i = 0; i < 96; ++i) full += "x\n";
-  Filled one = fill(layout(64, 49, kTwoColumns), full);
+  Filled one = fill(layout(64, 49, Columns::two), full);
   EXPECT_EQ(one.left.size(), 1u);
   EXPECT_EQ(one.stats().linesRead, 96);
 
-  Filled empty = fill(layout(64, 49, kTwoColumns), "");
+  Filled empty = fill(layout(64, 49, Columns::two), "");
   EXPECT_EQ(empty.left.size(), 1u);
   EXPECT_EQ(empty.stats().linesRead, 1);
   EXPECT_EQ(empty.observer.events, "BrW");
@@ -481,7 +387,7 @@ TEST(Counts, ReadAttemptsAndBlocks) {
 TEST(Counts, HundredThousandLines) {
   std::string document;
   for (int i = 0; i < 100000; ++i) document += (i % 10 == 0 ? "\n\n" : "text\n");
-  Filled filled = fill(layout(64, 49, kTwoColumns), document);
+  Filled filled = fill(layout(64, 49, Columns::two), document);
   // 110,000 lines, of which the second empty of every pair is dropped.
   EXPECT_EQ(filled.stats().linesRead, 110001);
   EXPECT_EQ(filled.stats().blanksRemoved, 10000);
@@ -496,7 +402,7 @@ TEST(Wrap, NoTextIsLost) {
   for (int round = 0; round < 40; ++round) {
     const int wrapPoint = std::vector<int>{1, 2, 3, 7, 64, 255}[round % 6];
     const int lines = std::vector<int>{2, 3, 5, 49, 100}[round % 5];
-    const char* columns = round % 2 ? kTwoColumns : kOneColumn;
+    const Columns columns = round % 2 ? Columns::two : Columns::one;
     std::string document;
     std::string expected;
     const int count = static_cast<int>(random() % 60);
@@ -511,8 +417,8 @@ TEST(Wrap, NoTextIsLost) {
       }
       document += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    SCOPED_TRACE(::testing::Message()
-                 << "wrap point " << wrapPoint << ", lines per mini-page " << lines << ", " << columns);
+    SCOPED_TRACE(::testing::Message() << "wrap point " << wrapPoint << ", lines per mini-page " << lines
+                                      << ", " << nameOf(columns));
     Filled filled = fill(layout(wrapPoint, lines, columns), document);
     std::string got;
     for (size_t b = 0; b < filled.left.size(); ++b) {

@@ -8,8 +8,8 @@
 //   columns     1 or 2
 //   margin      on or off
 //   graphics    on or off
-//   wrap        the saved wrap point, 0 for automatic
-//   lines       the saved lines per mini-page, 0 for automatic
+//   wrap        the wrap point 1 to 255, 0 for the printer's automatic one
+//   lines       the lines per mini-page 2 to 100, 0 for automatic
 //   name        the document name the headers show
 //   tfencoding  the TFENCODING value; without it the variable is unset
 #include <gtest/gtest.h>
@@ -25,10 +25,9 @@
 #include <vector>
 
 #include "crunch/engine/crunch_pass.h"
+#include "crunch/engine/crunch_writer.h"
 #include "crunch/engine/document_encoding.h"
-#include "crunch/engine/layout.h"
-#include "crunch/engine/page_assembly.h"
-#include "crunch/engine/test_printers.h"
+#include "crunch/engine/testing/test_printers.h"
 
 namespace tf {
 namespace {
@@ -63,7 +62,7 @@ std::string trimmed(const std::string& text) {
 
 // The layout of a case as the menus would leave it before a crunch.
 struct GoldenCase {
-  Settings settings;
+  CrunchLayout layout;
   std::optional<std::string> tfencoding;
 };
 
@@ -91,25 +90,28 @@ GoldenCase readCase(const fs::path& file) {
   auto onOff = [&](const std::string& key, const std::string& otherwise) {
     const std::string value = take(key, otherwise);
     EXPECT_TRUE(value == "on" || value == "off") << file << ": " << key << " = " << value;
-    return value == "on" ? kFlagOn : kFlagOff;
+    return value == "on";
+  };
+  auto number = [&](const std::string& key, int low, int high) {
+    const int value = std::stoi(take(key, "0"));
+    EXPECT_TRUE(value == 0 || (value >= low && value <= high)) << file << ": " << key << " = " << value;
+    return value;
   };
 
   GoldenCase c;
-  Settings& s = c.settings;
   const int printer = std::stoi(take("printer", "1"));
   EXPECT_TRUE(printer >= 1 && printer <= 5) << file << ": printer = " << printer;
-  selectPrinter(s, printer);
   const std::string columns = take("columns", "2");
   EXPECT_TRUE(columns == "1" || columns == "2") << file << ": columns = " << columns;
-  s.saved.columnsFlag = columns == "1" ? kOneColumn : kTwoColumns;
-  s.saved.leftMarginFlag = onOff("margin", "off");
-  s.saved.graphicsFlag = onOff("graphics", "on");
-  s.saved.savedWrapPoint = static_cast<int16_t>(std::stoi(take("wrap", "0")));
-  s.saved.savedLinesPerPage = static_cast<int16_t>(std::stoi(take("lines", "0")));
-  s.run.inputFileName = take("name", "document.txt");
+  const bool margin = onOff("margin", "off");
+  c.layout = printerLayout(printer, columns == "2", margin);
+  c.layout.graphics = onOff("graphics", "on");
+  if (const int wrap = number("wrap", kMinWrapPoint, kMaxWrapPoint); wrap != 0) c.layout.wrapPoint = wrap;
+  if (const int lines = number("lines", kMinLinesPerPage, kMaxLinesPerPage); lines != 0)
+    c.layout.linesPerPage = lines;
+  c.layout.documentName = take("name", "document.txt");
   if (values.count("tfencoding") != 0) c.tfencoding = take("tfencoding", "");
   for (const auto& [key, value] : values) ADD_FAILURE() << file << ": unknown key " << key;
-  computeLayoutDefaults(s);
   return c;
 }
 
@@ -172,7 +174,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, CrunchesToTheExpectedFile) {
   const fs::path folder = goldenDirectory() / GetParam();
   const GoldenCase c = readCase(folder / "settings");
-  const CrunchLayout layout = crunchLayoutFrom(c.settings);
+  const CrunchLayout& layout = c.layout;
   const std::string expected = readBytes(folder / "expected.tmp");
   const std::string actual = crunch(layout, c.tfencoding, readBytes(folder / "document.txt"));
   if (actual == expected) return;

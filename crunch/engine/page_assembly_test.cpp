@@ -6,23 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "crunch/engine/layout.h"
 #include "crunch/engine/report_figures.h"
-#include "crunch/engine/test_printers.h"
+#include "crunch/engine/testing/test_printers.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
 namespace {
 
-Settings automaticLayout(int printer, const char* columns, const char* margin) {
-  Settings settings;
-  selectPrinter(settings, printer);
-  settings.saved.columnsFlag = columns;
-  settings.saved.leftMarginFlag = margin;
-  settings.saved.graphicsFlag = kFlagOn;
-  settings.run.inputFileName = "memo.txt";
-  computeLayoutDefaults(settings);
-  return settings;
+enum class Columns { one, two };
+enum class Margin { off, on };
+
+// The layout of the printer with its wrap point and lines per mini-page
+// automatic, for memo.txt.
+CrunchLayout automaticLayout(int printer, Columns columns, Margin margin) {
+  CrunchLayout layout = printerLayout(printer, columns == Columns::two, margin == Margin::on);
+  layout.documentName = "memo.txt";
+  return layout;
 }
 
 struct Recorder : CrunchObserver {
@@ -35,7 +34,7 @@ struct Recorder : CrunchObserver {
 struct Crunched {
   std::string bytes;
   std::vector<std::string> lines;
-  Settings settings;
+  CrunchResult result;
   std::string events;
 };
 
@@ -54,35 +53,34 @@ std::vector<std::string> splitLines(const std::string& bytes) {
   return lines;
 }
 
-// The engine on the layout of settings, and back into them what they keep.
-void crunchWithSettings(Settings& settings, LineReader& input, CrunchWriter& output,
+// The engine on the layout: what it did.
+CrunchResult crunchWith(const CrunchLayout& layout, LineReader& input, CrunchWriter& output,
                         CrunchObserver& observer) {
   CrunchResult crunched;
-  runCrunch(crunchLayoutFrom(settings), crunched, input, output, observer);
-  rememberCrunch(settings, crunched);
+  runCrunch(layout, crunched, input, output, observer);
+  return crunched;
 }
 
-Crunched crunch(Settings settings, std::string_view document) {
+Crunched crunch(const CrunchLayout& layout, std::string_view document) {
   Crunched result;
   LineReader input = LineReader::fromMemory(document);
   {
     CrunchWriter output(&result.bytes);
     Recorder observer;
-    crunchWithSettings(settings, input, output, observer);
+    result.result = crunchWith(layout, input, output, observer);
     result.events = observer.events;
   }
   result.lines = splitLines(result.bytes);
-  result.settings = settings;
   return result;
 }
 
 std::string spaces(size_t n) { return std::string(n, ' '); }
 
 TEST(PageAssembly, MemoExampleByteForByte) {
-  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  ASSERT_EQ(settings.run.wrapPoint, 64);
-  ASSERT_EQ(settings.run.linesPerPage, 49);
-  const Crunched crunched = crunch(settings, "Dear all,\r\n\r\nThe meeting moves to Friday.\r\n");
+  const CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
+  ASSERT_EQ(layout.wrapPoint, 64);
+  ASSERT_EQ(layout.linesPerPage, 49);
+  const Crunched crunched = crunch(layout, "Dear all,\r\n\r\nThe meeting moves to Friday.\r\n");
 
   std::string expected = " Tersefile Page 1  -- MEMO.TXT" + spaces(42) + "Tersefile Page 2  -- MEMO.TXT\r\n";
   expected += "\r\n";
@@ -102,7 +100,7 @@ TEST(PageAssembly, MemoExampleByteForByte) {
 
 struct MarginCase {
   int printer;
-  const char* margin;
+  Margin margin;
   size_t headerIndent;
   size_t textIndent;
   size_t separatorIndent;
@@ -111,22 +109,24 @@ struct MarginCase {
 
 TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
   const MarginCase cases[] = {
-      {1, "OFF]", 0, 0, 0, 136},   {1, "ON]", 20, 10, 16, 120}, {5, "OFF]", 0, 0, 0, 136},
-      {5, "ON]", 20, 10, 16, 120}, {2, "OFF]", 0, 0, 0, 120},   {2, "ON]", 20, 10, 16, 100},
-      {3, "OFF]", 0, 0, 0, 120},   {3, "ON]", 20, 10, 16, 100}, {4, "OFF]", 0, 0, 0, 179},
-      {4, "ON]", 26, 16, 24, 160},
+      {1, Margin::off, 0, 0, 0, 136},   {1, Margin::on, 20, 10, 16, 120}, {5, Margin::off, 0, 0, 0, 136},
+      {5, Margin::on, 20, 10, 16, 120}, {2, Margin::off, 0, 0, 0, 120},   {2, Margin::on, 20, 10, 16, 100},
+      {3, Margin::off, 0, 0, 0, 120},   {3, Margin::on, 20, 10, 16, 100}, {4, Margin::off, 0, 0, 0, 179},
+      {4, Margin::on, 26, 16, 24, 160},
   };
   for (const MarginCase& c : cases) {
-    for (const char* columns : {kOneColumn, kTwoColumns}) {
-      SCOPED_TRACE(::testing::Message() << "type " << c.printer << " " << c.margin << " " << columns);
-      const Settings settings = automaticLayout(c.printer, columns, c.margin);
-      const Crunched crunched = crunch(settings, "text\n");
-      const size_t lines = static_cast<size_t>(settings.run.linesPerPage);
+    for (const Columns columns : {Columns::one, Columns::two}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "type " << c.printer << ", margin " << (c.margin == Margin::on ? "on" : "off") << ", "
+                   << (columns == Columns::two ? "two" : "one") << " columns");
+      const CrunchLayout layout = automaticLayout(c.printer, columns, c.margin);
+      const Crunched crunched = crunch(layout, "text\n");
+      const size_t lines = static_cast<size_t>(layout.linesPerPage);
       ASSERT_EQ(crunched.lines.size(), lines + 4);
       EXPECT_EQ(crunched.lines[0].substr(0, c.headerIndent + 15), spaces(c.headerIndent) + " Tersefile Page");
       EXPECT_EQ(crunched.lines[1], "");
-      const size_t wrapPoint = static_cast<size_t>(settings.run.wrapPoint);
-      const std::string textSlot = columns == kTwoColumns
+      const size_t wrapPoint = static_cast<size_t>(layout.wrapPoint);
+      const std::string textSlot = columns == Columns::two
                                        ? spaces(c.textIndent) + "text" + spaces(wrapPoint) + " | "
                                        : spaces(c.textIndent) + "text";
       EXPECT_EQ(crunched.lines[2], textSlot);
@@ -134,7 +134,7 @@ TEST(PageAssembly, MarginsAndSeparatorsByPrinter) {
       EXPECT_EQ(crunched.lines[lines + 2], "");
       EXPECT_EQ(crunched.lines[lines + 3], "");
       const std::string emptySlot =
-          columns == kTwoColumns ? spaces(c.textIndent + wrapPoint + 4) + " | " : spaces(c.textIndent);
+          columns == Columns::two ? spaces(c.textIndent + wrapPoint + 4) + " | " : spaces(c.textIndent);
       EXPECT_EQ(crunched.lines[3], emptySlot);
     }
   }
@@ -148,17 +148,16 @@ TEST(PageAssembly, EveryWrapPointJoinsItsLines) {
   for (int i = 0; i < 400; ++i)
     document += std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
   for (int wrap = 1; wrap <= 255; ++wrap) {
-    for (const char* margin : {kFlagOff, kFlagOn}) {
-      for (const char* columns : {kTwoColumns, kOneColumn}) {
-        SCOPED_TRACE("wrap " + std::to_string(wrap) + ", margin " + margin + ", " + columns);
-        Settings settings = automaticLayout(1, columns, margin);
-        settings.saved.savedWrapPoint = static_cast<int16_t>(wrap);
-        settings.saved.savedLinesPerPage = 20;
-        computeLayoutDefaults(settings);
-        const bool two = columns == std::string(kTwoColumns);
-        const size_t indent = margin == std::string(kFlagOn) ? 10 : 0;
+    for (const Margin margin : {Margin::off, Margin::on}) {
+      for (const Columns columns : {Columns::two, Columns::one}) {
+        const bool two = columns == Columns::two;
+        SCOPED_TRACE("wrap " + std::to_string(wrap) + ", margin " + (margin == Margin::on ? "on" : "off") +
+                     ", " + (two ? "two" : "one") + " columns");
+        CrunchLayout layout = automaticLayout(1, columns, margin);
+        layout.wrapPoint = wrap;
+        layout.linesPerPage = 20;
+        const size_t indent = margin == Margin::on ? 10 : 0;
         LineReader input = LineReader::fromMemory(document);
-        const CrunchLayout layout = crunchLayoutFrom(settings);
         CrunchResult result;
         CrunchObserver quiet;
         CrunchPass pass(layout, result, input, quiet);
@@ -189,19 +188,19 @@ TEST(PageAssembly, EveryWrapPointJoinsItsLines) {
 }
 
 TEST(PageAssembly, MarginOffAfterACrunchWithTheMarginOn) {
-  Settings settings = automaticLayout(1, kOneColumn, kFlagOn);
-  EXPECT_EQ(crunch(settings, "x\n").lines[2], spaces(10) + "x");
-  toggleLeftMargin(settings);
-  computeLayoutDefaults(settings);
-  const Crunched off = crunch(settings, "x\n");
+  CrunchLayout layout = automaticLayout(1, Columns::one, Margin::on);
+  EXPECT_EQ(crunch(layout, "x\n").lines[2], spaces(10) + "x");
+  layout.leftMargin = false;
+  layout.wrapPoint = layout.automaticWrapPoint();
+  const Crunched off = crunch(layout, "x\n");
   EXPECT_EQ(off.lines[0], " Tersefile Page 1  -- MEMO.TXT");
   EXPECT_EQ(off.lines[2], "x");
 }
 
 TEST(PageAssembly, HeadersCountPagesPerBlock) {
-  Settings two = automaticLayout(1, kTwoColumns, kFlagOff);
-  two.saved.savedLinesPerPage = 3;
-  two.run.inputFileName = "dir/notes.txt";
+  CrunchLayout two = automaticLayout(1, Columns::two, Margin::off);
+  two.linesPerPage = 3;
+  two.documentName = "dir/notes.txt";
   const Crunched twoColumns = crunch(two, "a\nb\nc\nd\ne\n");
   // Blocks of 7 lines; the gap is 64 - 13 - 14 = 37.
   ASSERT_EQ(twoColumns.lines.size(), 14u);
@@ -209,23 +208,23 @@ TEST(PageAssembly, HeadersCountPagesPerBlock) {
             " Tersefile Page 1  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 2  -- DIR/NOTES.TXT");
   EXPECT_EQ(twoColumns.lines[7],
             " Tersefile Page 3  -- DIR/NOTES.TXT" + spaces(37) + "Tersefile Page 4  -- DIR/NOTES.TXT");
-  EXPECT_EQ(twoColumns.settings.run.crunchStats.leftPageNumber, 3);
-  EXPECT_EQ(twoColumns.settings.run.crunchStats.rightPageNumber, 4);
+  EXPECT_EQ(twoColumns.result.stats.leftPageNumber, 3);
+  EXPECT_EQ(twoColumns.result.stats.rightPageNumber, 4);
   EXPECT_EQ(twoColumns.lines[9], "e" + spaces(67) + " | ");
 
-  Settings one = automaticLayout(1, kOneColumn, kFlagOff);
-  one.saved.savedLinesPerPage = 3;
+  CrunchLayout one = automaticLayout(1, Columns::one, Margin::off);
+  one.linesPerPage = 3;
   const Crunched oneColumn = crunch(one, "a\nb\nc\n");
   ASSERT_EQ(oneColumn.lines.size(), 14u);
   EXPECT_EQ(oneColumn.lines[0], " Tersefile Page 1  -- MEMO.TXT");
   EXPECT_EQ(oneColumn.lines[7], " Tersefile Page 2  -- MEMO.TXT");
-  EXPECT_EQ(oneColumn.settings.run.crunchStats.rightPageNumber, 0);
+  EXPECT_EQ(oneColumn.result.stats.rightPageNumber, 0);
 }
 
 TEST(PageAssembly, AUtf8NameIsPrintedInThePrintersCharacterSet) {
-  Settings settings = automaticLayout(1, kOneColumn, kFlagOff);
-  settings.run.inputFileName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
-  EXPECT_EQ(crunch(settings, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
+  CrunchLayout layout = automaticLayout(1, Columns::one, Margin::off);
+  layout.documentName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
+  EXPECT_EQ(crunch(layout, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
 }
 
 TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {
@@ -240,10 +239,10 @@ TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
-    Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-    settings.saved.savedLinesPerPage = 3;
-    settings.run.inputFileName = c.name;
-    const Crunched crunched = crunch(settings, "one\ntwo\nthree\nfour\nfive\n");
+    CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
+    layout.linesPerPage = 3;
+    layout.documentName = c.name;
+    const Crunched crunched = crunch(layout, "one\ntwo\nthree\nfour\nfive\n");
     // Two blocks of 3 + 4 lines: the headers stay one line each, so every
     // block keeps its size and the sheets do not drift.
     ASSERT_EQ(crunched.lines.size(), 14u);
@@ -255,22 +254,22 @@ TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {
 }
 
 TEST(PageAssembly, NameLongerThanTheGapGetsNoGap) {
-  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  settings.run.inputFileName = std::string(60, 'n');
+  CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
+  layout.documentName = std::string(60, 'n');
   const std::string name(60, 'N');
-  EXPECT_EQ(crunch(settings, "").lines[0], " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
-  settings.run.inputFileName = std::string(50, 'n');  // gap exactly 0
-  EXPECT_EQ(crunch(settings, "").lines[0],
+  EXPECT_EQ(crunch(layout, "").lines[0], " Tersefile Page 1  -- " + name + "Tersefile Page 2  -- " + name);
+  layout.documentName = std::string(50, 'n');  // gap exactly 0
+  EXPECT_EQ(crunch(layout, "").lines[0],
             " Tersefile Page 1  -- " + std::string(50, 'N') + "Tersefile Page 2  -- " + std::string(50, 'N'));
 }
 
 TEST(PageAssembly, EmptyDocumentGivesOneBlockOfPaddedLines) {
-  const Crunched two = crunch(automaticLayout(1, kTwoColumns, kFlagOff), "");
+  const Crunched two = crunch(automaticLayout(1, Columns::two, Margin::off), "");
   ASSERT_EQ(two.lines.size(), 53u);
   for (int k = 2; k < 50; ++k) EXPECT_EQ(two.lines[k], spaces(68) + " | ");
-  EXPECT_EQ(two.settings.run.crunchStats.linesRead, 1);
+  EXPECT_EQ(two.result.stats.linesRead, 1);
 
-  const Crunched one = crunch(automaticLayout(1, kOneColumn, kFlagOff), "");
+  const Crunched one = crunch(automaticLayout(1, Columns::one, Margin::off), "");
   ASSERT_EQ(one.lines.size(), 53u);
   for (int k = 2; k < 50; ++k) EXPECT_EQ(one.lines[k], "");
 }
@@ -278,21 +277,21 @@ TEST(PageAssembly, EmptyDocumentGivesOneBlockOfPaddedLines) {
 TEST(PageAssembly, ReportFiguresOfWholeCrunches) {
   std::string thousand;
   for (int i = 0; i < 1000; ++i) thousand += "Line number " + std::to_string(i) + ".\n";
-  const Crunched big = crunch(automaticLayout(1, kTwoColumns, kFlagOff), thousand);
+  const Crunched big = crunch(automaticLayout(1, Columns::two, Margin::off), thousand);
   EXPECT_EQ(big.lines.size(), 11u * 53);
-  ReportFigures f = reportFigures(big.settings.run.crunchStats);
+  ReportFigures f = reportFigures(big.result.stats);
   EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
                                   f.wraps, f.blankLinesOut, f.pagesSaved}),
             (std::vector<int64_t>{1001, 16, 1050, 6, 0, 0, 10}));
 
   std::string ten;
   for (int i = 1; i <= 10; ++i) ten += "Line " + std::to_string(i) + "\n";
-  const Crunched small = crunch(automaticLayout(1, kOneColumn, kFlagOff), ten);
+  const Crunched small = crunch(automaticLayout(1, Columns::one, Margin::off), ten);
   ASSERT_EQ(small.lines.size(), 53u);
   EXPECT_EQ(small.lines[0], " Tersefile Page 1  -- MEMO.TXT");
   EXPECT_EQ(small.lines[11], "Line 10");
   for (int k = 12; k < 50; ++k) EXPECT_EQ(small.lines[k], "") << k;  // slots 11 to 48
-  f = reportFigures(small.settings.run.crunchStats);
+  f = reportFigures(small.result.stats);
   EXPECT_EQ((std::vector<int64_t>{f.originalLines, f.originalPages, f.tersefileLines, f.tersefilePages,
                                   f.pagesSaved}),
             (std::vector<int64_t>{11, 1, 50, 1, 0}));
@@ -301,11 +300,11 @@ TEST(PageAssembly, ReportFiguresOfWholeCrunches) {
 TEST(PageAssembly, HundredThousandLinesCountPastSixteenBits) {
   std::string document;
   for (int i = 0; i < 100000; ++i) document += "A short line of prose.\n";
-  const Crunched crunched = crunch(automaticLayout(1, kTwoColumns, kFlagOff), document);
+  const Crunched crunched = crunch(automaticLayout(1, Columns::two, Margin::off), document);
   // 96 lines a block: 1,042 blocks, the last one meeting the end in its
   // right column.
   EXPECT_EQ(crunched.lines.size(), 1042u * 53);
-  const CrunchStats& stats = crunched.settings.run.crunchStats;
+  const CrunchStats& stats = crunched.result.stats;
   EXPECT_EQ(stats.linesRead, 100001);
   EXPECT_EQ(stats.leftPageNumber, 2083);
   EXPECT_EQ(stats.rightPageNumber, 2084);
@@ -318,17 +317,16 @@ TEST(PageAssembly, HundredThousandLinesCountPastSixteenBits) {
 TEST(PageAssembly, FileOutputMatchesMemoryAcrossFlushes) {
   std::string document;
   for (int i = 0; i < 150000; ++i) document += "word " + std::to_string(i * 7919) + (i % 5 ? " " : "\n");
-  const Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  const Crunched memory = crunch(settings, document);
+  const CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
+  const Crunched memory = crunch(layout, document);
   ASSERT_GT(memory.bytes.size(), 2 * CrunchWriter::kFlushSize);
 
   testing::TempDir dir;
   const std::string path = dir.str() + "/TERSEFIL.TMP";
-  Settings fileSettings = settings;
   LineReader input(dir.write("doc.txt", document));
   CrunchWriter output(path);
   CrunchObserver quiet;
-  crunchWithSettings(fileSettings, input, output, quiet);
+  crunchWith(layout, input, output, quiet);
   output.close();
   EXPECT_EQ(testing::readFile(path), memory.bytes);
 }
@@ -339,30 +337,29 @@ TEST(PageAssembly, HugeLinesFromAFileMatchTheSameDocumentInMemory) {
   for (int i = 0; i < 300000; ++i) document += "w" + std::to_string(i % 977) + (i % 13 ? " " : "\t");
   document += "\r\nmiddle\n";
   document += std::string(3 * LineReader::kBufferSize, 'x') + "\nlast";
-  const Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
-  const Crunched memory = crunch(settings, document);
+  const CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
+  const Crunched memory = crunch(layout, document);
 
   testing::TempDir dir;
-  Settings fileSettings = settings;
   LineReader input(dir.write("doc.txt", document));
   std::string bytes;
   CrunchWriter output(&bytes);
   CrunchObserver quiet;
-  crunchWithSettings(fileSettings, input, output, quiet);
+  const CrunchResult fromFile = crunchWith(layout, input, output, quiet);
   output.close();
   EXPECT_TRUE(bytes == memory.bytes);
-  EXPECT_EQ(fileSettings.run.crunchStats.wrapCount, memory.settings.run.crunchStats.wrapCount);
-  EXPECT_EQ(fileSettings.run.crunchStats.linesRead, 6);
+  EXPECT_EQ(fromFile.stats.wrapCount, memory.result.stats.wrapCount);
+  EXPECT_EQ(fromFile.stats.linesRead, 6);
 }
 
 TEST(PageAssembly, WriteFailuresThrow) {
-  Settings settings = automaticLayout(1, kTwoColumns, kFlagOff);
+  const CrunchLayout layout = automaticLayout(1, Columns::two, Margin::off);
   LineReader input = LineReader::fromMemory("one\ntwo\n");
   CrunchObserver quiet;
   {
     CrunchWriter full("/dev/full");
     try {
-      crunchWithSettings(settings, input, full, quiet);
+      crunchWith(layout, input, full, quiet);
       FAIL() << "writing to /dev/full succeeded";
     } catch (const FileError& e) {
       EXPECT_EQ(e.code(), ENOSPC);
@@ -376,7 +373,7 @@ TEST(PageAssembly, WriteFailuresThrow) {
   {
     CrunchWriter full("/dev/full");
     try {
-      crunchWithSettings(settings, big, full, quiet);
+      crunchWith(layout, big, full, quiet);
       FAIL() << "writing to /dev/full succeeded";
     } catch (const FileError& e) {
       EXPECT_EQ(e.code(), ENOSPC);

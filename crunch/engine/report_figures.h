@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/settings.h"
+#include "core/crunch_stats.h"
 
 namespace tf {
 

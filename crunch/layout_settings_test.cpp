@@ -1,14 +1,67 @@
-#include "crunch/engine/layout.h"
+#include "crunch/layout_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "crunch/engine/crunch_pass.h"
-#include "crunch/engine/test_printers.h"
+#include "crunch/engine/crunch_writer.h"
 
 namespace tf {
 namespace {
+
+// The flags that choosing printer 1 to 5 sets, as the printer selection
+// screen sets them.
+void selectPrinter(Settings& settings, int type) {
+  PrinterType& p = settings.run.printerType;
+  p = PrinterType{};
+  p.printerSelection = std::to_string(type);
+  if (type == 1) p.type1Flag = kYes;
+  if (type == 2) p.type2Flag = kYes;
+  if (type == 3) p.type3Flag = kYes;
+  if (type == 2 || type == 3) p.narrowFlag = kYes;
+  if (type == 4) p.laserFlag = kYes;
+}
+
+// Printer type 1 with the given saved wrap point, saved lines per mini-page
+// and columns, and the layout defaults computed.
+Settings typeOne(int savedWrapPoint, int savedLinesPerPage, const char* columns = kOneColumn) {
+  Settings settings;
+  selectPrinter(settings, 1);
+  settings.saved.columnsFlag = columns;
+  settings.saved.savedWrapPoint = static_cast<int16_t>(savedWrapPoint);
+  settings.saved.savedLinesPerPage = static_cast<int16_t>(savedLinesPerPage);
+  computeLayoutDefaults(settings);
+  return settings;
+}
+
+// The crunch of document on the layout of settings, and back into them what
+// they keep: the lines of the crunched file.
+std::vector<std::string> crunchedLines(Settings& settings, const std::string& document) {
+  std::string bytes;
+  LineReader input = LineReader::fromMemory(document);
+  CrunchWriter output(&bytes);
+  CrunchObserver quiet;
+  CrunchResult result;
+  runCrunch(crunchLayoutFrom(settings), result, input, output, quiet);
+  rememberCrunch(settings, result);
+  output.close();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The text of the first left column line of the crunched file, of a
+// document without spaces.
+std::string firstLeftText(const std::vector<std::string>& lines) {
+  const std::string& line = lines.at(2);
+  return line.substr(0, line.find(' '));
+}
 
 struct LayoutCase {
   int printer;
@@ -98,92 +151,15 @@ TEST(LayoutDefaults, SavedValuesOutOfRangeCountAsAutomatic) {
 TEST(LayoutDefaults, CrunchValuesStayInsideTheBuffers) {
   Settings settings;
   settings.run.wrapPoint = 0;  // a garbled flag left it unset
-  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 64);
   settings.run.wrapPoint = 300;
-  EXPECT_EQ(crunchWrapPoint(settings), 64);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 64);
   settings.run.wrapPoint = 255;
-  EXPECT_EQ(crunchWrapPoint(settings), 255);
+  EXPECT_EQ(crunchLayoutFrom(settings).wrapPoint, 255);
   settings.saved.savedLinesPerPage = 101;
   EXPECT_EQ(crunchLinesPerPage(settings), 49);
   settings.saved.savedLinesPerPage = 1;
   EXPECT_EQ(crunchLinesPerPage(settings), 49);
-}
-
-enum class Toggle { kColumns, kGraphics, kMargin };
-
-struct ToggleCase {
-  Toggle toggle;
-  const char* before;
-  int16_t switchBefore;
-  const char* after;
-  int16_t switchAfter;
-};
-
-constexpr ToggleCase kToggleTable[] = {
-    {Toggle::kColumns, "2-COL]", 1, "1-COL]", 0}, {Toggle::kColumns, "1-COL]", 0, "2-COL]", 1},
-    {Toggle::kColumns, "", 0, "1-COL]", 0},       {Toggle::kColumns, "junk", 1, "2-COL]", 1},
-    {Toggle::kGraphics, "ON]", 1, "OFF]", 0},     {Toggle::kGraphics, "OFF]", 0, "ON]", 1},
-    {Toggle::kGraphics, "on]", 0, "OFF]", 0},     {Toggle::kGraphics, "", 1, "ON]", 1},
-    {Toggle::kMargin, "ON]", 1, "OFF]", 0},       {Toggle::kMargin, "OFF]", 0, "ON]", 1},
-    {Toggle::kMargin, "x", 0, "OFF]", 0},         {Toggle::kMargin, "x", 1, "ON]", 1},
-};
-
-std::string& flagOf(Settings& settings, Toggle toggle) {
-  switch (toggle) {
-    case Toggle::kColumns: return settings.saved.columnsFlag;
-    case Toggle::kGraphics: return settings.saved.graphicsFlag;
-    case Toggle::kMargin: break;
-  }
-  return settings.saved.leftMarginFlag;
-}
-
-void run(Settings& settings, Toggle toggle) {
-  switch (toggle) {
-    case Toggle::kColumns: toggleColumns(settings); break;
-    case Toggle::kGraphics: toggleGraphics(settings); break;
-    case Toggle::kMargin: toggleLeftMargin(settings); break;
-  }
-}
-
-TEST(LayoutToggles, FlipThroughTheSharedSwitch) {
-  for (const ToggleCase& c : kToggleTable) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.toggle) << " " << c.before << " sw "
-                                    << c.switchBefore);
-    Settings settings;
-    flagOf(settings, c.toggle) = c.before;
-    settings.run.layoutSwitch = c.switchBefore;
-    run(settings, c.toggle);
-    EXPECT_EQ(flagOf(settings, c.toggle), c.after);
-    EXPECT_EQ(settings.run.layoutSwitch, c.switchAfter);
-  }
-}
-
-TEST(LayoutToggles, OneToggleSetsTheSwitchForAnother) {
-  // Graphics OFF sets the switch to 1; a columns flag holding neither value
-  // then becomes the first value of its pair.
-  Settings settings;
-  settings.saved.graphicsFlag = "OFF]";
-  settings.saved.columnsFlag = "?";
-  toggleGraphics(settings);
-  toggleColumns(settings);
-  EXPECT_EQ(settings.saved.graphicsFlag, "ON]");
-  EXPECT_EQ(settings.saved.columnsFlag, "2-COL]");
-}
-
-TEST(LayoutToggles, OnlyTheColumnsToggleClearsTheSavedWrapPoint) {
-  Settings settings;
-  selectPrinter(settings, 1);
-  settings.saved.savedWrapPoint = 70;
-  computeLayoutDefaults(settings);
-  toggleLeftMargin(settings);
-  toggleGraphics(settings);
-  computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.saved.savedWrapPoint, 70);
-  EXPECT_EQ(settings.run.wrapPoint, 70);
-  toggleColumns(settings);
-  computeLayoutDefaults(settings);
-  EXPECT_EQ(settings.saved.savedWrapPoint, 0);
-  EXPECT_EQ(settings.run.wrapPoint, 126);  // margin ON, one column, type 1
 }
 
 TEST(LayoutDefaults, TypeTwoWithMarginAndLaserOneColumn) {
@@ -319,6 +295,43 @@ TEST(RememberCrunch, WritesBackWhatTheSettingsKeep) {
   rememberCrunch(settings, result);
   EXPECT_EQ(settings.saved.graphicsFlag, kFlagOff);
   EXPECT_EQ(settings.run.wrapPoint, 90) << "the wrap point the crunch took from the table";
+}
+
+TEST(SettingsCrunch, GraphicsFlagDecidesPerCrunch) {
+  Settings settings = typeOne(20, 5);
+  settings.saved.graphicsFlag = kFlagOff;
+  EXPECT_EQ(firstLeftText(crunchedLines(settings, "caf\xe9\n")), "caf*");
+  settings.saved.graphicsFlag = kFlagOn;
+  EXPECT_EQ(firstLeftText(crunchedLines(settings, "caf\xe9\n")), "caf\xe9");
+  settings.saved.graphicsFlag = "on]";  // only "OFF]" replaces
+  EXPECT_EQ(firstLeftText(crunchedLines(settings, "caf\xe9\n")), "caf\xe9");
+}
+
+TEST(SettingsCrunch, SettingsOutsideTheBuffersAreGuarded) {
+  // Lines per mini-page of 500 or 1 would overrun the buffers or never
+  // read; a wrap point of 0 would never end a wrap.
+  for (int lines : {500, 1, -3}) {
+    Settings settings = typeOne(10, 49);
+    settings.saved.savedLinesPerPage = static_cast<int16_t>(lines);
+    const std::vector<std::string> crunched = crunchedLines(settings, "one\ntwo\n");
+    EXPECT_EQ(settings.run.linesPerPage, 49) << lines;
+    EXPECT_EQ(crunched.size(), 49u + 4) << "one block";
+  }
+  Settings garbled = typeOne(0, 5);
+  garbled.saved.columnsFlag = "junk";
+  garbled.run.wrapPoint = 0;
+  EXPECT_EQ(firstLeftText(crunchedLines(garbled, std::string(100, 'x'))), std::string(64, 'x'));
+}
+
+TEST(SettingsCrunch, WrapPointRecomputedPerBlockAfterAFailedSettingsLoad) {
+  Settings settings = typeOne(0, 5, kTwoColumns);  // type 1, margin OFF: 64
+  settings.run.wrapPoint = 20;
+  const std::string line(30, 'x');
+  EXPECT_EQ(firstLeftText(crunchedLines(settings, line)), std::string(20, 'x'));
+
+  settings.run.configLoadFailed = 1;
+  EXPECT_EQ(firstLeftText(crunchedLines(settings, line)), line);
+  EXPECT_EQ(settings.run.wrapPoint, 64);
 }
 
 }  // namespace
