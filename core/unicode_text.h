@@ -1,0 +1,32 @@
+// Text as characters, measured as the paper and the screen show it: a
+// document's lines are UTF-8, and the crunch, the print job, the preview and
+// the viewer count the cells they take, not their bytes.  Widths and
+// composition come from utf8proc, so they follow the Unicode tables of the
+// library Debian keeps up to date.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tf {
+
+// The cells a character takes: 0 for combining marks and other characters of
+// no width (they stand on the character before them), 2 for the East Asian
+// wide and fullwidth characters, 1 for every other.  Control characters take
+// none.
+int cellWidth(char32_t ch);
+
+// Whether every byte of text belongs to a complete, valid UTF-8 sequence.
+bool isValidUtf8(std::string_view text);
+
+// The cells a UTF-8 text takes; a byte that is not part of a valid sequence
+// takes one cell, as the character it stands for in code page 437 would.
+size_t textCells(std::string_view text);
+
+// The text in composed form (NFC): a letter and its combining marks become
+// one character where Unicode has one, so é typed as e and U+0301 is the one
+// character é.  A text that is not valid UTF-8 is returned as it is.
+std::string composedText(std::string_view text);
+
+}  // namespace tf
