@@ -5,9 +5,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/number_form.h"
 #include "platform/cp437.h"
 
 namespace tf {
+
+DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding) {
+  if (tfencoding) {
+    const std::string name = upperCase(*tfencoding);
+    if (name == "CP437" || name == "IBM437") return DocumentEncoding::cp437;
+  }
+  return DocumentEncoding::utf8;
+}
 
 int cellWidth(char32_t ch) {
   const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch));

@@ -6,10 +6,29 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tf {
+
+// The character set of the documents the crunch reads, and so of the
+// crunched file the print job, the preview and the viewer read back.
+enum class DocumentEncoding {
+  // A line that is valid UTF-8 is taken as its characters: each becomes its
+  // code page 437 byte, "?" where the code page has none.  Any other line
+  // (ASCII, or bytes that are not UTF-8) is kept byte for byte, so a code
+  // page 437 document still crunches as before.
+  utf8,
+  // Every byte is a code page 437 character.
+  cp437,
+};
+
+// The encoding that a TFENCODING value names.  "cp437" or "ibm437" (in any
+// case) is code page 437; unset, empty or any other value is UTF-8, which
+// leaves lines that are not UTF-8 as they are and so is safe for any
+// document.
+DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
 // The cells a character takes: 0 for combining marks and other characters of
 // no width (they stand on the character before them), 2 for the East Asian

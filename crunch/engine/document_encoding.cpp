@@ -5,14 +5,6 @@
 
 namespace tf {
 
-DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding) {
-  if (tfencoding) {
-    const std::string name = upperCase(*tfencoding);
-    if (name == "CP437" || name == "IBM437") return DocumentEncoding::cp437;
-  }
-  return DocumentEncoding::utf8;
-}
-
 void Utf8LineConverter::convert(std::string& line) { platform::utf8LineToCp437(line); }
 
 LineConverter* documentLineConverter(const std::optional<std::string>& tfencoding) {

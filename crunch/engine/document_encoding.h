@@ -8,26 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "core/unicode_text.h"
 #include "crunch/engine/crunch_pass.h"
 #include "platform/cp437.h"
 
 namespace tf {
-
-enum class DocumentEncoding {
-  // A line that is valid UTF-8 is taken as its characters: each becomes its
-  // code page 437 byte, "?" where the code page has none.  Any other line
-  // (ASCII, or bytes that are not UTF-8) is kept byte for byte, so a code
-  // page 437 document still crunches as before.
-  utf8,
-  // Every byte is a code page 437 character.
-  cp437,
-};
-
-// The encoding that a TFENCODING value names.  "cp437" or "ibm437" (in any
-// case) is code page 437; unset, empty or any other value is UTF-8, which
-// leaves lines that are not UTF-8 as they are and so is safe for any
-// document.
-DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
 // Turns each line that is valid UTF-8 into code page 437, in place.
 class Utf8LineConverter : public LineConverter {
