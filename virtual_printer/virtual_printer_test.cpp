@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
@@ -208,6 +214,113 @@ TEST(VirtualPrinter, LaserPagePositions) {
   EXPECT_EQ(render(PrinterModel::laser, std::string(90, 'c')).placed.size(), 80u);
 }
 
+// --- every line on a sheet -------------------------------------------------------------
+
+// Lines "L<n>" numbered from first.
+std::string numberedLines(int first, int count) {
+  std::string s;
+  for (int i = first; i < first + count; ++i) s += "L" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// A soft font with the characters of numberedLines (all alike), cell 20 dots
+// high with its baseline 16 dots down.
+std::string digitFont(int id) {
+  std::string font = fontHeader(id);
+  for (const char c : std::string("L0123456789")) font += character(c, kGlyphA);
+  return font;
+}
+
+// The text pdftotext finds in a PDF (characters off the page are not
+// found); nothing when it is not installed.
+std::optional<std::string> pdfText(const std::string& pdf) {
+  if (std::system("command -v pdftotext > /dev/null") != 0) return std::nullopt;
+  std::FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2> /dev/null").c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+  ::pclose(p);
+  return text;
+}
+
+// Streams that run over the end of a sheet, part way down it and with line
+// spacings that do not divide the form: every line comes out whole, on one
+// sheet at one height, its cell on the sheet, and in the PDF's text.
+TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
+  const std::string type1 = "\x1bM\x0f\x1bS0\0331", type3 = "\x1bM\x00\x0f\x1b+#\x1bS\x01"s;
+  std::string paperMoved;
+  for (int i = 0; i < 9; ++i) paperMoved += "\x1bJ\xff";
+  struct Case {
+    const char* name;
+    PrinterModel model;
+    std::string stream;
+    int lines;
+  };
+  const Case cases[] = {
+      {"1/6-inch lines over a form", PrinterModel::dotMatrix9Pin, numberedLines(0, 150), 150},
+      {"type 1's 7/72-inch lines", PrinterModel::dotMatrix9Pin, type1 + numberedLines(0, 300), 300},
+      {"a second document part way down a sheet", PrinterModel::dotMatrix9Pin,
+       type1 + numberedLines(0, 50) + type1 + numberedLines(50, 250), 300},
+      {"25/216-inch lines", PrinterModel::dotMatrix9Pin, "\0333\x19" + numberedLines(0, 200), 200},
+      {"10/72-inch lines", PrinterModel::dotMatrix9Pin, "\033A\x0a" + numberedLines(0, 200), 200},
+      {"3-inch forms", PrinterModel::dotMatrix9Pin, "\033C\x00\x03"s + numberedLines(0, 60), 60},
+      {"forms of 80 lines of 7/72 inch", PrinterModel::dotMatrix9Pin,
+       "\0331\033C\x50" + numberedLines(0, 200), 200},
+      {"14-inch forms on 11-inch sheets", PrinterModel::dotMatrix9Pin,
+       "\033C\x00\x0e"s + numberedLines(0, 150), 150},
+      {"paper moved near the foot of the form", PrinterModel::dotMatrix9Pin,
+       paperMoved + numberedLines(0, 100), 100},
+      {"type 3's 7/72-inch subscript lines", PrinterModel::dotMatrix24Pin, type3 + numberedLines(0, 300),
+       300},
+      {"20/180-inch lines after a part of a sheet", PrinterModel::dotMatrix24Pin,
+       numberedLines(0, 30) + "\0333\x14" + numberedLines(30, 100), 130},
+      {"6 lines an inch over the text area", PrinterModel::laser, numberedLines(0, 150), 150},
+      {"12 lines an inch from row 100", PrinterModel::laser, "\x1b&l12D\x1b&a100R" + numberedLines(0, 300),
+       300},
+      {"perforation skip off", PrinterModel::laser, "\x1b&l0L" + numberedLines(0, 150), 150},
+      {"top margin and text length", PrinterModel::laser, "\x1b&l2E\x1b&l30F" + numberedLines(0, 100), 100},
+      {"a top margin low on the page", PrinterModel::laser,
+       "\x1b&l12D\x1b&l124E\x1b&a0R" + numberedLines(0, 10), 10},
+      {"the cursor put at the foot of the page", PrinterModel::laser, "\x1b*p3140Y" + numberedLines(0, 50),
+       50},
+      {"the soft font from row 50", PrinterModel::laser,
+       digitFont(5) + "\x1b(5X\x1b&l12D\x1b&a50R" + numberedLines(0, 300), 300},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(c.model, c.stream);
+    EXPECT_TRUE(r.reports.empty());
+    // The characters of each line: one page, one height.
+    std::map<std::pair<int64_t, double>, std::string> lines;
+    for (const Placed& p : r.placed) {
+      lines[{p.page, p.soft ? p.baseline : p.top}] += p.byte;
+      // The cell: the soft font's is 16 dots above the baseline and 4 below.
+      const double top = p.soft ? p.baseline - 16 * 72.0 / 300 : p.top;
+      const double bottom = p.soft ? p.baseline + 4 * 72.0 / 300 : p.top + p.height;
+      EXPECT_GE(top, 0) << p.byte << " on sheet " << p.page;
+      EXPECT_LE(bottom, kPageHeight + 1e-9) << p.byte << " on sheet " << p.page;
+    }
+    std::multiset<std::string> found;
+    for (const auto& [where, text] : lines) found.insert(text);
+    std::multiset<std::string> expected;
+    for (int i = 0; i < c.lines; ++i) expected.insert("L" + std::to_string(i));
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(r.pages, 2);
+    // The PDF: every line's text is on a page.
+    const std::string pdf = dir.str() + "/sheets.pdf";
+    ASSERT_EQ(renderToFile(c.model, c.stream, pdf), r.pages);
+    const std::optional<std::string> text = pdfText(pdf);
+    if (!text) continue;  // poppler-utils is not installed
+    std::multiset<std::string> inPdf;
+    std::istringstream words(*text);
+    for (std::string word; words >> word;) inPdf.insert(word);
+    EXPECT_EQ(inPdf, expected);
+  }
+}
+
 // --- bad input ------------------------------------------------------------------------
 
 std::string randomBytes(size_t n, uint32_t seed, bool escapeHeavy) {
@@ -308,7 +421,9 @@ TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
   while (stream.size() < 10u << 20) stream += line;
   const size_t lines = (stream.size() - 8) / line.size();
   const Rendered dot = render(PrinterModel::dotMatrix9Pin, stream, 1 << 16);
-  EXPECT_NEAR(static_cast<double>(dot.pages), lines * 7.0 / 792, 1.0);
+  // 7/72-inch lines of 9-point cells on 11-inch forms: 112 whole lines a
+  // sheet (the one that would cross the perforation starts the next).
+  EXPECT_NEAR(static_cast<double>(dot.pages), lines / 112.0, 1.0);
   const Rendered laser = render(PrinterModel::laser, "\x1b&l12D" + stream.substr(8), 1 << 16);
   EXPECT_NEAR(static_cast<double>(laser.pages), lines / 120.0, 1.0);
   // Text printed over itself for ever still makes pages of bounded size.
