@@ -16,6 +16,7 @@
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 #include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/pcl_soft_font.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
 #include "virtual_printer/testing/recording_canvas.h"
@@ -413,6 +414,58 @@ TEST(VirtualPrinterBadInput, FontDownloadsWhoseLengthsLie) {
     for (const Placed& p : r.placed) text += p.byte;
     EXPECT_EQ(text.find("ok") != std::string::npos, c.textSurvives) << text;
   }
+}
+
+// A character descriptor that would put its bitmap far from its reference
+// point, or move the next character backwards or off the page, is left out:
+// the character is drawn in the built-in face, on the sheet, where the text
+// goes on.
+TEST(VirtualPrinterBadInput, SoftFontCharactersOutOfReachAreLeftOut) {
+  struct Case {
+    const char* name;
+    size_t at;  // the descriptor field, from its first byte
+    int value;
+  };
+  const Case cases[] = {
+      {"left offset -20000 dots", 6, -20000}, {"left offset 400 dots", 6, 400},
+      {"top offset 30000 dots", 8, 30000},    {"top offset -400 dots", 8, -400},
+      {"width 2000 dots", 10, 2000},          {"height 2000 dots", 12, 2000},
+      {"delta X backwards", 14, -400},        {"delta X of ten inches", 14, 12000},
+  };
+  // A proportional font: delta X is the advance.
+  std::string header = fontHeader(4);
+  header[header.size() - 64 + 13] = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string odd = character('A', kGlyphA);
+    odd.replace(odd.find("\x04\x00\x0e"s) + c.at, 2, be16(c.value & 0xFFFF));
+    const Rendered r = render(PrinterModel::laser, header + character('B', kGlyphB) + odd +
+                                                       "\x1b(4X\x1b&a0RBAB" + std::string(300, 'A') + "\x0c");
+    EXPECT_EQ(r.reports.size(), 1u);
+    EXPECT_NE(r.reports.empty() ? std::string::npos : r.reports[0].find("character 65"), std::string::npos);
+    const Placed* a = find(r, 'A');
+    EXPECT_TRUE(a && !a->soft);
+    for (const Placed& p : r.placed) {
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, kPageWidth);
+      EXPECT_GE(p.soft ? p.baseline : p.top, 0);
+      EXPECT_LE(p.soft ? p.baseline : p.top + p.height, kPageHeight);
+    }
+    // B, the built-in A at the font's pitch, B.
+    EXPECT_EQ(r.line(0, std::round(187.5) * 72 / 300), "BB");
+    EXPECT_DOUBLE_EQ(r.placed[2].x - r.placed[0].x, 2 * 10 * 72.0 / 300);
+  }
+  // A header whose cell is 44 inches high (found by fuzzing: a character
+  // the font lacks was drawn in that cell, thousands of points off the
+  // sheet) gets the printer's own.
+  std::string tall = fontHeader(4);
+  tall.replace(tall.size() - 64 + 10, 2, be16(13364));
+  const Rendered r = render(PrinterModel::laser, tall + "\x1b(4X\x1b&a0RA\x0c");
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_NE(r.reports[0].find("no usable cell size"), std::string::npos) << r.reports[0];
+  ASSERT_EQ(r.placed.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.placed[0].height, kPclDefaultEm * 72 / 300);
+  EXPECT_GE(r.placed[0].top, 0);
 }
 
 TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
