@@ -29,7 +29,10 @@ class PclInterpreter final : public PrinterInterpreter {
   }
 
   void feed(std::string_view bytes) override {
-    for (const char c : bytes) step(static_cast<uint8_t>(c));
+    for (const char c : bytes) {
+      if (stopped()) return;
+      step(static_cast<uint8_t>(c));
+    }
   }
 
   void end() override {

@@ -468,6 +468,49 @@ TEST(VirtualPrinterBadInput, SoftFontCharactersOutOfReachAreLeftOut) {
   EXPECT_GE(r.placed[0].top, 0);
 }
 
+// A stream stops at the sheet limit: no sheet beyond it is started, with
+// ink or without; a stream of exactly the limit is whole.
+TEST(VirtualPrinterBadInput, StreamsStopAtTheSheetLimit) {
+  std::string paperMoves, lineFeeds;
+  for (int i = 0; i < 100; ++i) paperMoves += "\x1bJ\xff";
+  struct Case {
+    const char* name;
+    PrinterModel model;
+    std::string stream;
+    int64_t pages;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"form feeds", PrinterModel::dotMatrix9Pin, std::string(10, '\x0c'), 3, true},
+      {"exactly three sheets", PrinterModel::dotMatrix9Pin,
+       "a\x0c"
+       "b\x0c"
+       "c\x0c",
+       3, false},
+      {"text on a fourth sheet", PrinterModel::dotMatrix9Pin,
+       "a\x0c"
+       "b\x0c"
+       "c\x0c"
+       "d",
+       3, true},
+      {"paper moves", PrinterModel::dotMatrix24Pin, paperMoves, 3, true},
+      {"laser line feeds", PrinterModel::laser, "\x1b&l1D" + std::string(100, '\n'), 3, true},
+      {"laser text", PrinterModel::laser, numberedLines(0, 500), 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(c.model, c.stream, 0, 3);
+    EXPECT_EQ(r.pages, c.pages);
+    EXPECT_EQ(r.stopped, c.stopped);
+    EXPECT_EQ(find(r, 'd'), nullptr);
+    for (const Placed& p : r.placed) EXPECT_LT(p.page, 3);
+  }
+  // Fed in pieces, the rest of the stream is passed over at once.
+  const Rendered pieces = render(PrinterModel::laser, std::string(1 << 20, '\x0c'), 4096, 2);
+  EXPECT_EQ(pieces.pages, 2);
+  EXPECT_TRUE(pieces.stopped);
+}
+
 TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
   std::string line = std::string(130, 'm') + "\r\n";
   std::string stream = "\x1bM\x0f\x1bS0\0331";
@@ -638,6 +681,50 @@ TEST(VirtualPrinterOutput, RenderCommandErrors) {
       renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 1);
+}
+
+// --render past the sheet limit: the sheets before it are written and the
+// limit is told; the print job's sink fails its write.
+TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
+  TempDir dir;
+  const std::string stream = dir.write("s.prn",
+                                       "a\x0c"
+                                       "b\x0c"
+                                       "c\x0c"
+                                       "d\x0c");
+  for (const std::string name : {"o.pdf", "o.png"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    int64_t pages = 0;
+    EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, PrinterModel::dotMatrix9Pin, {}, error,
+                                     &pages, 2));
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(error,
+              stream + ": more than 2 sheets; stopped after the first 2 (--max-sheets raises the limit)");
+  }
+  EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
+  EXPECT_TRUE(std::filesystem::exists(dir.str() + "/o-2.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.png"));
+  std::string error;
+  EXPECT_TRUE(
+      renderPrinterStream(stream, dir.str() + "/all.pdf", PrinterModel::dotMatrix9Pin, {}, error, nullptr, 4))
+      << error;
+
+  const std::string path = dir.str() + "/run.pdf";
+  {
+    platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
+      return openVirtualPrinterSink(
+          path, [] { return PrinterModel::laser; }, {}, e, 2);
+    });
+    device.printerWrite("one\x0ctwo\x0c", false);
+    try {
+      device.printerWrite("three\x0c", false);
+      ADD_FAILURE() << "the third sheet was taken";
+    } catch (const platform::PrinterFailure& failure) {
+      EXPECT_STREQ(failure.what(), "the virtual printer: more than 2 sheets; stopped");
+    }
+  }
+  EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
 }
 
 TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!out) std::abort();
   {
     tf::VirtualPrinter printer(data[0] & 1 ? tf::PrinterModel::laser : tf::PrinterModel::dotMatrix9Pin, *out);
+    printer.limitSheets(50);  // a run of form feeds would take seconds
     printer.feed(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     printer.finish();
   }
