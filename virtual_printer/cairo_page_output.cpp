@@ -354,4 +354,16 @@ bool CairoPageOutput::close(std::string& error) {
   return !failed_;
 }
 
+void CairoPageOutput::discard() {
+  if (closed_) return;
+  closed_ = true;
+  State& s = *state_;
+  if (!s.png) {
+    cairo_destroy(s.cr);
+    s.cr = nullptr;
+    cairo_surface_finish(s.surface);
+  }
+  s.file.reset();  // never given its name
+}
+
 }  // namespace tf

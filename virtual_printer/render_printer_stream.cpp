@@ -38,8 +38,16 @@ bool renderPrinterStream(const std::string& streamPath, const std::string& outpu
   std::fclose(in);
   printer.finish();
   if (pages) *pages = printer.pages();
+  // A stream that puts nothing on paper leaves no output: an empty PDF or
+  // no PNG at all would pass for a rendering.
+  const bool empty = printer.pages() == 0;
   std::string closeError;
-  const bool written = output->close(closeError);
+  bool written = true;
+  if (empty) {
+    output->discard();
+  } else {
+    written = output->close(closeError);
+  }
   if (readFailed) {
     error = "cannot read " + streamPath + ": " + std::strerror(readErrno);
     return false;
@@ -51,6 +59,10 @@ bool renderPrinterStream(const std::string& streamPath, const std::string& outpu
   if (printer.stopped()) {
     error = streamPath + ": " + sheetLimitMessage(maxSheets) + " after the first " +
             std::to_string(maxSheets) + " (--max-sheets raises the limit)";
+    return false;
+  }
+  if (empty) {
+    error = streamPath + ": nothing in it is printed: no sheet was made, " + outputPath + " was not written";
     return false;
   }
   return true;

@@ -727,6 +727,37 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
   EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
 }
 
+// A stream that prints nothing makes no sheet: --render says so and writes
+// nothing (an empty PDF or no PNG at all would pass for a rendering); form
+// feeds alone are blank sheets.
+TEST(VirtualPrinterOutput, RenderOfAStreamThatPrintsNothingIsAnError) {
+  const std::pair<PrinterModel, std::string> streams[] = {
+      {PrinterModel::laser, ""},
+      {PrinterModel::dotMatrix9Pin, "\r\n\r\n"},
+      {PrinterModel::dotMatrix9Pin, "\x1bM\x0f\x1bS0\0331\x1b@"s},
+      {PrinterModel::laser, "\x1b&l12D\033E\x1b*c5D\r\n"},
+  };
+  for (const auto& [model, bytes] : streams) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TempDir dir;
+    const std::string stream = dir.write("s.prn", bytes);
+    for (const std::string name : {"o.pdf", "o.png"}) {
+      std::string error;
+      int64_t pages = -1;
+      EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, model, {}, error, &pages));
+      EXPECT_EQ(pages, 0);
+      EXPECT_EQ(error, stream + ": nothing in it is printed: no sheet was made, " + dir.str() + "/" + name +
+                           " was not written");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1) << "only the stream";
+  }
+  TempDir dir;
+  std::string error;
+  const std::string blank = dir.write("ff.prn", "\x0c\x0c");
+  EXPECT_TRUE(renderPrinterStream(blank, dir.str() + "/o.pdf", PrinterModel::laser, {}, error)) << error;
+  EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
+}
+
 TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {
   EXPECT_TRUE(isVirtualPrinterTarget("out.pdf"));
   EXPECT_TRUE(isVirtualPrinterTarget("/tmp/Sheets.PNG"));
