@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 200000) return 0;
-  static const std::string path = "/tmp/render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
+  // In the working directory (run.sh's work directory), not left in /tmp.
+  static const std::string path = "render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
   std::string error;
   auto out = tf::CairoPageOutput::open(path, error);
   if (!out) std::abort();
