@@ -15,6 +15,9 @@ BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-
 # clang-format-14, the one version whose output the format check holds the
 # code to.
 TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base cups-daemon cups-client clang-format-14"
+# To fuzz (bench/fuzz/run.sh, which scripts/test runs after the tests):
+# clang and its libFuzzer runtime with the sanitizers.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 install_missing() {
   local missing=()

@@ -8,7 +8,9 @@
 //                         draws a captured printer stream as pages
 //   tersefile --help | --version
 
+#include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +30,7 @@
 #include "ui/console.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
+#include "virtual_printer/virtual_printer.h"
 #include "virtual_printer/virtual_printer_sink.h"
 
 #ifndef TERSEFILE_VERSION
@@ -57,10 +60,12 @@ const char* const kUsage =
     "              error, one line each; \"-\" reads standard input.  Exit status\n"
     "              0 when every document was printed, 1 when any failed, 2 for\n"
     "              a usage error\n"
-    "  --render STREAM OUTPUT --printer N\n"
+    "  --render STREAM OUTPUT --printer N [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
     "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
-    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed\n"
+    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed.\n"
+    "              A stream that prints nothing, or that would make more than\n"
+    "              --max-sheets sheets (default 100000), is an error\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -103,11 +108,11 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// tersefile --render STREAM OUTPUT --printer N
+// tersefile --render STREAM OUTPUT --printer N [--max-sheets N]
 int renderCommand(int argc, char** argv) {
   std::vector<std::string> files;
-  std::string printer;
-  bool printerGiven = false;
+  std::string printer, maxSheets;
+  bool printerGiven = false, maxSheetsGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--printer" && i + 1 < argc) {
@@ -116,13 +121,34 @@ int renderCommand(int argc, char** argv) {
     } else if (arg.rfind("--printer=", 0) == 0) {
       printer = arg.substr(10);
       printerGiven = true;
+    } else if (arg == "--max-sheets" && i + 1 < argc) {
+      maxSheets = argv[++i];
+      maxSheetsGiven = true;
+    } else if (arg.rfind("--max-sheets=", 0) == 0) {
+      maxSheets = arg.substr(13);
+      maxSheetsGiven = true;
     } else {
       files.push_back(arg);
     }
   }
   if (files.size() != 2 || !printerGiven) {
-    std::fputs("tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n", stderr);
+    std::fputs(
+        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--max-sheets N]\n",
+        stderr);
     return 2;
+  }
+  static_assert(tf::kDefaultSheetLimit == 100000, "the help text tells the default");
+  int64_t sheetLimit = tf::kDefaultSheetLimit;
+  if (maxSheetsGiven) {
+    errno = 0;
+    const long long n = std::strtoll(maxSheets.c_str(), nullptr, 10);
+    if (maxSheets.empty() || maxSheets.find_first_not_of("0123456789") != std::string::npos || errno != 0 ||
+        n < 1) {
+      std::fprintf(stderr, "tersefile: --max-sheets %s: the limit must be a number of sheets, 1 or more\n",
+                   maxSheets.c_str());
+      return 2;
+    }
+    sheetLimit = n;
   }
   const auto model = tf::printerModelForNumber(printer);
   if (!model) {
@@ -137,7 +163,8 @@ int renderCommand(int argc, char** argv) {
   std::string error;
   const bool ok = tf::renderPrinterStream(
       files[0], files[1], *model,
-      [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); }, error);
+      [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); }, error, nullptr,
+      sheetLimit);
   if (!ok) {
     std::fprintf(stderr, "tersefile: %s\n", error.c_str());
     return 1;

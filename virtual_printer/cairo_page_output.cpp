@@ -23,6 +23,7 @@ constexpr double kPngDpi = 300;
 constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
 // The built-in face's baseline, as a part of the cell height from its top.
 constexpr double kBaseline = 0.76;
+constexpr size_t kFileBuffer = 1 << 16;
 
 bool endsWith(const std::string& text, std::string_view tail) {
   if (text.size() <= tail.size()) return false;
@@ -102,6 +103,7 @@ struct CairoPageOutput::State {
   // A PDF file: written under a temporary name and given its own at the
   // end, so a run ended by a signal or a failure leaves no truncated PDF.
   std::unique_ptr<platform::ReplacementFile> file;
+  std::string pending;  // cairo writes a few bytes at a time: gathered for the file
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
@@ -251,7 +253,14 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       return nullptr;
     }
     platform::ReplacementFile& file = *state->file;
-    state->write = [&file](std::string_view bytes) { return file.write(bytes); };
+    std::string& pending = state->pending;
+    state->write = [&file, &pending](std::string_view bytes) {
+      pending.append(bytes);
+      if (pending.size() < kFileBuffer) return true;
+      const bool ok = file.write(pending);
+      pending.clear();
+      return ok;
+    };
     state->surface =
         cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
@@ -348,10 +357,23 @@ bool CairoPageOutput::close(std::string& error) {
     cairo_surface_finish(s.surface);
     if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
     std::string why;
+    if (s.file && !failed_ && !s.file->write(s.pending)) failed_ = true;
     if (s.file && !failed_ && !s.file->commit(false, why)) failed_ = true;
   }
   if (failed_) error = s.path + ": the pages could not be written";
   return !failed_;
+}
+
+void CairoPageOutput::discard() {
+  if (closed_) return;
+  closed_ = true;
+  State& s = *state_;
+  if (!s.png) {
+    cairo_destroy(s.cr);
+    s.cr = nullptr;
+    cairo_surface_finish(s.surface);
+  }
+  s.file.reset();  // never given its name
 }
 
 }  // namespace tf

@@ -38,6 +38,9 @@ class CairoPageOutput : public PageCanvas {
   bool failed() const override { return failed_; }
   // Flushes the last page and closes the file; false (and why) on a failure.
   bool close(std::string& error);
+  // Closes it without writing the file: a PDF file keeps what it held before
+  // (sheets already written as PNG stay).
+  void discard();
 
   struct State;
 

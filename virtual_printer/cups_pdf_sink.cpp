@@ -52,9 +52,11 @@ namespace {
 
 class CupsPdfSink : public platform::PrinterSink {
  public:
+  // Each job may have as many sheets as a printer's whole output.
   CupsPdfSink(std::shared_ptr<CupsPdfPrinter::State> printer, std::unique_ptr<platform::CupsJob> job)
       : printer_(std::move(printer)), job_(std::move(job)) {
     printer_->sink = this;
+    if (printer_->printer) printer_->printer->limitSheets(printer_->printer->pages() + kDefaultSheetLimit);
   }
 
   // Given up before its end (a failure, the program ending): the job is
@@ -68,7 +70,9 @@ class CupsPdfSink : public platform::PrinterSink {
 
   bool write(std::string_view bytes, platform::PrinterWait& wait, std::string& error) override {
     wait_ = &wait;
-    printer_->printerNow().feed(bytes);
+    VirtualPrinter& printer = printer_->printerNow();
+    printer.feed(bytes);
+    if (printer.stopped()) fail("CUPS: " + sheetLimitMessage(kDefaultSheetLimit));
     return settle(error);
   }
 

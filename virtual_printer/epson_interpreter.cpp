@@ -6,11 +6,11 @@
 namespace tf {
 namespace {
 
-constexpr double kLineStart = 18;    // the print line starts 1/4 inch in
-constexpr double kLineWidth = 576;   // 8 inches of print line
-constexpr double kFormLength = 792;  // 11 inches
-constexpr double kTopOfForm = 12;    // first print line 1/6 inch below the form's top
-constexpr double kCellHeight = 9;    // a full-height character: 9 pins at 1/72 inch
+constexpr double kLineStart = 18;            // the print line starts 1/4 inch in
+constexpr double kLineWidth = 576;           // 8 inches of print line
+constexpr double kFormLength = kPageHeight;  // 11 inches, the sheet
+constexpr double kTopOfForm = 12;            // first print line 1/6 inch below the form's top
+constexpr double kCellHeight = 9;            // a full-height character: 9 pins at 1/72 inch
 
 class EpsonInterpreter final : public PrinterInterpreter {
  public:
@@ -20,7 +20,10 @@ class EpsonInterpreter final : public PrinterInterpreter {
   }
 
   void feed(std::string_view bytes) override {
-    for (const char c : bytes) step(static_cast<uint8_t>(c));
+    for (const char c : bytes) {
+      if (stopped()) return;
+      step(static_cast<uint8_t>(c));
+    }
   }
 
   void end() override {
@@ -183,6 +186,12 @@ class EpsonInterpreter final : public PrinterInterpreter {
     const double w = charWidth();
     // A full line is printed and the head goes on at the next one.
     if (x_ + w > lineEnd_ + 1e-6 && x_ > leftMargin_) lineFeed(spacing_);
+    // A line that would run over the end of the form (into the perforation)
+    // goes on at the top of the next sheet, whole.  Blanks leave no ink.
+    if (b != ' ' && y_ + kCellHeight > formLength_ + 1e-6) {
+      ejectPage();
+      y_ = 0;
+    }
     double top = y_, height = kCellHeight;
     if (script_ != 0) {
       height = kCellHeight / 2;
@@ -250,8 +259,9 @@ class EpsonInterpreter final : public PrinterInterpreter {
         break;
       case '@': reset(); break;
       case 'C': {
+        // Forms longer than the sheet are cut into sheets.
         const double length = paramsNeeded_ == 2 ? params_[1] * 72.0 : n * spacing_;
-        if (length >= 18 && length <= 22 * 72) formLength_ = length;
+        if (length >= 18 && length <= 22 * 72) formLength_ = std::min(length, kFormLength);
         break;
       }
       case 'l': {

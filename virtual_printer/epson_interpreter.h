@@ -7,8 +7,11 @@
 // line; ESC "0", "1", "2", "3" n, "A" n, "+" n set the line spacing; ESC "@"
 // resets.  The paper is continuous forms: 8 inches of print line 1/4 inch in
 // from the left edge of an 8.5-inch sheet, 11 inches from one top of form to
-// the next; a line that reaches the end of a form goes on to the next one, as
-// on fan-fold paper.  Codes it does not know (the codes of custom drivers)
+// the next (ESC "C" sets fewer; a longer form is cut into 11-inch sheets),
+// each form a sheet; a line feed past the end of a form goes on to the next
+// one, as on fan-fold paper, and a line that would run over the end of a
+// form is printed whole at the top of the next sheet, so every line of the
+// stream lands on a sheet.  Codes it does not know (the codes of custom drivers)
 // are passed over with their parameters where the code is known to take
 // some, else as ESC and one byte.  Bytes 128-255 print as code page 437.
 #pragma once

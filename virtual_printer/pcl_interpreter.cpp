@@ -17,6 +17,7 @@ constexpr double kLogicalWidth = 2400;  // 8 inches
 constexpr double kPageDots = 3300;      // 11 inches
 constexpr double kDefaultTopMargin = 150;
 constexpr double kDefaultTextLength = 3000;
+constexpr double kDefaultBottomMargin = 150;
 constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
 constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
 
@@ -28,7 +29,10 @@ class PclInterpreter final : public PrinterInterpreter {
   }
 
   void feed(std::string_view bytes) override {
-    for (const char c : bytes) step(static_cast<uint8_t>(c));
+    for (const char c : bytes) {
+      if (stopped()) return;
+      step(static_cast<uint8_t>(c));
+    }
   }
 
   void end() override {
@@ -151,12 +155,16 @@ class PclInterpreter final : public PrinterInterpreter {
       } else if (p == 'C') {
         if (v >= 0 && v <= 336) vmi_ = v * 300 / 48;
       } else if (p == 'E') {
+        // The text length becomes what is left of the page above its last
+        // half inch.
         if (v >= 0 && v * vmi_ < kPageDots) {
           topMargin_ = v * vmi_;
-          bottom_ = std::min(kPageDots, topMargin_ + kDefaultTextLength);
+          bottom_ = std::max(topMargin_, kPageDots - kDefaultBottomMargin);
         }
       } else if (p == 'F') {
         if (v >= 1 && topMargin_ + v * vmi_ <= kPageDots) bottom_ = topMargin_ + v * vmi_;
+      } else if (p == 'L') {
+        if (v == 0 || v == 1) perforationSkip_ = v == 1;
       } else if (p == 'H' && v == 0) {
         formFeed();
       }
@@ -207,7 +215,7 @@ class PclInterpreter final : public PrinterInterpreter {
         primary_ = Selection{Selection::builtIn, 0};
         hmi_ = 300 / v;
       } else if (p == 'V' && v > 0 && v <= 999) {
-        builtInEm_ = v * 300 / 72;
+        builtInEm_ = std::min(v * 300 / 72, kPageDots);  // at most a sheet high
       }
     }
   }
@@ -297,6 +305,7 @@ class PclInterpreter final : public PrinterInterpreter {
     leftMargin_ = 0;
     rightMargin_ = kLogicalWidth;
     wrap_ = false;
+    perforationSkip_ = true;
     lineTermination_ = 0;
     cursorStack_.clear();
     x_ = 0;
@@ -317,11 +326,32 @@ class PclInterpreter final : public PrinterInterpreter {
 
   void advance(double dots) {
     y_ += dots;
-    // Past the bottom of the text area the page is put out.
-    if (y_ > bottom_ + 1e-6) {
+    // A line feed past the bottom of the text area (with perforation skip
+    // off, past the end of the page): the page is put out and the cursor is
+    // at the first line of the next one.
+    if (y_ > (perforationSkip_ ? bottom_ : kPageDots) + 1e-6) {
       ejectPage();
       y_ = firstRow();
     }
+  }
+
+  // Where a character whose cell is top dots above its baseline and height
+  // dots high is drawn: its baseline in whole dots.  One that would reach
+  // past the sheet's bottom edge (a line low in the text area, perforation
+  // skip off, the cursor put there) goes on at the first line of the next
+  // page, as a line feed past the text area takes it; when no line of a
+  // page has room for it (a top margin at the foot of the page) it is drawn
+  // raised, its cell ending at the edge.  Blanks leave no ink: they never
+  // start a page.
+  double baselineOnSheet(uint8_t b, double top, double height) {
+    const auto fits = [&](double y) { return std::round(y) - top + height <= kPageDots + 1e-6; };
+    if (fits(y_)) return std::round(y_);
+    if (b != ' ' && fits(firstRow())) {
+      ejectPage();
+      y_ = firstRow();
+      return std::round(y_);
+    }
+    return std::max(std::ceil(top), std::floor(kPageDots + top - height));
   }
 
   void text(uint8_t b) {
@@ -370,22 +400,23 @@ class PclInterpreter final : public PrinterInterpreter {
       x_ = leftMargin_;
       advance(vmi_);
     }
-    const double x = std::round(x_), y = std::round(y_);
+    // The character's cell: the font's (the built-in face's for a character
+    // a downloaded font lacks), a whole line for a font that is missing,
+    // else the default font's size.
+    double em = builtInEm_, above = 0.77 * builtInEm_;
+    if (slot) {
+      em = slot->font->cellHeightDots;
+      above = slot->font->baselineDots;
+    } else if (sel.kind == Selection::soft) {
+      em = vmi_;
+      above = 0.77 * vmi_;
+    }
+    const double x = std::round(x_), y = baselineOnSheet(b, above, em);
     if (glyph || blank) {
       slot->handedOut = true;
       std::shared_ptr<const SoftFont> font = slot->font;
       place(font, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
     } else {
-      // The built-in face: a downloaded font's cell, a whole line for a
-      // font that is missing, else the default font's size.
-      double em = builtInEm_, above = 0.77 * builtInEm_;
-      if (slot) {
-        em = slot->font->cellHeightDots;
-        above = slot->font->baselineDots;
-      } else if (sel.kind == Selection::soft) {
-        em = vmi_;
-        above = 0.77 * vmi_;
-      }
       place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint,
             b);
     }
@@ -415,6 +446,7 @@ class PclInterpreter final : public PrinterInterpreter {
   double topMargin_ = kDefaultTopMargin, bottom_ = kDefaultTopMargin + kDefaultTextLength;
   double leftMargin_ = 0, rightMargin_ = kLogicalWidth;
   bool wrap_ = false;
+  bool perforationSkip_ = true;  // ESC "&l" n "L"
   int lineTermination_ = 0;
   std::vector<std::pair<double, double>> cursorStack_;
   double x_ = 0, y_ = 0;  // dots: x from the logical page's left edge, y from the sheet's top

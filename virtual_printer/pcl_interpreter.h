@@ -4,18 +4,22 @@
 // ESC "E" reset (ejects a page that has text, deletes temporary soft fonts),
 // ESC "&l" n "D" lines per inch, ESC "&a" n "R" row (the baseline of row 0 is
 // 3/4 of a line below the 1/2-inch top margin), ESC "(" n "X" primary font by
-// identifier, FF, CR, LF (past the 10-inch text area a page is ejected),
-// cursor moves, and the soft-font download commands (font ID ESC "*c" n "D",
-// font header ESC ")s" n "W", character code ESC "*c" n "E", character data
-// ESC "(s" n "W", font control ESC "*c" n "F"; pcl_soft_font.h), so the
-// downloaded font's own bitmaps are drawn.  Text beyond the 8-inch logical
-// page is clipped.  Text in a font that has no bitmaps is drawn by a
-// built-in monospace face filling each character cell: after a reset that is
-// the printer's 10-pitch 12-point default; a downloaded font's missing
-// characters use the font header's pitch and cell height; an identifier
-// selected that was never downloaded (a real printer would ignore the
-// selection) gets 25 characters per inch on cells one line high, the pitch
-// that puts the program's 200-character laser line on the 8-inch page.
+// identifier, FF, CR, LF, cursor moves, ESC "&l" n "E" top margin (the text
+// length is then the rest of the page but its last half inch), "F" text
+// length in lines, "L" perforation skip: a line feed past the text area (10
+// inches below the top margin of a Letter page; with perforation skip off,
+// past the end of the page) ejects the page and goes on at the first line of
+// the next, and a character that would reach past the sheet's bottom edge
+// goes on there too, so every line lands on a sheet whole.  The soft-font
+// download commands (font ID ESC "*c" n "D", font header ESC ")s" n "W",
+// character code ESC "*c" n "E", character data ESC "(s" n "W", font control
+// ESC "*c" n "F"; pcl_soft_font.h) are kept, so the downloaded font's own
+// bitmaps are drawn.  Text beyond the 8-inch logical page is clipped.  Text in a font that has no bitmaps is
+// drawn by a built-in monospace face filling each character cell: after a reset that is the printer's
+// 10-pitch 12-point default; a downloaded font's missing characters use the font header's pitch and cell
+// height; an identifier selected that was never downloaded (a real printer would ignore the selection) gets
+// 25 characters per inch on cells one line high, the pitch that puts the program's 200-character laser line
+// on the 8-inch page.
 #pragma once
 
 #include <cstdint>

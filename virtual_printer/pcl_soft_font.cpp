@@ -11,6 +11,12 @@ namespace {
 constexpr size_t kMaxGlyphBytes = 65535;
 constexpr size_t kMaxFontBytes = 16u << 20;
 constexpr size_t kMaxFonts = 32;
+// A character's bitmap lies within an inch of its reference point, and a
+// font's cell and pitch are at most two inches: a 144-point character, far
+// beyond any font the program prints with.  A descriptor or header that puts
+// more on the page is not a font a printer's text can use.
+constexpr int kMaxReachDots = 300;
+constexpr int kMaxCellDots = 2 * kMaxReachDots;
 
 uint16_t be16(const std::string& d, size_t at) {
   return static_cast<uint16_t>((static_cast<uint8_t>(d[at]) << 8) | static_cast<uint8_t>(d[at + 1]));
@@ -75,16 +81,17 @@ void PclSoftFonts::defineFont(int id, const std::string& header) {
     malformed(id, "header format " + std::to_string(format) +
                       " is not a bitmap font; its text is drawn in the built-in face");
   }
-  if (f.cellHeightDots <= 0 || f.cellHeightDots > 16384 || f.cellWidthDots > 16384) {
+  if (f.cellHeightDots <= 0 || f.cellHeightDots > kMaxCellDots || f.cellWidthDots > kMaxCellDots) {
     malformed(id, "its header gives no usable cell size");
     f.cellHeightDots = static_cast<int>(kPclDefaultEm);
+    if (f.cellWidthDots > kMaxCellDots) f.cellWidthDots = 0;
   }
   if (f.baselineDots > f.cellHeightDots) f.baselineDots = f.cellHeightDots * 4 / 5;
-  if (!f.proportional && (f.pitchDots <= 0 || f.pitchDots > 16384)) {
+  if (!f.proportional && (f.pitchDots <= 0 || f.pitchDots > kMaxCellDots)) {
     malformed(id, "a fixed-pitch font without a pitch");
-    f.pitchDots = f.cellWidthDots > 0 && f.cellWidthDots <= 16384 ? f.cellWidthDots : kPclDefaultHmi;
+    f.pitchDots = f.cellWidthDots > 0 ? f.cellWidthDots : kPclDefaultHmi;
   }
-  if (f.pitchDots <= 0 || f.pitchDots > 16384) f.pitchDots = kPclDefaultHmi;
+  if (f.pitchDots <= 0 || f.pitchDots > kMaxCellDots) f.pitchDots = kPclDefaultHmi;
   fonts_[id] = std::move(slot);
   pendingFont_ = -1;
 }
@@ -130,8 +137,14 @@ void PclSoftFonts::defineCharacter(int id, int code, const std::string& data) {
   glyph->deltaXQuarterDots = static_cast<int16_t>(be16(d, 14));
   const size_t stride = static_cast<size_t>(glyph->width + 7) / 8;
   const size_t bytes = stride * static_cast<size_t>(glyph->height);
-  if (descriptorSize < 14 || glyph->width < 1 || glyph->height < 1 || glyph->width > 16384 ||
-      glyph->height > 16384 || bytes > kMaxGlyphBytes || (klass != 1 && klass != 2)) {
+  // The bitmap, from left to left + width across and from top above the
+  // reference point down to top - height, within reach of the point; the
+  // next character at most as far on as a cell is wide.
+  const auto withinReach = [](int from, int to) { return from >= -kMaxReachDots && to <= kMaxReachDots; };
+  if (descriptorSize < 14 || glyph->width < 1 || glyph->height < 1 ||
+      !withinReach(glyph->left, glyph->left + glyph->width) ||
+      !withinReach(-glyph->top, glyph->height - glyph->top) || glyph->deltaXQuarterDots < 0 ||
+      glyph->deltaXQuarterDots > 4 * kMaxCellDots || bytes > kMaxGlyphBytes || (klass != 1 && klass != 2)) {
     malformed(id, "character " + std::to_string(code) + " has a descriptor that does not hold; ignored");
     return;
   }

@@ -5,8 +5,11 @@
 // deletes fonts or characters and makes fonts temporary or permanent.
 //
 // Only bitmap fonts are drawn; a header or character that lies about its
-// lengths is told once per font and left out.  Memory is capped: fonts in
-// number, each character's bitmap and all fonts together in bytes.
+// lengths, or a character whose bitmap lies more than an inch from its
+// reference point or that moves the next one backwards or by more than two
+// inches, is told once per font and left out (a header's cell or pitch of
+// more than two inches falls back to the printer's own).  Memory is capped:
+// fonts in number, each character's bitmap and all fonts together in bytes.
 #pragma once
 
 #include <cstddef>

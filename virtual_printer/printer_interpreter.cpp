@@ -4,6 +4,7 @@ namespace tf {
 
 void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, double top, double height,
                                double baseline, double advance, double x, uint8_t byte) {
+  if (stopped_) return;
   const bool fits = runOpen_ && font == run_.font && top == run_.top && height == run_.height &&
                     baseline == run_.baseline && advance == run_.advance && run_.bytes.size() < kRunLimit;
   if (byte == ' ') {
@@ -11,6 +12,11 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
       run_.bytes.push_back(' ');
       run_.xs.push_back(x);
     }
+    return;
+  }
+  // The first ink of a page beyond the limit: the stream stops here.
+  if (!marked_ && pages_ >= pageLimit_) {
+    stopped_ = true;
     return;
   }
   if (!fits) {
@@ -46,6 +52,11 @@ void PrinterInterpreter::flushRun() {
 }
 
 void PrinterInterpreter::ejectPage() {
+  if (stopped_) return;
+  if (pages_ >= pageLimit_) {  // a page without ink beyond the limit
+    stopped_ = true;
+    return;
+  }
   flushRun();
   canvas_.endPage();
   ++pages_;

@@ -26,6 +26,15 @@ class PrinterInterpreter {
   virtual void feed(std::string_view bytes) = 0;
   virtual void end() = 0;
 
+  // The most pages that may be put out in all (VirtualPrinter::limitSheets).
+  // A stream that would start one more stops there: nothing more of it is
+  // drawn, and stopped() says so.
+  void limitPages(int64_t limit) {
+    pageLimit_ = limit;
+    if (pages_ < limit) stopped_ = false;
+  }
+  bool stopped() const { return stopped_; }
+
  protected:
   // A character of the page.  Blanks leave no ink: they join a run already
   // open (so a line of words stays one run of evenly spaced characters) and
@@ -45,6 +54,8 @@ class PrinterInterpreter {
   PageCanvas& canvas_;
   PrinterReport report_;
   int64_t& pages_;
+  int64_t pageLimit_ = INT64_MAX;
+  bool stopped_ = false;
   TextRun run_;
   bool runOpen_ = false;
   bool marked_ = false;

@@ -11,7 +11,7 @@
 namespace tf {
 
 bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
-                         PrinterReport report, std::string& error, int64_t* pages) {
+                         PrinterReport report, std::string& error, int64_t* pages, int64_t maxSheets) {
   std::FILE* in = std::fopen(streamPath.c_str(), "rb");
   if (in == nullptr) {
     error = "cannot read " + streamPath + ": " + std::strerror(errno);
@@ -25,9 +25,12 @@ bool renderPrinterStream(const std::string& streamPath, const std::string& outpu
     return false;
   }
   VirtualPrinter printer(model, *output, std::move(report));
+  printer.limitSheets(maxSheets);
   std::vector<char> buffer(1 << 16);
   size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0 && !output->failed()) {
+  // Past the limit the rest of the stream is not read.
+  while (!output->failed() && !printer.stopped() &&
+         (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
     printer.feed(std::string_view(buffer.data(), n));
   }
   const bool readFailed = std::ferror(in);
@@ -35,14 +38,31 @@ bool renderPrinterStream(const std::string& streamPath, const std::string& outpu
   std::fclose(in);
   printer.finish();
   if (pages) *pages = printer.pages();
+  // A stream that puts nothing on paper leaves no output: an empty PDF or
+  // no PNG at all would pass for a rendering.
+  const bool empty = printer.pages() == 0;
   std::string closeError;
-  const bool written = output->close(closeError);
+  bool written = true;
+  if (empty) {
+    output->discard();
+  } else {
+    written = output->close(closeError);
+  }
   if (readFailed) {
     error = "cannot read " + streamPath + ": " + std::strerror(readErrno);
     return false;
   }
   if (!written) {
     error = "cannot write " + closeError;
+    return false;
+  }
+  if (printer.stopped()) {
+    error = streamPath + ": " + sheetLimitMessage(maxSheets) + " after the first " +
+            std::to_string(maxSheets) + " (--max-sheets raises the limit)";
+    return false;
+  }
+  if (empty) {
+    error = streamPath + ": nothing in it is printed: no sheet was made, " + outputPath + " was not written";
     return false;
   }
   return true;

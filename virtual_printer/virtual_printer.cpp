@@ -1,5 +1,7 @@
 #include "virtual_printer/virtual_printer.h"
 
+#include <string>
+
 #include "virtual_printer/epson_interpreter.h"
 #include "virtual_printer/pcl_interpreter.h"
 #include "virtual_printer/printer_interpreter.h"
@@ -13,6 +15,7 @@ VirtualPrinter::VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterRe
     interpreter_ =
         makeEpsonInterpreter(model == PrinterModel::dotMatrix24Pin, canvas, std::move(report), pages_);
   }
+  interpreter_->limitPages(kDefaultSheetLimit);
 }
 
 VirtualPrinter::~VirtualPrinter() = default;
@@ -20,5 +23,13 @@ VirtualPrinter::~VirtualPrinter() = default;
 void VirtualPrinter::feed(std::string_view bytes) { interpreter_->feed(bytes); }
 
 void VirtualPrinter::finish() { interpreter_->end(); }
+
+void VirtualPrinter::limitSheets(int64_t most) { interpreter_->limitPages(most); }
+
+bool VirtualPrinter::stopped() const { return interpreter_->stopped(); }
+
+std::string sheetLimitMessage(int64_t limit) {
+  return "more than " + std::to_string(limit) + " sheets; stopped";
+}
 
 }  // namespace tf

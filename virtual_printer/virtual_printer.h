@@ -12,7 +12,8 @@
 // report hook.  Memory is bounded: only the current page is kept (the canvas
 // emits each page as it completes), a data block longer than a printer would
 // take is skipped rather than stored, and soft fonts are capped in number
-// and size.
+// and size.  So is the output: a stream that would make more sheets than the
+// limit (kDefaultSheetLimit, far more than any document) stops there.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,14 @@ class PrinterInterpreter;
 
 using PrinterReport = std::function<void(const std::string& message)>;
 
+// The sheets a virtual printer puts out at most, unless told otherwise: a
+// document of hundreds of megabytes in small print, while a hostile stream
+// (form feeds, paper moves) stops in seconds.
+inline constexpr int64_t kDefaultSheetLimit = 100000;
+
+// What the stop at the limit is told as: "more than N sheets; stopped".
+std::string sheetLimitMessage(int64_t limit);
+
 class VirtualPrinter {
  public:
   // report receives each problem worth telling (once per font); empty: none.
@@ -46,6 +55,12 @@ class VirtualPrinter {
   void finish();
   // Pages handed to the canvas so far.
   int64_t pages() const { return pages_; }
+  // At most most pages in all (counting those already out); a stream that
+  // would start one more stops: the rest of it is read and dropped.  A
+  // higher limit lets a stopped printer go on.
+  void limitSheets(int64_t most);
+  // The stream went past the limit and was stopped.
+  bool stopped() const;
 
  private:
   std::unique_ptr<PrinterInterpreter> interpreter_;

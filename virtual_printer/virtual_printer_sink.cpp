@@ -1,5 +1,6 @@
 #include "virtual_printer/virtual_printer_sink.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "virtual_printer/cairo_page_output.h"
@@ -10,8 +11,11 @@ namespace {
 class VirtualPrinterSink : public platform::PrinterSink {
  public:
   VirtualPrinterSink(std::unique_ptr<CairoPageOutput> output, std::function<PrinterModel()> model,
-                     PrinterReport report)
-      : output_(std::move(output)), model_(std::move(model)), report_(std::move(report)) {}
+                     PrinterReport report, int64_t maxSheets)
+      : output_(std::move(output)),
+        model_(std::move(model)),
+        report_(std::move(report)),
+        maxSheets_(maxSheets) {}
 
   ~VirtualPrinterSink() override {
     if (printer_) printer_->finish();
@@ -22,13 +26,18 @@ class VirtualPrinterSink : public platform::PrinterSink {
   bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
     const PrinterModel model = model_();
     if (!printer_ || model != current_) {
-      if (printer_) printer_->finish();
+      if (printer_) {
+        printer_->finish();
+        sheetsBefore_ += printer_->pages();
+      }
       printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_);
+      printer_->limitSheets(maxSheets_ - sheetsBefore_);
       current_ = model;
     }
     printer_->feed(bytes);
     if (output_->failed()) error = "the virtual printer cannot write its pages";
-    return !output_->failed();
+    if (printer_->stopped()) error = "the virtual printer: " + sheetLimitMessage(maxSheets_);
+    return !output_->failed() && !printer_->stopped();
   }
 
  private:
@@ -37,6 +46,8 @@ class VirtualPrinterSink : public platform::PrinterSink {
   PrinterReport report_;
   std::unique_ptr<VirtualPrinter> printer_;
   PrinterModel current_ = PrinterModel::dotMatrix9Pin;
+  const int64_t maxSheets_;
+  int64_t sheetsBefore_ = 0;  // sheets of the printers chosen before this one
 };
 
 }  // namespace
@@ -48,10 +59,12 @@ bool isVirtualPrinterTarget(const std::string& target) {
 
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
-                                                              PrinterReport report, std::string& error) {
+                                                              PrinterReport report, std::string& error,
+                                                              int64_t maxSheets) {
   auto output = CairoPageOutput::open(path, error);
   if (!output) return nullptr;
-  return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report));
+  return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report),
+                                              maxSheets);
 }
 
 }  // namespace tf

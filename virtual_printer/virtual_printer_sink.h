@@ -2,6 +2,7 @@
 // output makes the program's printer stream pages instead of bytes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +18,11 @@ bool isVirtualPrinterTarget(const std::string& target);
 
 // The printer device's sink for a virtual printer.  model is asked at every
 // write, so a printer chosen during the run is interpreted from then on (the
-// page in progress is finished first).
+// page in progress is finished first).  A write that would make the output
+// more than maxSheets sheets fails (the sheets before it are kept).
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
-                                                              PrinterReport report, std::string& error);
+                                                              PrinterReport report, std::string& error,
+                                                              int64_t maxSheets = kDefaultSheetLimit);
 
 }  // namespace tf

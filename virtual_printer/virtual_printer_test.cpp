@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 #include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/pcl_soft_font.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
 #include "virtual_printer/testing/recording_canvas.h"
@@ -208,6 +215,113 @@ TEST(VirtualPrinter, LaserPagePositions) {
   EXPECT_EQ(render(PrinterModel::laser, std::string(90, 'c')).placed.size(), 80u);
 }
 
+// --- every line on a sheet -------------------------------------------------------------
+
+// Lines "L<n>" numbered from first.
+std::string numberedLines(int first, int count) {
+  std::string s;
+  for (int i = first; i < first + count; ++i) s += "L" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// A soft font with the characters of numberedLines (all alike), cell 20 dots
+// high with its baseline 16 dots down.
+std::string digitFont(int id) {
+  std::string font = fontHeader(id);
+  for (const char c : std::string("L0123456789")) font += character(c, kGlyphA);
+  return font;
+}
+
+// The text pdftotext finds in a PDF (characters off the page are not
+// found); nothing when it is not installed.
+std::optional<std::string> pdfText(const std::string& pdf) {
+  if (std::system("command -v pdftotext > /dev/null") != 0) return std::nullopt;
+  std::FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2> /dev/null").c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+  ::pclose(p);
+  return text;
+}
+
+// Streams that run over the end of a sheet, part way down it and with line
+// spacings that do not divide the form: every line comes out whole, on one
+// sheet at one height, its cell on the sheet, and in the PDF's text.
+TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
+  const std::string type1 = "\x1bM\x0f\x1bS0\0331", type3 = "\x1bM\x00\x0f\x1b+#\x1bS\x01"s;
+  std::string paperMoved;
+  for (int i = 0; i < 9; ++i) paperMoved += "\x1bJ\xff";
+  struct Case {
+    const char* name;
+    PrinterModel model;
+    std::string stream;
+    int lines;
+  };
+  const Case cases[] = {
+      {"1/6-inch lines over a form", PrinterModel::dotMatrix9Pin, numberedLines(0, 150), 150},
+      {"type 1's 7/72-inch lines", PrinterModel::dotMatrix9Pin, type1 + numberedLines(0, 300), 300},
+      {"a second document part way down a sheet", PrinterModel::dotMatrix9Pin,
+       type1 + numberedLines(0, 50) + type1 + numberedLines(50, 250), 300},
+      {"25/216-inch lines", PrinterModel::dotMatrix9Pin, "\0333\x19" + numberedLines(0, 200), 200},
+      {"10/72-inch lines", PrinterModel::dotMatrix9Pin, "\033A\x0a" + numberedLines(0, 200), 200},
+      {"3-inch forms", PrinterModel::dotMatrix9Pin, "\033C\x00\x03"s + numberedLines(0, 60), 60},
+      {"forms of 80 lines of 7/72 inch", PrinterModel::dotMatrix9Pin,
+       "\0331\033C\x50" + numberedLines(0, 200), 200},
+      {"14-inch forms on 11-inch sheets", PrinterModel::dotMatrix9Pin,
+       "\033C\x00\x0e"s + numberedLines(0, 150), 150},
+      {"paper moved near the foot of the form", PrinterModel::dotMatrix9Pin,
+       paperMoved + numberedLines(0, 100), 100},
+      {"type 3's 7/72-inch subscript lines", PrinterModel::dotMatrix24Pin, type3 + numberedLines(0, 300),
+       300},
+      {"20/180-inch lines after a part of a sheet", PrinterModel::dotMatrix24Pin,
+       numberedLines(0, 30) + "\0333\x14" + numberedLines(30, 100), 130},
+      {"6 lines an inch over the text area", PrinterModel::laser, numberedLines(0, 150), 150},
+      {"12 lines an inch from row 100", PrinterModel::laser, "\x1b&l12D\x1b&a100R" + numberedLines(0, 300),
+       300},
+      {"perforation skip off", PrinterModel::laser, "\x1b&l0L" + numberedLines(0, 150), 150},
+      {"top margin and text length", PrinterModel::laser, "\x1b&l2E\x1b&l30F" + numberedLines(0, 100), 100},
+      {"a top margin low on the page", PrinterModel::laser,
+       "\x1b&l12D\x1b&l124E\x1b&a0R" + numberedLines(0, 10), 10},
+      {"the cursor put at the foot of the page", PrinterModel::laser, "\x1b*p3140Y" + numberedLines(0, 50),
+       50},
+      {"the soft font from row 50", PrinterModel::laser,
+       digitFont(5) + "\x1b(5X\x1b&l12D\x1b&a50R" + numberedLines(0, 300), 300},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(c.model, c.stream);
+    EXPECT_TRUE(r.reports.empty());
+    // The characters of each line: one page, one height.
+    std::map<std::pair<int64_t, double>, std::string> lines;
+    for (const Placed& p : r.placed) {
+      lines[{p.page, p.soft ? p.baseline : p.top}] += p.byte;
+      // The cell: the soft font's is 16 dots above the baseline and 4 below.
+      const double top = p.soft ? p.baseline - 16 * 72.0 / 300 : p.top;
+      const double bottom = p.soft ? p.baseline + 4 * 72.0 / 300 : p.top + p.height;
+      EXPECT_GE(top, 0) << p.byte << " on sheet " << p.page;
+      EXPECT_LE(bottom, kPageHeight + 1e-9) << p.byte << " on sheet " << p.page;
+    }
+    std::multiset<std::string> found;
+    for (const auto& [where, text] : lines) found.insert(text);
+    std::multiset<std::string> expected;
+    for (int i = 0; i < c.lines; ++i) expected.insert("L" + std::to_string(i));
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(r.pages, 2);
+    // The PDF: every line's text is on a page.
+    const std::string pdf = dir.str() + "/sheets.pdf";
+    ASSERT_EQ(renderToFile(c.model, c.stream, pdf), r.pages);
+    const std::optional<std::string> text = pdfText(pdf);
+    if (!text) continue;  // poppler-utils is not installed
+    std::multiset<std::string> inPdf;
+    std::istringstream words(*text);
+    for (std::string word; words >> word;) inPdf.insert(word);
+    EXPECT_EQ(inPdf, expected);
+  }
+}
+
 // --- bad input ------------------------------------------------------------------------
 
 std::string randomBytes(size_t n, uint32_t seed, bool escapeHeavy) {
@@ -302,13 +416,110 @@ TEST(VirtualPrinterBadInput, FontDownloadsWhoseLengthsLie) {
   }
 }
 
+// A character descriptor that would put its bitmap far from its reference
+// point, or move the next character backwards or off the page, is left out:
+// the character is drawn in the built-in face, on the sheet, where the text
+// goes on.
+TEST(VirtualPrinterBadInput, SoftFontCharactersOutOfReachAreLeftOut) {
+  struct Case {
+    const char* name;
+    size_t at;  // the descriptor field, from its first byte
+    int value;
+  };
+  const Case cases[] = {
+      {"left offset -20000 dots", 6, -20000}, {"left offset 400 dots", 6, 400},
+      {"top offset 30000 dots", 8, 30000},    {"top offset -400 dots", 8, -400},
+      {"width 2000 dots", 10, 2000},          {"height 2000 dots", 12, 2000},
+      {"delta X backwards", 14, -400},        {"delta X of ten inches", 14, 12000},
+  };
+  // A proportional font: delta X is the advance.
+  std::string header = fontHeader(4);
+  header[header.size() - 64 + 13] = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string odd = character('A', kGlyphA);
+    odd.replace(odd.find("\x04\x00\x0e"s) + c.at, 2, be16(c.value & 0xFFFF));
+    const Rendered r = render(PrinterModel::laser, header + character('B', kGlyphB) + odd +
+                                                       "\x1b(4X\x1b&a0RBAB" + std::string(300, 'A') + "\x0c");
+    EXPECT_EQ(r.reports.size(), 1u);
+    EXPECT_NE(r.reports.empty() ? std::string::npos : r.reports[0].find("character 65"), std::string::npos);
+    const Placed* a = find(r, 'A');
+    EXPECT_TRUE(a && !a->soft);
+    for (const Placed& p : r.placed) {
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, kPageWidth);
+      EXPECT_GE(p.soft ? p.baseline : p.top, 0);
+      EXPECT_LE(p.soft ? p.baseline : p.top + p.height, kPageHeight);
+    }
+    // B, the built-in A at the font's pitch, B.
+    EXPECT_EQ(r.line(0, std::round(187.5) * 72 / 300), "BB");
+    EXPECT_DOUBLE_EQ(r.placed[2].x - r.placed[0].x, 2 * 10 * 72.0 / 300);
+  }
+  // A header whose cell is 44 inches high (found by fuzzing: a character
+  // the font lacks was drawn in that cell, thousands of points off the
+  // sheet) gets the printer's own.
+  std::string tall = fontHeader(4);
+  tall.replace(tall.size() - 64 + 10, 2, be16(13364));
+  const Rendered r = render(PrinterModel::laser, tall + "\x1b(4X\x1b&a0RA\x0c");
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_NE(r.reports[0].find("no usable cell size"), std::string::npos) << r.reports[0];
+  ASSERT_EQ(r.placed.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.placed[0].height, kPclDefaultEm * 72 / 300);
+  EXPECT_GE(r.placed[0].top, 0);
+}
+
+// A stream stops at the sheet limit: no sheet beyond it is started, with
+// ink or without; a stream of exactly the limit is whole.
+TEST(VirtualPrinterBadInput, StreamsStopAtTheSheetLimit) {
+  std::string paperMoves, lineFeeds;
+  for (int i = 0; i < 100; ++i) paperMoves += "\x1bJ\xff";
+  struct Case {
+    const char* name;
+    PrinterModel model;
+    std::string stream;
+    int64_t pages;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"form feeds", PrinterModel::dotMatrix9Pin, std::string(10, '\x0c'), 3, true},
+      {"exactly three sheets", PrinterModel::dotMatrix9Pin,
+       "a\x0c"
+       "b\x0c"
+       "c\x0c",
+       3, false},
+      {"text on a fourth sheet", PrinterModel::dotMatrix9Pin,
+       "a\x0c"
+       "b\x0c"
+       "c\x0c"
+       "d",
+       3, true},
+      {"paper moves", PrinterModel::dotMatrix24Pin, paperMoves, 3, true},
+      {"laser line feeds", PrinterModel::laser, "\x1b&l1D" + std::string(100, '\n'), 3, true},
+      {"laser text", PrinterModel::laser, numberedLines(0, 500), 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(c.model, c.stream, 0, 3);
+    EXPECT_EQ(r.pages, c.pages);
+    EXPECT_EQ(r.stopped, c.stopped);
+    EXPECT_EQ(find(r, 'd'), nullptr);
+    for (const Placed& p : r.placed) EXPECT_LT(p.page, 3);
+  }
+  // Fed in pieces, the rest of the stream is passed over at once.
+  const Rendered pieces = render(PrinterModel::laser, std::string(1 << 20, '\x0c'), 4096, 2);
+  EXPECT_EQ(pieces.pages, 2);
+  EXPECT_TRUE(pieces.stopped);
+}
+
 TEST(VirtualPrinterBadInput, TenMegabyteStreamsAreDrawnPageByPage) {
   std::string line = std::string(130, 'm') + "\r\n";
   std::string stream = "\x1bM\x0f\x1bS0\0331";
   while (stream.size() < 10u << 20) stream += line;
   const size_t lines = (stream.size() - 8) / line.size();
   const Rendered dot = render(PrinterModel::dotMatrix9Pin, stream, 1 << 16);
-  EXPECT_NEAR(static_cast<double>(dot.pages), lines * 7.0 / 792, 1.0);
+  // 7/72-inch lines of 9-point cells on 11-inch forms: 112 whole lines a
+  // sheet (the one that would cross the perforation starts the next).
+  EXPECT_NEAR(static_cast<double>(dot.pages), lines / 112.0, 1.0);
   const Rendered laser = render(PrinterModel::laser, "\x1b&l12D" + stream.substr(8), 1 << 16);
   EXPECT_NEAR(static_cast<double>(laser.pages), lines / 120.0, 1.0);
   // Text printed over itself for ever still makes pages of bounded size.
@@ -470,6 +681,81 @@ TEST(VirtualPrinterOutput, RenderCommandErrors) {
       renderPrinterStream(stream, dir.str() + "/o.pdf", PrinterModel::dotMatrix9Pin, {}, error, &pages));
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 1);
+}
+
+// --render past the sheet limit: the sheets before it are written and the
+// limit is told; the print job's sink fails its write.
+TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
+  TempDir dir;
+  const std::string stream = dir.write("s.prn",
+                                       "a\x0c"
+                                       "b\x0c"
+                                       "c\x0c"
+                                       "d\x0c");
+  for (const std::string name : {"o.pdf", "o.png"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    int64_t pages = 0;
+    EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, PrinterModel::dotMatrix9Pin, {}, error,
+                                     &pages, 2));
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(error,
+              stream + ": more than 2 sheets; stopped after the first 2 (--max-sheets raises the limit)");
+  }
+  EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
+  EXPECT_TRUE(std::filesystem::exists(dir.str() + "/o-2.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.png"));
+  std::string error;
+  EXPECT_TRUE(
+      renderPrinterStream(stream, dir.str() + "/all.pdf", PrinterModel::dotMatrix9Pin, {}, error, nullptr, 4))
+      << error;
+
+  const std::string path = dir.str() + "/run.pdf";
+  {
+    platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
+      return openVirtualPrinterSink(
+          path, [] { return PrinterModel::laser; }, {}, e, 2);
+    });
+    device.printerWrite("one\x0ctwo\x0c", false);
+    try {
+      device.printerWrite("three\x0c", false);
+      ADD_FAILURE() << "the third sheet was taken";
+    } catch (const platform::PrinterFailure& failure) {
+      EXPECT_STREQ(failure.what(), "the virtual printer: more than 2 sheets; stopped");
+    }
+  }
+  EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
+}
+
+// A stream that prints nothing makes no sheet: --render says so and writes
+// nothing (an empty PDF or no PNG at all would pass for a rendering); form
+// feeds alone are blank sheets.
+TEST(VirtualPrinterOutput, RenderOfAStreamThatPrintsNothingIsAnError) {
+  const std::pair<PrinterModel, std::string> streams[] = {
+      {PrinterModel::laser, ""},
+      {PrinterModel::dotMatrix9Pin, "\r\n\r\n"},
+      {PrinterModel::dotMatrix9Pin, "\x1bM\x0f\x1bS0\0331\x1b@"s},
+      {PrinterModel::laser, "\x1b&l12D\033E\x1b*c5D\r\n"},
+  };
+  for (const auto& [model, bytes] : streams) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TempDir dir;
+    const std::string stream = dir.write("s.prn", bytes);
+    for (const std::string name : {"o.pdf", "o.png"}) {
+      std::string error;
+      int64_t pages = -1;
+      EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, model, {}, error, &pages));
+      EXPECT_EQ(pages, 0);
+      EXPECT_EQ(error, stream + ": nothing in it is printed: no sheet was made, " + dir.str() + "/" + name +
+                           " was not written");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1) << "only the stream";
+  }
+  TempDir dir;
+  std::string error;
+  const std::string blank = dir.write("ff.prn", "\x0c\x0c");
+  EXPECT_TRUE(renderPrinterStream(blank, dir.str() + "/o.pdf", PrinterModel::laser, {}, error)) << error;
+  EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
 }
 
 TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {

@@ -1,35 +1,52 @@
 // libFuzzer target: any byte stream through the printer interpreters.  The
 // first byte picks the printer and the size of the pieces the rest is fed in;
-// the canvas checks that every run it is given is whole and on the sheet's
-// scale.
+// the canvas checks that every run it is given is whole and on the sheet:
+// its characters within the sheet's width, no cell past its bottom edge, a
+// soft font's bitmaps within an inch of their reference points, and no more
+// pages than the limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "virtual_printer/page_canvas.h"
 #include "virtual_printer/virtual_printer.h"
 
 namespace {
+
+constexpr int64_t kSheetLimit = 50;
+constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
+constexpr double kEdge = 1e-6;
 
 struct CheckingCanvas : tf::PageCanvas {
   void drawText(const tf::TextRun& run) override {
     if (run.bytes.empty() || run.xs.size() != run.bytes.size()) std::abort();
     for (double x : run.xs) {
-      if (!std::isfinite(x) || x < -1000 || x > 10000) std::abort();
+      if (!std::isfinite(x) || x < 0 || x > tf::kPageWidth) std::abort();
     }
-    if (!std::isfinite(run.top) || !std::isfinite(run.baseline) || !(run.height >= 0) ||
-        !(run.advance >= -10000)) {
+    if (!std::isfinite(run.top) || !std::isfinite(run.baseline) || !(run.height >= 0) || !(run.advance >= 0))
       std::abort();
+    if (!run.font) {
+      if (run.top + run.height > tf::kPageHeight + kEdge || run.top < -tf::kPageHeight) std::abort();
+      return;
     }
-    if (run.font) {
-      for (unsigned char b : run.bytes) {
-        const auto& g = run.font->glyphs[b];
-        if (g && g->rows.size() != static_cast<size_t>((g->width + 7) / 8) * static_cast<size_t>(g->height))
-          std::abort();
-      }
+    const tf::SoftFont& font = *run.font;
+    if (run.baseline < 0 ||
+        run.baseline + (font.cellHeightDots - font.baselineDots) * kDot > tf::kPageHeight + kEdge)
+      std::abort();
+    for (unsigned char b : run.bytes) {
+      const auto& g = font.glyphs[b];
+      if (!g) continue;
+      if (g->rows.size() != static_cast<size_t>((g->width + 7) / 8) * static_cast<size_t>(g->height))
+        std::abort();
+      if (g->left < -300 || g->left + g->width > 300 || g->top > 300 || g->height - g->top > 300)
+        std::abort();
     }
   }
-  void endPage() override {}
+  void endPage() override {
+    if (++pages > kSheetLimit) std::abort();
+  }
+  int64_t pages = 0;
 };
 
 }  // namespace
@@ -42,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = 1 + data[0] / 3;
   CheckingCanvas canvas;
   tf::VirtualPrinter printer(model, canvas, [](const std::string&) {});
+  printer.limitSheets(kSheetLimit);
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   while (!rest.empty()) {
     const size_t n = std::min(piece, rest.size());
@@ -49,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest.remove_prefix(n);
   }
   printer.finish();
+  if (printer.pages() != canvas.pages) std::abort();
   return 0;
 }

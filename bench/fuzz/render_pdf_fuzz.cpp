@@ -11,12 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 200000) return 0;
-  static const std::string path = "/tmp/render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
+  // In the working directory (run.sh's work directory), not left in /tmp.
+  static const std::string path = "render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
   std::string error;
   auto out = tf::CairoPageOutput::open(path, error);
   if (!out) std::abort();
   {
     tf::VirtualPrinter printer(data[0] & 1 ? tf::PrinterModel::laser : tf::PrinterModel::dotMatrix9Pin, *out);
+    printer.limitSheets(50);  // a run of form feeds would take seconds
     printer.feed(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     printer.finish();
   }

@@ -1,31 +1,30 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (and AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a while.  Not part of the
-# build or the tests.
+# UndefinedBehaviorSanitizer) and runs each for a while, the three at once.
+# scripts/test runs it after the tests (TF_FUZZ_SECONDS).
 #
 #   bench/fuzz/run.sh [SECONDS]      default: 180 seconds a target
 #
-# Needs clang and libcairo2-dev.  Crashes are left in the work directory,
-# which is named at the end.
+# Needs clang, libFuzzer (Debian: clang, libclang-rt-14-dev; scripts/deps.sh
+# lists them as FUZZ_PACKAGES) and the build's libraries.  The build is in
+# build-fuzz (TF_FUZZ_BUILD names another); crashes are left in the work
+# directory, which is named at the end.  The exit status is 1 when a target
+# found a fault or could not be built.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 SECONDS_EACH=${1:-180}
+BUILD=${TF_FUZZ_BUILD:-$ROOT/build-fuzz}
 WORK=$(mktemp -d /tmp/tersefile-fuzz.XXXXXX)
-FLAGS=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$ROOT")
-CAIRO=$(pkg-config --cflags --libs cairo)
+TARGETS=(render_fuzz render_pdf_fuzz utf8_fuzz)
 
-build() {
-  local name=$1
-  shift
-  echo "building $name" >&2
-  # shellcheck disable=SC2086
-  clang++ "${FLAGS[@]}" "$ROOT/bench/fuzz/$name.cpp" "$@" $CAIRO -o "$WORK/$name"
+echo "building the fuzz targets in $BUILD" >&2
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  -DTF_FUZZ=ON > "$WORK/build.log" 2>&1 &&
+  cmake --build "$BUILD" -j "$(nproc)" --target "${TARGETS[@]}" >> "$WORK/build.log" 2>&1 || {
+  tail -30 "$WORK/build.log" >&2
+  echo "the fuzz targets could not be built: see $WORK/build.log" >&2
+  exit 1
 }
-# The printer interpreters; the PDF target adds the cairo output.
-PRINTER=("$ROOT"/virtual_printer/{virtual_printer,printer_interpreter,epson_interpreter,pcl_interpreter,pcl_soft_font}.cpp)
-build render_fuzz "${PRINTER[@]}"
-build render_pdf_fuzz "${PRINTER[@]}" "$ROOT/virtual_printer/cairo_page_output.cpp" "$ROOT/platform/cp437.cpp"
-build utf8_fuzz "$ROOT/platform/cp437.cpp"
 
 # Seeds: the shipped soft font with some text after it, the codes the program
 # sends, and a line of each kind of text.
@@ -39,21 +38,31 @@ printf '\x82\x81 code page 437' > "$WORK/seeds/utf8/cp437"
 
 # Fontconfig and cairo keep caches for the whole process, which the leak
 # checker would report: leaks are not looked for.
-failed=0
 run() {
   local name=$1 seeds=$2
   mkdir -p "$WORK/corpus-$name"
-  echo "running $name for $SECONDS_EACH s" >&2
-  if ! (cd "$WORK" && ASAN_OPTIONS=detect_leaks=0 "./$name" -max_total_time="$SECONDS_EACH" -max_len=65536 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$WORK/$name-" "corpus-$name" "$seeds" \
-        > "$WORK/$name.log" 2>&1); then
+  (cd "$WORK" && ASAN_OPTIONS=detect_leaks=0 "$BUILD/bench/fuzz/$name" -max_total_time="$SECONDS_EACH" \
+    -max_len=65536 -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 -artifact_prefix="$WORK/$name-" \
+    "corpus-$name" "$seeds" > "$WORK/$name.log" 2>&1)
+}
+echo "running ${TARGETS[*]} for $SECONDS_EACH s each" >&2
+pids=()
+run render_fuzz "$WORK/seeds/render" &
+pids+=($!)
+run render_pdf_fuzz "$WORK/seeds/render" &
+pids+=($!)
+run utf8_fuzz "$WORK/seeds/utf8" &
+pids+=($!)
+failed=0
+for i in "${!TARGETS[@]}"; do
+  name=${TARGETS[$i]}
+  if ! wait "${pids[$i]}"; then
     echo "$name FOUND A FAULT: see $WORK/$name.log" >&2
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$WORK/$name.log" >&2 || true
     failed=1
   fi
+  echo "$name:" >&2
   grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$WORK/$name.log" >&2 || true
-}
-run render_fuzz "$WORK/seeds/render"
-run render_pdf_fuzz "$WORK/seeds/render"
-run utf8_fuzz "$WORK/seeds/utf8"
+done
 echo "done; corpora, logs and any crash files are in $WORK" >&2
 exit $failed

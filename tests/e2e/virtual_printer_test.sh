@@ -2,8 +2,8 @@
 # for each printer type, gives one page per sheet, and the first page's text
 # where the printer's pitch and line spacing put it (read back with pdfinfo
 # and pdftotext -bbox); the same stream rendered by --render gives the same
-# pages; --render's refusals; an output that cannot be written shows the
-# printer message.
+# pages; --render's refusals and its sheet limit; an output that cannot be
+# written shows the printer message.
 source "$(dirname "$0")/lib.sh"
 tf_init "$@"
 
@@ -92,6 +92,20 @@ expect_refusal "bad printer" "must be 1, 2, 3, 4 or 5" --render "$TF_WORK/stream
 expect_refusal "no printer" "usage" --render "$TF_WORK/stream.prn" "$TF_WORK/x.pdf"
 expect_refusal "other output" "must end in .pdf or .png" --render "$TF_WORK/stream.prn" "$TF_WORK/x.txt" --printer 1
 "$TF_PROG" --help | grep -q -- "--render STREAM" || tf_fail "--help does not tell of --render"
+# A stream past the sheet limit stops there, its first sheets written; one
+# that prints nothing writes nothing.
+printf 'a\fb\fc\f' > "$TF_WORK/three.prn"
+expect_refusal "sheet limit" "three.prn: more than 2 sheets; stopped after the first 2 (--max-sheets raises the limit)" \
+  --render "$TF_WORK/three.prn" "$TF_WORK/limited.pdf" --printer 1 --max-sheets 2
+[ "$(pages_of "$TF_WORK/limited.pdf")" = 2 ] || tf_fail "--max-sheets 2: not the first two sheets"
+"$TF_PROG" --render "$TF_WORK/three.prn" "$TF_WORK/three.pdf" --printer 1 --max-sheets=3 ||
+  tf_fail "--max-sheets=3: three sheets refused"
+expect_refusal "no limit" "the limit must be a number of sheets" \
+  --render "$TF_WORK/three.prn" "$TF_WORK/x.pdf" --printer 1 --max-sheets 0
+: > "$TF_WORK/empty.prn"
+expect_refusal "empty stream" "empty.prn: nothing in it is printed" \
+  --render "$TF_WORK/empty.prn" "$TF_WORK/empty.png" --printer 4
+[ ! -e "$TF_WORK/empty-1.png" ] || tf_fail "an empty stream wrote a sheet"
 
 # A PDF that cannot be written is a printer that fails: its message shows.
 tf_start -e TERSEFIL="$TF_WORK/data1" -e TFPRINTER=/nonexistent/dir/out.pdf doc.txt

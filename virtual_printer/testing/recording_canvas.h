@@ -43,6 +43,7 @@ struct RecordingCanvas : PageCanvas {
 struct Rendered {
   std::vector<Placed> placed;
   int64_t pages = 0;
+  bool stopped = false;  // at the sheet limit
   std::vector<std::string> reports;
   // The characters placed on a page at one line position, as text.
   std::string line(int64_t page, double top) const {
@@ -55,16 +56,19 @@ struct Rendered {
 };
 
 // Renders a stream fed in pieces of chunk bytes (0: all at once).
-inline Rendered render(PrinterModel model, const std::string& stream, size_t chunk = 0) {
+inline Rendered render(PrinterModel model, const std::string& stream, size_t chunk = 0,
+                       int64_t sheetLimit = kDefaultSheetLimit) {
   Rendered r;
   RecordingCanvas canvas;
   VirtualPrinter printer(model, canvas, [&r](const std::string& m) { r.reports.push_back(m); });
+  printer.limitSheets(sheetLimit);
   if (chunk == 0) chunk = stream.size() + 1;
   for (size_t at = 0; at < stream.size(); at += chunk)
     printer.feed(std::string_view(stream).substr(at, chunk));
   printer.finish();
   r.placed = std::move(canvas.placed);
   r.pages = printer.pages();
+  r.stopped = printer.stopped();
   EXPECT_EQ(canvas.page, r.pages);
   return r;
 }
