@@ -2,6 +2,7 @@
 
 #include "core/line_reader.h"
 #include "core/number_form.h"
+#include "core/unicode_text.h"
 #include "files/names.h"
 #include "platform/cp437.h"
 #include "ui/dialogs.h"
@@ -27,6 +28,22 @@ class DocumentLines {
   LineReader in_;
 };
 
+// A document line from the current row on, continuing on the rows below.
+// A line of UTF-8 shows its characters, composed, in the cells they take:
+// a wide character never splits across rows, combining marks stand on their
+// characters.  A line of code page 437 bytes (TFENCODING=cp437, or a line
+// that is not valid UTF-8) shows its bytes as that code page draws them.
+// Either way no control character reaches the terminal: C0 controls show as
+// their code page glyphs, C1 controls as "?".
+void showLine(Console& con, const std::string& line, DocumentEncoding encoding) {
+  if (encoding == DocumentEncoding::utf8 && !platform::isAscii(line) && isValidUtf8(line)) {
+    con.printUtf8(composedText(line));
+    con.printLine();
+  } else {
+    con.printLine(line);
+  }
+}
+
 }  // namespace
 
 void viewInputFile(App& app) {
@@ -34,6 +51,8 @@ void viewInputFile(App& app) {
   Console& con = app.console;
   if (s.run.inputFileName.empty()) return;
   const int fore = s.saved.colors.foreColor, back = s.saved.colors.backColor;
+  // The document is read as the crunch reads it.
+  const DocumentEncoding encoding = documentEncoding(app.system.environment("TFENCODING"));
   con.setColor(fore, back);
   con.clearScreen();
   try {
@@ -50,9 +69,7 @@ void viewInputFile(App& app) {
           con.printLine("END OF FILE!  Press <Esc>...");
           break;
         }
-        std::string line = document.next();
-        platform::utf8LineToCp437(line);
-        con.printLine(line);
+        showLine(con, document.next(), encoding);
       }
       con.locate(25, 1);
       con.setColor(back, fore);

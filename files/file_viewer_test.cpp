@@ -162,6 +162,58 @@ TEST(FileViewer, LinesEndWithLfOrCrLfAndUtf8ShowsThroughTheCodePage) {
   EXPECT_TRUE(run.panelShown());
 }
 
+TEST(FileViewer, Utf8LinesShowTheirCharactersInTheCellsTheyTake) {
+  std::string wideRun;
+  for (int i = 0; i < 40; ++i) wideRun += "\u4e2d";
+  const struct Line {
+    std::string bytes;  // as the document holds it
+    std::string shown;  // the rows it takes, as they read
+  } lines[] = {
+      {"Z\u00fcrich, ni\u00f1o, \u0151r, caf\u00e9", "Zürich, niño, őr, café"},
+      {"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u03b1\u03b2", "Ελληνικά αβ"},
+      {"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430", "Кириллица"},
+      {"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd", "שָׁלוֹם"},
+      {"\u4e2d\u6587\ud55c|", "中文한|"},
+      {"decomposed: e\u0301", "decomposed: é"},
+      {"ESC and CSI: a\x1b[31mb\u009bc", "ESC and CSI: a←[31mb?c"},
+      {"a" + wideRun, "a" + wideRun.substr(0, 39 * 3) + " \n" + wideRun.substr(0, 3)},
+  };
+  ViewerRun run;
+  std::string doc;
+  for (const auto& l : lines) doc += l.bytes + "\r\n";
+  run.document(doc);
+  EXPECT_FALSE(run.ends());
+  int row = 1;
+  for (const auto& l : lines) {
+    std::string rest = l.shown;
+    for (size_t end; (end = rest.find('\n')) != std::string::npos; rest = rest.substr(end + 1))
+      EXPECT_EQ(run.t.row(row++), rest.substr(0, end));
+    const std::string text = run.t.row(row++);
+    EXPECT_EQ(text.substr(0, rest.size()), rest);
+  }
+  // Cells, not bytes or characters: a wide character takes two.
+  EXPECT_EQ(run.t.text(5, 7, 7), "|");
+  EXPECT_EQ(run.t.text(9, 80, 80), " ");
+  // The characters of code page 437 are its bytes, as before; the others
+  // are what the terminal is given.
+  EXPECT_EQ(run.t.console.cellChar(1, 2), 0x81);
+  EXPECT_EQ(run.t.terminal.presentedText(2), "Ελληνικά αβ" + std::string(69, ' '));
+}
+
+TEST(FileViewer, LinesOfCodePage437BytesShowAsThatCodePageDrawsThem) {
+  // A line that is not valid UTF-8, and with TFENCODING=cp437 every line:
+  // each byte is its code page 437 character, controls their PC glyphs.
+  for (bool cp437 : {false, true}) {
+    SCOPED_TRACE(cp437 ? "TFENCODING=cp437" : "not UTF-8");
+    ViewerRun run;
+    if (cp437) run.t.system.env["TFENCODING"] = "cp437";
+    run.document(std::string(cp437 ? "caf\xc3\xa9" : "caf\x82") + " \x1b[2J\x9b\r\n");
+    EXPECT_FALSE(run.ends());
+    const std::string shown = cp437 ? "caf├⌐ ←[2J¢" : "café ←[2J¢";
+    EXPECT_EQ(run.t.row(1), shown + std::string(cp437 ? 69 : 70, ' '));
+  }
+}
+
 TEST(FileViewer, ALongNameIsShortenedFromTheLeftSoTheStatusLineStaysOnItsRow) {
   ViewerRun run;
   run.document(numberedLines(2), std::string(60, 'n') + ".txt");

@@ -2,7 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
+
 namespace tf::platform {
+
+std::string cellsText(const Cell* cells, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const Cell& cell = cells[i];
+    if (cell.rightHalf()) continue;
+    appendUtf8(out, cell.unicode != 0 ? cell.unicode : cp437ToUnicode(cell.ch));
+    for (char32_t mark : cell.marks)
+      if (mark != 0) appendUtf8(out, mark);
+  }
+  return out;
+}
+
+std::string HeadlessTerminal::presentedText(int row, int fromCol, int toCol) const {
+  return cellsText(&presented_[static_cast<size_t>((row - 1) * kScreenCols + fromCol - 1)],
+                   toCol - fromCol + 1);
+}
 
 HeadlessTerminal::HeadlessTerminal(VirtualClock& clock, bool mouse) : clock_(clock), mouse_(mouse) {}
 

@@ -21,6 +21,11 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("the program waits for input the script does not give") {}
 };
 
+// The text that cells show, as UTF-8: each cell's character (its own, else
+// its byte's code page 437 one) followed by its combining marks; the right
+// half of a wide character adds nothing.
+std::string cellsText(const Cell* cells, int count);
+
 class HeadlessTerminal : public Terminal {
  public:
   explicit HeadlessTerminal(VirtualClock& clock, bool mouse = true);
@@ -70,6 +75,8 @@ class HeadlessTerminal : public Terminal {
 
   // --- what the program did.
   const Frame& presented() const { return presented_; }
+  // Row 1-25 of the frame last presented, columns from..to, as cellsText.
+  std::string presentedText(int row, int fromCol = 1, int toCol = kScreenCols) const;
   // The frames presented so far, oldest first (the last few hundred), so a
   // test can tell what a screen showed before the program drew over it.
   const std::deque<Frame>& history() const { return history_; }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics_raster.h"
@@ -46,10 +47,16 @@ class FrameRenderer {
   // sgr0 and clear, after which the attribute is unknown and the cursor home.
   void clearScreen(std::string& out);
   // Moves the cursor to the 0-based cell where needed, sets the attribute
-  // where it differs and sends the glyph, which is one column wide or not.
-  // False, sending nothing, for the terminal's last cell where writing it
-  // would scroll the terminal.
-  bool writeCell(std::string& out, int row0, int col0, char32_t glyph, uint8_t attr, bool oneColumn);
+  // where it differs and sends the glyph, which takes the given columns;
+  // cursorKnown says whether the terminal's cursor then stands right after
+  // them.  False, sending nothing, where the glyph would end in the
+  // terminal's last cell and writing it would scroll the terminal.
+  bool writeCell(std::string& out, int row0, int col0, std::string_view glyph, int columns, uint8_t attr,
+                 bool cursorKnown);
+  // Appends the UTF-8 that shows a frame cell in the given columns (2 for
+  // the left half of a wide character) and says whether the terminal's
+  // cursor then stands right after them.
+  void appendGlyph(std::string& out, const Cell& cell, int columns, bool& cursorKnown) const;
   void hideCursor(std::string& out);
 
   TerminalCaps caps_;

@@ -138,6 +138,183 @@ TEST(FrameRenderer, RepositionsAfterAWideGlyph) {
   EXPECT_NE(out.find("\xe2\x98\xba\x1b[1;2H"), std::string::npos);
 }
 
+// Cells as the screen buffer writes characters beyond the code page: one of
+// its own, a wide one with its right half after it.
+Cell own(char32_t ch, uint8_t attr = 7, std::array<char32_t, 2> marks = {}) { return {'?', attr, ch, marks}; }
+Cell half(uint8_t attr = 7) { return {' ', attr, kRightHalf}; }
+
+TEST(FrameRenderer, WideCharactersAndCombiningMarksShowInTheirCells) {
+  FrameRenderer renderer(xtermCaps());
+  TerminalModel model(25, 80);
+  Frame frame = sampleFrame();
+  Cell* row = &frame[2 * kScreenCols];
+  const Cell cells[] = {own(U'\u4e2d', 0x1e),
+                        half(0x1e),
+                        {'x', 0x1e},
+                        own(U'\u0416', 0x1e),
+                        {'e', 0x1e, 0, {U'\u0301', 0}},
+                        own(U'\u05e9', 0x1e, {U'\u05b8', U'\u05c1'})};
+  std::copy(std::begin(cells), std::end(cells), row);
+  row[78] = own(U'\uac00', 0x1e);  // at the right edge
+  row[79] = half(0x1e);
+  std::string out = renderer.render(frame, {}, {});
+  model.feed(out);
+  expectModelShows(model, frame, 25, 80);
+  // The cursor moves two columns over a wide character, none over a mark:
+  // the text runs on without a move.
+  const std::string run = "\u4e2dx\u0416e\u0301\u05e9\u05b8\u05c1";
+  EXPECT_NE(out.find(run), std::string::npos);
+  EXPECT_EQ(renderer.render(frame, {}, {}), "");
+}
+
+TEST(FrameRenderer, ACellChangedBesideAWideCharacterSendsTheWholeOfIt) {
+  // Columns 10-13 of row 5, before and after; the model, which blanks a
+  // wide character when either half is written over, must show the after.
+  struct Case {
+    const char* what;
+    std::vector<Cell> before, after;
+    std::string shown;  // what the model shows in columns 10-13, right halves left out
+  } cases[] = {
+      {"a wide character becomes two narrow ones", {own(U'\u4e2d'), half()}, {{'a', 7}, {'b', 7}}, "ab  "},
+      {"two narrow ones become a wide one", {{'a', 7}, {'b', 7}}, {own(U'\u4e2d'), half()}, "\u4e2d  "},
+      {"a wide character moves one cell on",
+       {own(U'\u4e2d'), half()},
+       {{' ', 7}, own(U'\u4e2d'), half()},
+       " \u4e2d "},
+      {"only the right half is written over: the left half, alone, shows as ?",
+       {own(U'\u4e2d'), half()},
+       {own(U'\u4e2d'), {'x', 7}},
+       "?x  "},
+      {"only the left half is written over: the right half, alone, is a blank",
+       {own(U'\u4e2d'), half()},
+       {{'y', 7}, half()},
+       "y   "},
+      {"two wide characters, the second replaced",
+       {own(U'\u4e2d'), half(), own(U'\u6587'), half()},
+       {own(U'\u4e2d'), half(), own(U'\u5b57'), half()},
+       "\u4e2d\u5b57"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameRenderer renderer(xtermCaps());
+    TerminalModel model(25, 80);
+    Frame frame;
+    std::copy(c.before.begin(), c.before.end(), &frame[5 * kScreenCols + 10]);
+    model.feed(renderer.render(frame, {}, {}));
+    std::fill_n(&frame[5 * kScreenCols + 10], 4, Cell{});
+    std::copy(c.after.begin(), c.after.end(), &frame[5 * kScreenCols + 10]);
+    model.feed(renderer.render(frame, {}, {}));
+    std::string shown;
+    for (int col = 10; col < 14; ++col)
+      if (model.at(5, col).ch != kRightHalf) appendUtf8(shown, model.at(5, col).ch);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(model.at(5, 9).ch, U' ');
+    EXPECT_EQ(model.at(5, 14).ch, U' ');
+  }
+}
+
+TEST(FrameRenderer, ThePointerAndColoursCoverAWholeWideCharacter) {
+  FrameRenderer renderer(xtermCaps());
+  TerminalModel model(25, 80);
+  Frame frame;
+  frame[4 * kScreenCols + 9] = own(U'\u4e2d', 0x1e);
+  frame[4 * kScreenCols + 10] = half(0x1e);
+  model.feed(renderer.render(frame, {}, {true, 4, 10}));  // on its right half
+  const auto inverted = expectedGlyph(own(U'\u4e2d', 0x1e ^ 0x77));
+  EXPECT_EQ(model.at(4, 9), inverted);
+  EXPECT_EQ(model.at(4, 10).bg, inverted.bg);
+  model.printed = 0;
+  model.feed(renderer.render(frame, {}, {}));
+  EXPECT_EQ(model.printed, 1);
+  expectModelShows(model, frame, 25, 80);
+  frame[4 * kScreenCols + 10].attr = 0x4f;  // the right half's colour alone
+  model.printed = 0;
+  model.feed(renderer.render(frame, {}, {}));
+  EXPECT_EQ(model.printed, 1);
+  expectModelShows(model, frame, 25, 80);
+}
+
+TEST(FrameRenderer, WhatTheTerminalCannotShowOrMustNeverGet) {
+  // Cells from the top left of a blank frame, then "z"; what goes out.
+  struct Case {
+    const char* what;
+    int (*columnsOf)(char32_t);
+    std::vector<Cell> cells;
+    std::string out;
+  } cases[] = {
+      {"a wide character the terminal draws one column wide: a blank fills its right half",
+       [](char32_t ch) { return ch == U'\u4e2d' ? 1 : modelColumns(ch); },
+       {own(U'\u4e2d'), half()},
+       "\u4e2d z"},
+      {"a character the terminal draws wider than its cell is ?",
+       [](char32_t ch) { return ch == U'\u0416' ? 2 : modelColumns(ch); },
+       {own(U'\u0416')},
+       "?z"},
+      {"one the terminal does not know is ?, in each of its cells",
+       [](char32_t ch) { return ch >= 0x80 ? -1 : 1; },
+       {own(U'\u0416'), own(U'\u4e2d'), half()},
+       "???z"},
+      {"a mark the terminal would not draw on its character is left out",
+       [](char32_t ch) { return ch == U'\u0301' ? 1 : modelColumns(ch); },
+       {{'e', 7, 0, {U'\u0301', U'\u0302'}}},
+       "e\u0302z"},
+      {"control characters never go out, as characters or as marks",
+       modelColumns,
+       {own(0x1b), own(0x9b), own(0x7f), {'a', 7, 0, {0x1b, 0x9b}}},
+       "???az"},
+      {"nor characters that reorder or join what the terminal shows",
+       modelColumns,
+       {own(0x202e), {'b', 7, 0, {0x202e, 0x200d}}, own(0xd800)},
+       "?b?z"},
+      {"with no width table each character is taken to fill its cells",
+       nullptr,
+       {own(U'\u4e2d'), half(), own(U'\u0416')},
+       "\u4e2d\u0416z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalCaps caps = xtermCaps();
+    caps.columnsOf = c.columnsOf;
+    FrameRenderer renderer(caps);
+    Frame frame;
+    renderer.render(frame, {}, {});
+    std::copy(c.cells.begin(), c.cells.end(), frame.begin());
+    frame[c.cells.size()] = {'z', 7};
+    EXPECT_EQ(renderer.render(frame, {}, {}), "\x1b[1;1H" + c.out);
+  }
+}
+
+TEST(FrameRenderer, AWideCharacterAtTheTerminalsEdges) {
+  {
+    // Its right half in the last cell of a terminal that would scroll: left
+    // alone, as a narrow character there is.
+    TerminalCaps caps = xtermCaps();
+    caps.deferredWrap = false;
+    FrameRenderer renderer(caps);
+    Frame frame;
+    frame[24 * kScreenCols + 78] = own(U'\u4e2d');
+    frame[24 * kScreenCols + 79] = half();
+    TerminalModel model(25, 80);
+    model.feed(renderer.render(frame, {}, {}));
+    EXPECT_EQ(model.at(24, 78).ch, U' ');
+  }
+  {
+    // Across the right edge of a smaller terminal: a blank in its last
+    // column, nothing beyond.
+    FrameRenderer renderer(xtermCaps());
+    renderer.setSize(25, 60);
+    Frame frame;
+    frame[3 * kScreenCols + 59] = own(U'\u4e2d');
+    frame[3 * kScreenCols + 60] = half();
+    frame[3 * kScreenCols + 57] = own(U'\u6587');
+    frame[3 * kScreenCols + 58] = half();
+    TerminalModel model(25, 60);
+    model.feed(renderer.render(frame, {}, {}));
+    EXPECT_EQ(model.at(3, 57).ch, U'\u6587');
+    EXPECT_EQ(model.at(3, 59).ch, U' ');
+  }
+}
+
 // A lit sheet from (256, 1) to (584, 199) with one dark dot at (266, 2), and
 // "T" in text cell 4, 1.
 GraphicsScreen sampleSheet() {

@@ -19,16 +19,38 @@ inline constexpr int kScreenCols = 80;
 // A wait for input with no time limit.
 inline constexpr double kWaitForever = std::numeric_limits<double>::infinity();
 
+// The unicode of the cell after a wide character: its right half.
+inline constexpr char32_t kRightHalf = 0x110000;  // beyond Unicode, so no character
+
 // One character cell: a code page 437 byte and a PC attribute (bit 7 blink,
-// bits 4-6 background, bits 0-3 foreground).
+// bits 4-6 background, bits 0-3 foreground).  A cell shows the byte's code
+// page 437 character, unless it holds a Unicode character of its own: one
+// that code page lacks, or one that combining marks stand on.  A wide
+// character takes its cell and the next, whose unicode is kRightHalf; its
+// byte is what the code page would show in its place (the character's own
+// byte, else "?"), the right half's a blank.
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
+  char32_t unicode = 0;  // 0: the byte's character
+  // The combining marks that stand on the character, 0 where none; marks
+  // beyond these two are not shown.
+  std::array<char32_t, 2> marks{};
   bool operator==(const Cell&) const = default;
+
+  bool rightHalf() const { return unicode == kRightHalf; }
 };
 
 // The 80 x 25 cells, row-major, row 1 column 1 first.
 using Frame = std::array<Cell, kScreenRows * kScreenCols>;
+
+// Whether cells[col0] of a row of kScreenCols cells is the left half of a
+// wide character: a character of its own with its right half after it.  A
+// right half without one before it shows as a blank.
+inline bool leftHalf(const Cell* row, int col0) {
+  return col0 + 1 < kScreenCols && row[col0 + 1].rightHalf() && row[col0].unicode != 0 &&
+         !row[col0].rightHalf();
+}
 
 // Where the text cursor stands (1-based) and whether it is shown.
 struct CursorState {

@@ -39,6 +39,13 @@ struct TerminalCaps {
     return a;
   }();
   GraphicsGlyphs graphicsGlyphs = GraphicsGlyphs::None;
+  // The columns this terminal gives a Unicode character (wcwidth: 1, 2, 0
+  // for a combining mark, -1 for one it does not know), for the cells that
+  // hold characters beyond code page 437; nullptr when unknown, and then
+  // each is taken to fill its cells.  A character the terminal would draw
+  // wider than its cells shows as "?", a mark it would not draw on the
+  // character before is left out.
+  int (*columnsOf)(char32_t) = nullptr;
 };
 
 // A parameterised control string with its parameters put in; "" for a

@@ -149,6 +149,7 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
   caps.deferredWrap = tigetflag("xenl") > 0;
   for (int b = 0; b < 256; ++b)
     caps.singleColumn[b] = wcwidth(static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(b)))) == 1;
+  caps.columnsOf = [](char32_t ch) { return wcwidth(static_cast<wchar_t>(ch)); };
   caps.graphicsGlyphs = availableGlyphs(std::getenv("TFGRAPHICS"));
   const bool mouse = mouseWanted && !capability("kmous").empty();
   const std::string smcup = capability("smcup"), rmcup = capability("rmcup");

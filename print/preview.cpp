@@ -1,8 +1,11 @@
 #include "print/preview.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/line_reader.h"
+#include "core/unicode_text.h"
+#include "platform/cp437.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -41,6 +44,28 @@ int drawSheets(App& app) {
   return firstX;
 }
 
+// The dots of one crunched line: one for each cell that is not blank, two
+// pixels apart.  A line of UTF-8 advances by the cells of its characters (a
+// wide character takes two, each with its dot; a combining mark none); a
+// line of code page 437 bytes (TFENCODING=cp437, or not valid UTF-8) by its
+// bytes.
+void drawLine(Console& con, std::string_view line, DocumentEncoding encoding, int x, int y) {
+  if (encoding == DocumentEncoding::cp437 || platform::isAscii(line) || !isValidUtf8(line)) {
+    for (char ch : line) {
+      if (ch != ' ') con.clearPixel(x, y);
+      x += 2;
+    }
+    return;
+  }
+  for (size_t pos = 0; pos < line.size();) {
+    const char32_t ch = *platform::decodeUtf8(line, pos);
+    const int cells = cellWidth(ch);
+    const bool blank = ch == U' ' || ch == U'\u3000';  // a space, or the ideographic space
+    for (int i = 0; i < cells; ++i, x += 2)
+      if (!blank) con.clearPixel(x, y);
+  }
+}
+
 void backToText(App& app) {
   Console& con = app.console;
   con.setTextMode();
@@ -75,14 +100,11 @@ void previewFirstPage(App& app) {
       // the screen are not drawn, nor characters beyond its right edge.
       LineReader file(s.run.tempFilePath);
       file.limitLines(LineReader::kTextFileLimit, LongLines::truncate);
+      const DocumentEncoding encoding = documentEncoding(app.system.environment("TFENCODING"));
       int y = 0;
       for (int n = 1; n <= 2 * s.run.linesPerPage && !file.atEnd(); ++n) {
         y += 2;
-        int x = firstX;
-        for (char ch : file.nextLine()) {
-          if (ch != ' ') con.clearPixel(x, y);
-          x += 2;
-        }
+        drawLine(con, file.nextLine(), encoding, firstX, y);
       }
     } catch (const FileError&) {
       shown = false;

@@ -123,6 +123,33 @@ TEST(Preview, SheetAndFirstCharacterPerPrinterType) {
   }
 }
 
+TEST(Preview, DotsAdvancePerCellOfTheCrunchedLine) {
+  // Type 1: the first cell at x 266, each next one two pixels on.
+  const struct Case {
+    const char* what;
+    std::string line;
+    std::vector<int> cells;  // the cells with a dot, from 0
+    const char* tfencoding = nullptr;
+  } cases[] = {
+      {"a wide character takes two cells, each with a dot", "a\u4e2d b", {0, 1, 2, 4}},
+      {"a combining mark takes none", "e\u0301\u05e9\u05b8\u05c1x", {0, 1, 2}},
+      {"the ideographic space is as blank as a space", "\u4e2d\u3000\u6587", {0, 1, 4, 5}},
+      {"characters of the code page take one cell each", "\u00e9\u2500\u03b2", {0, 1, 2}},
+      {"a line that is not valid UTF-8: a cell per byte", "\x82 \xe4\xb8", {0, 2, 3}},
+      {"TFENCODING=cp437: a cell per byte", "\u4e2d b", {0, 1, 2, 4}, "cp437"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviewRig rig("1");
+    if (c.tfencoding) rig.t.system.env["TFENCODING"] = c.tfencoding;
+    rig.crunched({c.line});
+    const GraphicsScreen& g = rig.run();
+    std::vector<int> expected;
+    for (int cell : c.cells) expected.push_back(266 + 2 * cell);
+    EXPECT_EQ(darkBetween(g, 2, 256, 584), expected);
+  }
+}
+
 TEST(Preview, ExplanationTextsAtTheirRows) {
   PreviewRig rig("1");
   rig.crunched({"x"});

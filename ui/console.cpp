@@ -49,6 +49,11 @@ void Console::printLine(std::string_view text) {
   markWritten();
 }
 
+void Console::printUtf8(std::string_view text) {
+  screen_.putText(text);
+  markWritten();
+}
+
 void Console::beep() {
   flush();
   terminal_.beep();

@@ -1,8 +1,8 @@
 // The console operations every screen draws and reads through: an 80 x 25
-// buffer of code page 437 cells with a cursor, colours and a scrolling text
-// window; the 640 x 200 graphics screen; the PC keyboard; the PC mouse
-// driver; pauses.  The buffer is the truth: cellChar and cellAttribute read
-// it back, and the terminal backend only shows it.
+// buffer of code page 437 cells (which can hold any Unicode character too)
+// with a cursor, colours and a scrolling text window; the 640 x 200 graphics screen; the PC keyboard; the PC
+// mouse driver; pauses.  The buffer is the truth: cellChar and cellAttribute read it back, and the terminal
+// backend only shows it.
 //
 // Console ties together the pieces that hold each part: the screen buffer,
 // the frame pacer that decides when the terminal shows it, the key queue,
@@ -40,6 +40,10 @@ class Console {
   void locate(int row, int col);
   void printText(std::string_view text);       // wraps at column 80
   void printLine(std::string_view text = {});  // then breaks the line
+  // A UTF-8 text in the characters it holds, wrapping at column 80, as
+  // ScreenBuffer::putText writes it: wide characters in two cells, never
+  // split across rows; combining marks on the character before them.
+  void printUtf8(std::string_view text);
   uint8_t cellChar(int row, int col) const { return screen_.cellChar(row, col); }
   uint8_t cellAttribute(int row, int col) const { return screen_.cellAttribute(row, col); }
   void beep();

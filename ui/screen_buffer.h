@@ -1,5 +1,6 @@
 // What the console's screen holds, apart from any terminal: the 80 x 25 code
-// page 437 cells, or in graphics mode the 640 x 200 graphics screen, and the
+// page 437 cells (or cells of other characters, wide ones in two), or in
+// graphics mode the 640 x 200 graphics screen, and the
 // cursor, colours and text window that writing moves through.  Both modes
 // write text at the same cursor and scroll the same way; only the surface
 // differs.
@@ -42,6 +43,18 @@ class ScreenBuffer {
   bool windowIsWholeScreen() const { return windowTop_ == 1 && windowBottom_ == kRows; }
   void putChar(uint8_t ch);  // wraps at column 80
   void print(std::string_view text);
+  // Writes a UTF-8 text at the cursor, wrapping at column 80, each character
+  // in the cells it takes (cellWidth of core/unicode_text).  A character of
+  // code page 437 is its byte, as print writes it; any other character is a
+  // cell of its own, a wide one two cells, and one that would start in
+  // column 80 leaves that column blank and starts the next row.  A combining
+  // mark stands on the character before it (on a blank at the start of the
+  // text); other characters of no width (formatting characters) are left
+  // out.  Control characters never reach the screen as such: C0 controls are
+  // their code page 437 bytes as print writes them, C1 controls "?".  A byte
+  // that is not part of valid UTF-8 is its code page 437 character.  In
+  // graphics mode every other character is "?" in each cell it takes.
+  void putText(std::string_view utf8);
   void lineBreak();  // scrolls the window when the cursor is on its bottom row
 
   // --- the cursor
@@ -59,9 +72,9 @@ class ScreenBuffer {
   // --- the text cells
   // Writes a text cell in the current colours without moving the cursor, in
   // either mode.
-  void writeCell(int row, int col, uint8_t ch) { cell(row, col) = {ch, attr_}; }
-  // A text cell as it is, and put back as it was; row and column must be on
-  // the screen.
+  void writeCell(int row, int col, uint8_t ch);
+  // A text cell as it is, and put back as it was (both halves of a wide
+  // character go back together); row and column must be on the screen.
   platform::Cell cellAt(int row, int col) const { return cell(row, col); }
   void setCell(int row, int col, platform::Cell c) { cell(row, col) = c; }
   // Outside the screen: a blank of attribute 0.
@@ -73,6 +86,14 @@ class ScreenBuffer {
   platform::Cell& cell(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
   const platform::Cell& cell(int row, int col) const { return cells_[(row - 1) * kCols + (col - 1)]; }
   void scrollWindow();
+  // The cells of a row from col, width of them, are about to be written in
+  // text mode: the other half of a wide character they cut through becomes
+  // a blank, as on a terminal.
+  void unwide(int row, int col, int width);
+  // Writes a character that code page 437 lacks (or one whose cell its
+  // marks need) at the cursor in width cells; the index of its cell, or -1
+  // in graphics mode.
+  int putCharacter(char32_t ch, int width);
 
   platform::Frame cells_{};
   platform::GraphicsScreen graphics_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,19 @@
 #include "platform/terminal_caps.h"
 
 namespace tf::platform {
+
+// The columns the model terminal gives a character, as a terminal's wcwidth
+// would for the characters these tests use: the CJK ideographs, Hangul
+// syllables, kana and fullwidth forms two, combining marks (the accents,
+// Hebrew points, the enclosing keycap) none, every other one.
+inline int modelColumns(char32_t ch) {
+  if ((ch >= 0x0300 && ch <= 0x036F) || (ch >= 0x0591 && ch <= 0x05C7) || (ch >= 0x20D0 && ch <= 0x20FF))
+    return 0;
+  if ((ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) ||
+      (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFF00 && ch <= 0xFF60) || (ch >= 0x1F300 && ch <= 0x1F64F))
+    return 2;
+  return 1;
+}
 
 // The strings of xterm-256color, written out so these tests need no
 // terminfo database.
@@ -30,17 +44,22 @@ inline TerminalCaps xtermCaps() {
   caps.civis = "\x1b[?25l";
   caps.cnorm = "\x1b[?25h";
   caps.colors = 256;
+  caps.columnsOf = modelColumns;
   return caps;
 }
 
 // A small terminal that understands what the renderer sends with xtermCaps:
-// cursor addressing, clear, SGR colours and UTF-8 text.
+// cursor addressing, clear, SGR colours and UTF-8 text, where a wide
+// character takes two columns (the second holds kRightHalf), a combining
+// mark stands on the character before it, and writing into either half of a
+// wide character blanks all of it, as xterm does.
 class TerminalModel {
  public:
   struct Glyph {
     char32_t ch = U'~';  // never drawn: shows a cell nobody wrote
     int fg = 7, bg = 0;
     bool blink = false;
+    std::u32string marks{};
     bool operator==(const Glyph&) const = default;
   };
   TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows * cols)) {}
@@ -65,10 +84,20 @@ class TerminalModel {
       size_t pos = i;
       auto ch = decodeUtf8(bytes, pos);
       ASSERT_TRUE(ch.has_value()) << "bad UTF-8 at " << i;
+      ASSERT_FALSE(*ch < 0x20 || (*ch >= 0x7F && *ch <= 0x9F)) << "a control character at " << i;
       i = pos;
-      ASSERT_TRUE(row_ < rows_ && col_ < cols_) << "text written outside the terminal";
-      cells_[static_cast<size_t>(row_ * cols_ + col_)] = {*ch, fg_, bg_, blink_};
-      if (col_ < cols_ - 1) ++col_;
+      const int width = modelColumns(*ch);
+      if (width == 0) {
+        ASSERT_GE(last_, 0) << "a combining mark with no character before it";
+        cells_[static_cast<size_t>(last_)].marks += *ch;
+        continue;
+      }
+      ASSERT_TRUE(row_ < rows_ && col_ + width <= cols_) << "text written outside the terminal";
+      for (int c = col_; c < col_ + width; ++c) unwide(row_, c);
+      last_ = row_ * cols_ + col_;
+      cells_[static_cast<size_t>(last_)] = {*ch, fg_, bg_, blink_, {}};
+      if (width == 2) cells_[static_cast<size_t>(last_ + 1)] = {kRightHalf, fg_, bg_, blink_, {}};
+      col_ = std::min(col_ + width, cols_ - 1);
       ++printed;
     }
   }
@@ -79,7 +108,20 @@ class TerminalModel {
   int cursorCol() const { return col_; }
 
  private:
+  // The column is about to be written: a wide character it holds half of
+  // is blanked.
+  void unwide(int row, int col) {
+    auto blank = [&](int c) {
+      Glyph& g = cells_[static_cast<size_t>(row * cols_ + c)];
+      g.ch = U' ';
+      g.marks.clear();
+    };
+    const Glyph& g = at(row, col);
+    if (g.ch == kRightHalf && col > 0) blank(col - 1);
+    if (g.ch != kRightHalf && col + 1 < cols_ && at(row, col + 1).ch == kRightHalf) blank(col + 1);
+  }
   void control(std::string_view params, char final) {
+    last_ = -1;
     std::vector<int> n{0};
     for (char c : params) {
       if (c == ';')
@@ -118,16 +160,33 @@ class TerminalModel {
   int rows_, cols_;
   std::vector<Glyph> cells_;
   int row_ = 0, col_ = 0;
+  int last_ = -1;  // the cell a combining mark would stand on
   int fg_ = 7, bg_ = 0;
   bool blink_ = false;
 };
 
-// What a PC cell looks like on the model: ANSI colour numbers.
+// What a PC cell looks like on the model: ANSI colour numbers, its own
+// character or else the byte's, its marks.
 inline TerminalModel::Glyph expectedGlyph(Cell cell) {
   static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int fg = cell.attr & 15;
-  return {cp437ToUnicode(cell.ch), ansi[fg & 7] + (fg & 8), ansi[(cell.attr >> 4) & 7],
-          (cell.attr & 0x80) != 0};
+  std::u32string marks;
+  for (char32_t m : cell.marks)
+    if (m != 0) marks += m;
+  return {cell.unicode != 0 ? cell.unicode : cp437ToUnicode(cell.ch), ansi[fg & 7] + (fg & 8),
+          ansi[(cell.attr >> 4) & 7], (cell.attr & 0x80) != 0, marks};
+}
+
+// The same for a cell of a frame: a right half shows as a blank where no
+// wide character stands before it, and in the colours of the one that does.
+inline TerminalModel::Glyph expectedGlyph(const Frame& frame, int row0, int col0) {
+  const Cell* row = &frame[static_cast<size_t>(row0 * kScreenCols)];
+  Cell cell = row[col0];
+  if (cell.rightHalf()) {
+    if (col0 == 0 || !leftHalf(row, col0 - 1)) return expectedGlyph(Cell{' ', cell.attr});
+    cell.attr = row[col0 - 1].attr;
+  }
+  return expectedGlyph(cell);
 }
 
 inline Frame sampleFrame() {
@@ -142,7 +201,7 @@ inline Frame sampleFrame() {
 inline void expectModelShows(const TerminalModel& model, const Frame& frame, int rows, int cols) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
-      ASSERT_EQ(model.at(r, c), expectedGlyph(frame[r * kScreenCols + c])) << "cell " << r << "," << c;
+      ASSERT_EQ(model.at(r, c), expectedGlyph(frame, r, c)) << "cell " << r << "," << c;
 }
 
 }  // namespace tf::platform

@@ -111,17 +111,22 @@ void TestApp::startLikeProgram() {
 }
 
 std::string TestApp::text(int row, int fromCol, int toCol) const {
-  std::string out;
-  for (int c = fromCol; c <= toCol; ++c)
-    platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
-  return out;
+  if (fromCol > toCol) return {};
+  if (row < 1 || row > Console::kRows || fromCol < 1 || toCol > Console::kCols) {
+    // Outside the screen, a blank for each cell as cellChar gives.
+    std::string out;
+    for (int c = fromCol; c <= toCol; ++c)
+      platform::appendUtf8(out, platform::cp437ToUnicode(console.cellChar(row, c)));
+    return out;
+  }
+  return platform::cellsText(&console.frame()[static_cast<size_t>((row - 1) * Console::kCols + fromCol - 1)],
+                             toCol - fromCol + 1);
 }
 
 bool TestApp::everShown(int row, const std::string& utf8Text) const {
   for (const auto& frame : terminal.history()) {
-    std::string line;
-    for (int c = 0; c < Console::kCols; ++c)
-      platform::appendUtf8(line, platform::cp437ToUnicode(frame[(row - 1) * Console::kCols + c].ch));
+    const std::string line =
+        platform::cellsText(&frame[static_cast<size_t>((row - 1) * Console::kCols)], Console::kCols);
     if (line.find(utf8Text) != std::string::npos) return true;
   }
   return false;

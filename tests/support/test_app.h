@@ -82,8 +82,9 @@ struct TestApp {
   // Colours 7 on 0, as start-up leaves them, and the mouse driver reset.
   void startLikeProgram();
 
-  // A row of the screen as UTF-8 text (code page 437 shown as Unicode), and
-  // the same for columns from..to.
+  // A row of the screen as UTF-8 text (code page 437 shown as Unicode, a
+  // cell's own character with its marks, a wide character once), and the
+  // same for columns from..to.
   std::string row(int row) const;
   std::string text(int row, int fromCol, int toCol) const;
   // Whether a presented frame ever showed the text on that row.
