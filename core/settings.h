@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/crunch_stats.h"
 
@@ -62,6 +63,24 @@ struct ScreenColors {
   int16_t backgroundChar = 0;
 };
 
+// The characters the last print job printed as stand-ins (their closest
+// form in code page 437, or "?"), for the messages after the job.
+struct PrintStandIns {
+  int64_t characters = 0;  // every one printed, counted
+  // Whether the job drew on fonts of its own (the laser printer with its
+  // soft font): a stand-in then means no font had the character.
+  bool fromFonts = false;
+  // The first few distinct characters, in the order met: those no font (or
+  // the printer's character set) has, and those whose font file could not
+  // be read.  The print job keeps one more than its messages show, so they
+  // can tell that there are more.
+  std::vector<char32_t> noGlyph;
+  std::vector<char32_t> fontMissing;
+  // The packages of the font files that could not be read, as a message
+  // names them ("xfonts-unifont"); "" when every one was read.
+  std::string missingPackages;
+};
+
 // What TERSEFIL.CFG and MCOLOR.DAT keep: read at start-up, changed by the
 // menus, written when the user saves them.
 struct SavedSettings {
@@ -92,6 +111,7 @@ struct RunState {
   PrinterType printerType;
   PrinterCodes printerCodes;
   CrunchStats crunchStats;
+  PrintStandIns printStandIns;  // of the last print job
 
   std::string mousePresent;  // kMousePresent or kMouseAbsent
   int16_t autoMode = 0;

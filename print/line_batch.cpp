@@ -1,5 +1,7 @@
 #include "print/line_batch.h"
 
+#include "core/unicode_text.h"
+
 namespace tf {
 
 bool CrunchedFile::open(const std::string& path) {
@@ -10,6 +12,46 @@ bool CrunchedFile::open(const std::string& path) {
   } catch (const FileError&) {
     return false;
   }
+}
+
+bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& characters,
+                        const std::function<bool()>& stop) {
+  characters.clear();
+  try {
+    LineReader reader(crunchedFile);
+    reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
+    // One bit for each character of Unicode.
+    std::vector<bool> seen(0x110000);
+    uint32_t steps = 0;
+    while (!reader.atEnd()) {
+      if (++steps % 4096 == 0 && stop()) return false;
+      // The lines before the first byte of 128 or more are passed over
+      // whole; the line that holds it is read.
+      const std::string_view buffered = reader.buffered();
+      const char* begin = buffered.data();
+      const char* high = firstHighByte(begin, begin + buffered.size());
+      if (const void* lf = high > begin ? memrchr(begin, '\n', static_cast<size_t>(high - begin)) : nullptr) {
+        reader.skipTo(static_cast<const char*>(lf) + 1);
+        continue;
+      }
+      const std::string_view line = reader.nextLine();
+      if (platform::isAscii(line) || !isValidUtf8(line)) continue;
+      for (size_t pos = 0; pos < line.size();) {
+        if (static_cast<uint8_t>(line[pos]) < 0x80) {
+          ++pos;
+          continue;
+        }
+        const char32_t ch = *platform::decodeUtf8(line, pos);
+        if (seen[ch]) continue;
+        seen[ch] = true;
+        if (printsFromFont(ch)) characters.push_back(ch);
+      }
+    }
+  } catch (const FileError&) {
+    return false;
+  }
+  std::sort(characters.begin(), characters.end());
+  return true;
 }
 
 }  // namespace tf

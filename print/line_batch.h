@@ -5,15 +5,43 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/line_reader.h"
+#include "platform/cp437.h"
 #include "platform/printer_device.h"
+#include "print/printer_text.h"
 
 namespace tf {
+
+// The first byte of 128 or more from begin on, or end: 32 bytes at a time,
+// since most crunched files are ASCII all through.
+inline const char* firstHighByte(const char* begin, const char* end) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; end - begin >= 32; begin += 32) {
+    uint64_t w[4];
+    std::memcpy(w, begin, 32);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+  }
+  for (; begin < end; ++begin)
+    if (static_cast<unsigned char>(*begin) >= 0x80) break;
+  return begin;
+}
+
+// The characters of a crunched file that the laser printer's extra fonts
+// must hold: every distinct one of its lines in UTF-8 that prints from a
+// font (printsFromFont), in increasing order.  A line that is not valid
+// UTF-8 adds none: its bytes are code page 437 characters.  Lines of ASCII
+// alone are passed over in blocks.  stop is asked now and then; false when
+// it said to stop, or the file could not be read.
+bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& characters,
+                        const std::function<bool()>& stop);
 
 // The crunched file, line by line, in large blocks; a line ends in LF or CR
 // LF, and a last line without one is still a line.  A line longer than any
@@ -64,12 +92,16 @@ class CrunchedFile {
 // printer sending its batch, a clock read, the next read of the file).  A
 // line the printer would cut, or the reader hand out in pieces, is not
 // gathered.
+//
+// With a text, a line with bytes of 128 or more (a character beyond ASCII)
+// is not gathered either: the text makes the printer's bytes of it.
 class LineGatherer {
  public:
   // The printer's width is taken now: the set-up strings have set it.
-  LineGatherer(CrunchedFile& file, platform::PrinterDevice& printer)
+  LineGatherer(CrunchedFile& file, platform::PrinterDevice& printer, PrinterText* text = nullptr)
       : file_(file),
         printer_(printer),
+        text_(text),
         longest_(printer.printerWidth() > 0 ? static_cast<size_t>(printer.printerWidth())
                                             : LineReader::kTextFileLimit) {}
   LineGatherer(const LineGatherer&) = delete;
@@ -87,6 +119,13 @@ class LineGatherer {
     if (file_.atEnd()) return Sent::nothing;
     std::string_view line;
     if (!file_.readLine(line)) return Sent::nothing;
+    if (text_ && !platform::isAscii(line)) {
+      converted_.clear();
+      if (text_->encodeLine(line, converted_)) {
+        printer_.printerWrite(converted_, false);
+        return Sent::written;
+      }
+    }
     printer_.printerWrite(line, true);
     return Sent::written;
   }
@@ -110,6 +149,7 @@ class LineGatherer {
     if (found == nullptr) return false;
     const char* lf = static_cast<const char*>(found);
     if (lf == buffered.data() || lf[-1] != '\r') return false;
+    if (text_ && !asciiUpTo(buffered, lf)) return false;
     if (gatheredBytes_ == 0) gathered_ = buffered.data();
     gatheredBytes_ += static_cast<size_t>(lf + 1 - buffered.data());
     file_.skipTo(lf + 1);
@@ -117,8 +157,27 @@ class LineGatherer {
     return true;
   }
 
+  // Whether the bytes of buffered before end are all below 128.  The read
+  // buffer is scanned once, up to its first byte of 128 or more, which is
+  // remembered until the lines before it are sent or the reader reads anew.
+  bool asciiUpTo(std::string_view buffered, const char* end) {
+    const char* begin = buffered.data();
+    const char* last = begin + buffered.size();
+    if (begin < scannedFrom_ || begin > highByte_ || last != scannedTo_) {
+      scannedFrom_ = begin;
+      scannedTo_ = last;
+      highByte_ = firstHighByte(begin, last);
+    }
+    return end <= highByte_;
+  }
+
   CrunchedFile& file_;
   platform::PrinterDevice& printer_;
+  PrinterText* text_;
+  std::string converted_;
+  const char* scannedFrom_ = nullptr;
+  const char* scannedTo_ = nullptr;
+  const char* highByte_ = nullptr;
   const size_t longest_;
   const char* gathered_ = nullptr;
   size_t gatheredBytes_ = 0;

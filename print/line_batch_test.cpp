@@ -138,6 +138,83 @@ TEST(LineGatherer, GatheredLinesReachThePrinterWhenWritten) {
   EXPECT_EQ(lines.sendNext(), Sent::nothing);
 }
 
+// With a text, lines beyond ASCII are its to make; the rest go as before,
+// gathered, and lines that are not UTF-8 as their bytes.
+TEST(LineGatherer, LinesBeyondAsciiGoThroughTheText) {
+  testing::TempDir dir;
+  Printer printer(10);
+  PrintStandIns standIns;
+  PrinterText text(10, standIns);
+  CrunchedFile file;
+  ASSERT_TRUE(file.open(dir.write("TERSEFIL.TMP", "ab\r\nő é\r\ncd\r\n\x82\xe9\r\n中ef\r\n")));
+  LineGatherer lines(file, printer.device, &text);
+  ASSERT_FALSE(file.atEnd());
+  std::string ways;
+  for (Sent sent; (sent = lines.sendNext()) != Sent::nothing;) ways += sent == Sent::gathered ? 'G' : 'W';
+  EXPECT_EQ(ways, "GWGWW");
+  EXPECT_EQ(printer.out, "ab\r\no \x82\r\ncd\r\n\x82\xe9\r\n??ef\r\n");
+  EXPECT_EQ(standIns.characters, 2);
+}
+
+// Over many read buffers, each line goes its way: those beyond ASCII through
+// the text, the others gathered, as the file has them.
+TEST(LineGatherer, LinesBeyondAsciiAnywhereInTheBuffersGoThroughTheText) {
+  std::string file, expected;
+  PrintStandIns counted;
+  PrinterText each(160, counted);
+  for (int n = 0; n < 30000; ++n) {
+    std::string line(static_cast<size_t>(n % 150), 'a' + n % 26);
+    if (n % 37 == 0) line.insert(line.size() / 2, "ő");
+    if (n % 101 == 0) line += "\x82";  // not UTF-8
+    file += line + "\r\n";
+    if (!each.encodeLine(line, expected)) expected += line + "\r\n";
+  }
+  testing::TempDir dir;
+  Printer printer(160);
+  platform::PrinterDevice::Batch batch(printer.device);
+  PrintStandIns standIns;
+  PrinterText text(160, standIns);
+  CrunchedFile crunched;
+  ASSERT_TRUE(crunched.open(dir.write("TERSEFIL.TMP", file)));
+  LineGatherer lines(crunched, printer.device, &text);
+  ASSERT_FALSE(crunched.atEnd());
+  while (lines.sendNext() != Sent::nothing) {
+  }
+  lines.writeGathered();
+  printer.device.flush();
+  EXPECT_TRUE(printer.out == expected);
+  EXPECT_EQ(standIns.characters, counted.characters);
+  EXPECT_GT(standIns.characters, 700);
+}
+
+// The characters a laser job's fonts must hold, wherever they stand in the
+// file: in the lines of ASCII passed over in blocks, across the read
+// buffer's end, after a line that is not UTF-8.
+TEST(CharactersForFonts, FindsEachCharacterBeyondCodePage437Once) {
+  const std::string fill = filler();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<char32_t> chars;
+  } cases[] = {
+      {"none", fill + "ab\r\n", {}},
+      {"code page 437 and marks that draw nothing", "é ░ \u200d\ufe0f\r\n", {}},
+      {"each once, in order", "中 ő\r\nő \U0001F600\r\n\u0301\r\n", {0x151, 0x301, 0x4E2D, 0x1F600}},
+      {"after ASCII blocks", fill + fill + "x\r\nő\r\n", {0x151}},
+      {"across the buffer's end", fill + std::string(kSpare - 3, 'y') + "中ő\r\n", {0x151, 0x4E2D}},
+      {"a line that is not UTF-8 adds none", "\x82\xe9 ő\r\nж", {0x436}},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char32_t> chars = {1};
+    EXPECT_TRUE(charactersForFonts(dir.write("TERSEFIL.TMP", c.bytes), chars, [] { return false; }));
+    EXPECT_EQ(chars, c.chars);
+  }
+  std::vector<char32_t> chars;
+  EXPECT_FALSE(charactersForFonts(dir.str() + "/none", chars, [] { return false; }));
+}
+
 TEST(CrunchedFile, AFileThatCannotBeOpenedOrReadSaysSo) {
   testing::TempDir dir;
   CrunchedFile file;

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/number_form.h"
+#include "core/unicode_text.h"
+#include "print/bitmap_fonts.h"
+#include "print/laser_fonts.h"
 #include "print/line_batch.h"
+#include "print/printer_text.h"
 #include "print/printer_wait.h"
+#include "print/program_end.h"
+#include "print/stand_ins.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -234,9 +242,9 @@ enum class Sheets { printed, aborted, unreadable };
 
 // The crunched file, sheetLines lines to a sheet and a form feed between
 // sheets, with the number of the line being sent on the screen.
-Sheets sendSheets(PrintJob& job, int64_t sheetLines) {
+Sheets sendSheets(PrintJob& job, int64_t sheetLines, PrinterText* text) {
   CheckStride checks(job.app.console.now(), kCheckInterval);
-  LineGatherer lines(job.file, job.app.printer);
+  LineGatherer lines(job.file, job.app.printer, text);
   int64_t lineNumber = 0;
   while (!job.file.atEnd()) {
     for (int64_t onSheet = 0; onSheet < sheetLines; ++onSheet) {
@@ -257,10 +265,55 @@ Sheets sendSheets(PrintJob& job, int64_t sheetLines) {
   return job.file.failed() ? Sheets::unreadable : Sheets::printed;
 }
 
+// How a job's lines become the printer's bytes: a crunched file in code page
+// 437 goes as it is; one in UTF-8 goes through a text, which on the laser
+// printer with its soft font draws on fonts the job makes for the
+// characters the code page lacks.
+struct JobText {
+  std::optional<BitmapFonts> glyphs;
+  std::optional<LaserFonts> fonts;
+  std::optional<PrinterText> text;
+  std::string download;  // the fonts, sent before the first line
+};
+
+// Makes the job's text; for the laser printer the crunched file is read
+// once first for the characters its fonts must hold.  False when F10 was
+// pressed meanwhile.
+bool makeJobText(PrintJob& job, JobText& out) {
+  App& app = job.app;
+  RunState& run = app.settings.run;
+  if (documentEncoding(app.system.environment("TFENCODING")) == DocumentEncoding::cp437) return true;
+  if (run.printerType.laser() && !laserFontFile(app.settings).empty()) {
+    run.printStandIns.fromFonts = true;
+    std::vector<char32_t> characters;
+    bool aborted = false;
+    // A file that cannot be read fails the job where its lines are read.
+    charactersForFonts(run.tempFilePath, characters, [&] { return aborted = job.aborted(); });
+    if (aborted) return false;
+    out.glyphs.emplace(laserGlyphFonts(bitmapFontDirectory(app.system.environment("TFFONTDIR"))));
+    out.fonts.emplace(characters, *out.glyphs);
+    out.download = out.fonts->takeDownload();
+  }
+  out.text.emplace(app.printer.printerWidth(), run.printStandIns, out.fonts ? &*out.fonts : nullptr,
+                   out.glyphs ? &*out.glyphs : nullptr);
+  return true;
+}
+
+// The stand-ins of a job that printed some, told in the message panel.
+void showStandIns(App& app) {
+  const std::vector<std::string> lines = standInPanelLines(app.settings.run.printStandIns);
+  if (lines.empty()) return;
+  showMessagePanel(app);
+  for (size_t i = 0; i < lines.size() && i < 3; ++i)
+    panelLine(app, kPanelFirstRow + static_cast<int>(i), lines[i]);
+  waitOk(app);
+}
+
 }  // namespace
 
 bool printCrunchedFile(App& app) {
-  const RunState& run = app.settings.run;
+  RunState& run = app.settings.run;
+  run.printStandIns = PrintStandIns{};
   // The sheet size is fixed when the job starts; a sheet of at least one line
   // keeps a nonsense value from looping for ever.
   const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{run.linesPerPage} + 8);
@@ -284,11 +337,17 @@ bool printCrunchedFile(App& app) {
   panelLine(app, 16, "Printing Line");
   panelLine(app, 17, "Press [F10] to abort...");
   if (job.aborted()) return abortJob(job, false);
+  JobText text;
+  if (!makeJobText(job, text)) return abortJob(job, false);
 
   try {
     platform::PrinterDevice::Batch batch(app.printer);
+    if (!text.download.empty()) {
+      app.printer.printerWrite(text.download, false);
+      text.download = std::string();
+    }
     if (laser) app.printer.printerWrite("\x1b&a0R", false);
-    switch (sendSheets(job, sheetLines)) {
+    switch (sendSheets(job, sheetLines, text.text ? &*text.text : nullptr)) {
       case Sheets::aborted: return abortJob(job, false);
       case Sheets::unreadable: return fileError(job, "");
       case Sheets::printed: break;
@@ -301,6 +360,10 @@ bool printCrunchedFile(App& app) {
     return fileError(job, failure.what());
   } catch (const PrintAborted&) {
     return abortJob(job, true);
+  }
+  if (!run.autoMode) {
+    job.lineNumberShown.paint();
+    showStandIns(app);
   }
   return true;
 }

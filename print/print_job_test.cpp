@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "print/bitmap_fonts.h"
+#include "print/laser_fonts.h"
 #include "print/printer_selection.h"
 #include "print/printer_types.h"
 #include "tests/support/test_app.h"
@@ -429,6 +438,148 @@ TEST(CrunchPrinterSetup, APrinterThatIsOffSaysSoOncePerCrunch) {
   steps.afterLastBlock(rig.app);
   EXPECT_EQ(rig.out, kType1Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 1);
+}
+
+// --- documents in any script ------------------------------------------------------
+
+const std::string kFontDir = "/usr/share/fonts/X11/misc";
+const std::string kTiny3 =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "TINY3.SFP").string();
+
+bool fontsInstalled() {
+  for (const BitmapFontFile& f : laserGlyphFonts(kFontDir))
+    if (!std::filesystem::exists(f.path)) return false;
+  return true;
+}
+
+// The download of the fonts a job makes for these characters.
+std::string fontsFor(const std::vector<char32_t>& chars) {
+  BitmapFonts glyphs(laserGlyphFonts(kFontDir));
+  LaserFonts fonts(chars, glyphs);
+  return fonts.takeDownload();
+}
+
+// A UTF-8 crunched file on the laser printer with its soft font: the job's
+// own fonts after the set-up strings, before the first line; ASCII lines as
+// ever, the others switching to those fonts and back, and what no font has
+// as a stand-in, counted.
+TEST(PrintJob, TheLaserPrintsEveryCharacterAFontHas) {
+  if (!fontsInstalled()) GTEST_SKIP() << "xfonts-base or xfonts-unifont not installed";
+  PrintRig rig("4");
+  rig.dir.write("TINY3.SFP", testing::readFile(kTiny3));
+  rig.dir.write("TERSEFIL.TMP",
+                "plain\r\n\xc3\xa9 \xc5\x91 \xe4\xb8\xad\r\n\xf0\x9f\x98\x80\xe4\xb8\xad\r\n");
+  rig.t.settings.run.autoMode = 1;
+  EXPECT_TRUE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kLaserSetup + fontsFor({0x151, 0x4E2D}) + "\x1b&a0R" + "plain\r\n" +
+                         "\x82 \x1b(1334X!\x1b(1333X \x1b(1334X\x22\x1b(1333X\r\n" +
+                         "??\x1b(1334X\x22\x1b(1333X\r\n" + kFormFeed);
+  const PrintStandIns& s = rig.t.settings.run.printStandIns;
+  EXPECT_EQ(s.characters, 1);
+  EXPECT_TRUE(s.fromFonts);
+  EXPECT_EQ(s.noGlyph, std::vector<char32_t>{0x1F600});
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty()) << "automatic mode shows no message";
+
+  // The next job starts counting anew; an ASCII file needs no fonts.
+  rig.out.clear();
+  rig.dir.write("TERSEFIL.TMP", "plain\r\n");
+  EXPECT_TRUE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kLaserSetup + "\x1b&a0R" + "plain\r\n" + kFormFeed);
+  EXPECT_EQ(rig.t.settings.run.printStandIns.characters, 0);
+}
+
+// Where the laser printer has no soft font of ours, or no font file can be
+// read, or the documents are code page 437, it prints as the dot-matrix
+// printers do; code page 437 crunched files go byte for byte.
+TEST(PrintJob, WithoutFontsTheClosestFormsPrint) {
+  testing::TempDir empty;
+  const std::string line = "\xc5\x91 \xe4\xb8\xad \xc3\xa9";  // ő 中 é
+  struct Case {
+    const char* name;
+    std::string type;
+    bool laserFont;
+    std::map<std::string, std::string> env;
+    std::string printed;
+    int64_t standIns;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"dot matrix", "1", false, {}, "o ?? \x82", 2, ""},
+      {"the laser without its soft font", "4", false, {}, "o ?? \x82", 2, ""},
+      {"the laser without font files",
+       "4",
+       true,
+       {{"TFFONTDIR", empty.str()}},
+       "o ?? \x82",
+       2,
+       "xfonts-base and xfonts-unifont"},
+      {"code page 437 documents", "1", false, {{"TFENCODING", "cp437"}}, line, 0, ""},
+      {"code page 437 documents on the laser", "4", true, {{"TFENCODING", "cp437"}}, line, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintRig rig(c.type);
+    if (c.laserFont) rig.dir.write("TINY3.SFP", testing::readFile(kTiny3));
+    rig.t.system.env = c.env;
+    rig.dir.write("TERSEFIL.TMP", line + "\r\n");
+    rig.t.settings.run.autoMode = 1;
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    const bool laser = c.type == "4";
+    EXPECT_EQ(rig.out, (laser ? kLaserSetup + "\x1b&a0R" : kType1Setup) + c.printed + "\r\n" +
+                           (laser ? kFormFeed : ""));
+    EXPECT_EQ(rig.t.settings.run.printStandIns.characters, c.standIns);
+    EXPECT_EQ(rig.t.settings.run.printStandIns.missingPackages, c.missing);
+  }
+}
+
+// The menus' print job says what it printed as stand-ins, and waits for OK.
+TEST(PrintJob, TheInteractiveJobTellsOfStandInsWithOk) {
+  PrintRig rig("1");
+  rig.dir.write("TERSEFIL.TMP", "\xc5\x91\xc5\x91 \xe2\x80\x9cq\xe2\x80\x9d\r\n");
+  rig.t.terminal.pressEnter();  // ready
+  rig.t.terminal.pressEnter();  // the stand-ins
+  EXPECT_TRUE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.out, kType1Setup + "oo \"q\"\r\n");
+  EXPECT_EQ(rig.t.text(16, 12, 68), "4 characters printed as stand-ins:" + std::string(23, ' '));
+  EXPECT_EQ(rig.t.text(17, 12, 68), "the printer has no U+0151 U+201C U+201D" + std::string(18, ' '));
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+}
+
+// A laser job of a document with 5,000 distinct characters beyond code page
+// 437 holds their glyphs, not the fonts: its memory stays small.
+TEST(PrintJob, FiveThousandCharactersPrintInLittleMemory) {
+  if (!fontsInstalled()) GTEST_SKIP() << "xfonts-base or xfonts-unifont not installed";
+  PrintRig rig("4");
+  rig.dir.write("TINY3.SFP", testing::readFile(kTiny3));
+  std::string file;
+  for (char32_t ch = 0x4E00; ch < 0x4E00 + 5000; ++ch) {
+    platform::appendUtf8(file, ch);
+    if (ch % 60 == 59) file += "\r\n";
+  }
+  rig.dir.write("TERSEFIL.TMP", file + "\r\n");
+  rig.t.settings.run.autoMode = 1;
+  rig.t.settings.run.linesPerPage = 55;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const bool printed = printCrunchedFile(rig.app);
+    getrusage(RUSAGE_SELF, &after);
+    const long extra = printed ? after.ru_maxrss - before.ru_maxrss : -1;
+    (void)!write(fds[1], &extra, sizeof extra);
+    _exit(0);
+  }
+  close(fds[1]);
+  long extraKilobytes = -1;
+  ASSERT_EQ(read(fds[0], &extraKilobytes, sizeof extraKilobytes),
+            static_cast<ssize_t>(sizeof extraKilobytes));
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  EXPECT_GE(extraKilobytes, 0) << "the job failed";
+  EXPECT_LT(extraKilobytes, 20 * 1024);
 }
 
 }  // namespace

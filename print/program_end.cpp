@@ -26,7 +26,24 @@ std::optional<std::string> readWhole(const std::string& path) {
   return bytes;
 }
 
+bool readable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  // A directory opens, but cannot be read.
+  char byte;
+  const bool read = std::fread(&byte, 1, 1, f) == 1;
+  std::fclose(f);
+  return read;
+}
+
 }  // namespace
+
+std::string laserFontFile(const Settings& s) {
+  const std::string own = s.saved.dataPath + "TINY3.SFP";
+  if (readable(own)) return own;
+  const std::string shipped = shippedDataFile(runningProgram(), "TINY3.SFP");
+  return !shipped.empty() && readable(shipped) ? shipped : "";
+}
 
 void downloadLaserFont(App& app) {
   // The font goes to the printer as bytes the program reads itself; no

@@ -4,17 +4,23 @@
 # To build: the compiler, CMake, pkg-config, ncursesw (the terminal), cairo
 # (the virtual printer's PDF and PNG pages), libcups (printing to CUPS
 # queues), zlib (which compresses the PNG sheets; cairo's own package
-# brings it too) and utf8proc (the cells a character takes, composition).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev zlib1g-dev libutf8proc-dev"
+# brings it too), utf8proc (the cells a character takes, composition, the
+# closest forms of characters in code page 437) and FreeType (which reads
+# the bitmap fonts below).  With them, what the program reads at run time:
+# the bitmap fonts the laser printer's extra soft fonts take their glyphs
+# from, the 6x10 "fixed" font of xfonts-base (also the source of the laser
+# soft font, so the test that makes that font again runs) and GNU Unifont
+# of xfonts-unifont; without them those characters print as stand-ins and
+# the program names the package.
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev zlib1g-dev libutf8proc-dev libfreetype-dev xfonts-base xfonts-unifont"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
-# virtual printer's PDF pages, xfonts-base, the source of the laser soft
-# font, so the test that makes the font again runs, and cups-daemon and
+# virtual printer's PDF pages, and cups-daemon and
 # cups-client, a private CUPS scheduler with its queue tools (lpadmin,
 # lpstat) that the CUPS printing tests start and print through, and
 # clang-format-14, the one version whose output the format check holds the
 # code to.
-TEST_PACKAGES="libgtest-dev tmux procps poppler-utils xfonts-base cups-daemon cups-client clang-format-14"
+TEST_PACKAGES="libgtest-dev tmux procps poppler-utils cups-daemon cups-client clang-format-14"
 # To fuzz (bench/fuzz/run.sh, which scripts/test runs after the tests):
 # clang and its libFuzzer runtime with the sanitizers.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"

@@ -17,6 +17,7 @@
 #include "print/printer_selection.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
+#include "print/stand_ins.h"
 #include "shell/batch_files.h"
 #include "shell/batch_options.h"
 #include "shell/batch_report.h"
@@ -163,8 +164,13 @@ int Batch::run() {
       showAutomaticError(app, why);
     else
       outcome = crunchAndPrint(app, path, crunched, sendFont);
+    // What the printer could not print as it is: one line, and in the report.
+    if (const std::string standIns = standInMessage(s.run.printStandIns); !standIns.empty())
+      tell(document_, standIns);
     if (outcome != AutomaticOutcome::notCrunched && options_.report) {
-      std::fputs(batchReport(document_, s.run.crunchStats).c_str(), stdout);
+      std::fputs(
+          (batchReport(document_, s.run.crunchStats) + batchStandInReport(s.run.printStandIns)).c_str(),
+          stdout);
       std::fflush(stdout);
     }
     if (outcome == AutomaticOutcome::printed) {

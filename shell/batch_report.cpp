@@ -22,4 +22,12 @@ std::string batchReport(const std::string& document, const CrunchStats& stats) {
   return report;
 }
 
+std::string batchStandInReport(const PrintStandIns& standIns) {
+  if (standIns.characters == 0) return "";
+  std::string report = "Characters the printer cannot print: " + std::to_string(standIns.characters) + "\n";
+  if (!standIns.missingPackages.empty())
+    report += "Missing font packages: " + standIns.missingPackages + "\n";
+  return report;
+}
+
 }  // namespace tf

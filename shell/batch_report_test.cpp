@@ -53,5 +53,17 @@ TEST(BatchReport, SaysWhatTheCrunchReportShows) {
   }
 }
 
+// What the printer could not print follows the figures, in their form, when
+// there is any.
+TEST(BatchReport, AddsTheCharactersThePrinterCannotPrint) {
+  PrintStandIns s;
+  EXPECT_EQ(batchStandInReport(s), "");
+  s.characters = 12;
+  EXPECT_EQ(batchStandInReport(s), "Characters the printer cannot print: 12\n");
+  s.missingPackages = "xfonts-unifont";
+  EXPECT_EQ(batchStandInReport(s),
+            "Characters the printer cannot print: 12\nMissing font packages: xfonts-unifont\n");
+}
+
 }  // namespace
 }  // namespace tf

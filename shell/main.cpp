@@ -22,6 +22,7 @@
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "platform/terminfo_terminal.h"
+#include "print/stand_ins.h"
 #include "shell/batch_mode.h"
 #include "shell/command_line.h"
 #include "shell/printer_target.h"
@@ -200,9 +201,10 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  // What the virtual printer finds wrong in the stream: told once the
-  // terminal is back to normal.
+  // What the virtual printer finds wrong in the stream, and what automatic
+  // mode printed as stand-ins: told once the terminal is back to normal.
   std::vector<std::string> printerReports;
+  std::string standIns;
   try {
     tf::platform::RealClock clock;
     tf::Console console(*terminal, clock);
@@ -222,6 +224,8 @@ int main(int argc, char** argv) {
     } catch (const tf::ProgramExit& exit) {
       console.flush();
       status = exit.status;
+      const std::string message = tf::standInMessage(settings.run.printStandIns);
+      if (settings.run.autoMode && !message.empty()) standIns = settings.run.inputFileName + ": " + message;
     }
   } catch (const tf::platform::TerminalGone&) {
     return 129;  // as a hangup would have ended it
@@ -232,8 +236,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
     return 2;
   }
-  if (!printerReports.empty()) {
+  if (!printerReports.empty() || !standIns.empty()) {
     terminal.reset();
+    if (!standIns.empty()) std::fprintf(stderr, "tersefile: %s\n", standIns.c_str());
     for (const std::string& m : printerReports)
       std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
   }

@@ -1,0 +1,65 @@
+// Crunched lines as the printer's bytes.  A crunched line in UTF-8 holds the
+// document's own characters; the printers take bytes.  A character of code
+// page 437 is its byte on every printer.  The laser printer, with its soft
+// font loaded, prints every other character that a font of the job has
+// (laser_fonts.h) by switching to that font for it and back; on the
+// dot-matrix printers, and for what no font has, a character prints as its
+// closest form in code page 437 (ő as o, a typographic quote as a plain one,
+// a ligature spelled out), else as "?" for each cell it takes, so the
+// columns stay where they are.  Every such stand-in is counted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/settings.h"
+#include "print/bitmap_fonts.h"
+#include "print/laser_fonts.h"
+
+namespace tf {
+
+// Appends the closest form of ch in code page 437 (bytes 32-126 and
+// 128-255) and returns true: the character itself when the code page has
+// it, else our own table (quotes, dashes, bullets, spaces, letters that
+// have no decomposition, box drawing of other weights), else its
+// compatibility decomposition without its marks (ő as o, ﬁ as fi, Ａ as A,
+// … as ...).  False, with nothing appended, when it has none.
+bool appendClosestForm(char32_t ch, std::string& out);
+
+// Whether ch prints from one of the laser printer's extra fonts when one
+// has it: code page 437 lacks it, and it draws something.
+bool printsFromFont(char32_t ch);
+
+class PrinterText {
+ public:
+  // width: the printer's line width in cells (0: lines are never cut).
+  // Without fonts the text is for a printer of code page 437 alone; with
+  // them, for the laser printer with its soft font and the job's extra fonts
+  // (glyphs names the packages of fonts it could not read).  Stand-ins are
+  // counted into standIns, which must outlive this.
+  PrinterText(int width, PrintStandIns& standIns, const LaserFonts* fonts = nullptr,
+              BitmapFonts* glyphs = nullptr);
+
+  // Appends the printer's bytes for a crunched line, its line end (CR LF)
+  // included: cut, as the printer device cuts a long line, into pieces of
+  // width cells, each ended by CR LF, where the font switches count for
+  // nothing.  A line that is not valid UTF-8 appends nothing and gives
+  // false: its bytes are its code page 437 characters, and go to the
+  // printer as they are.
+  bool encodeLine(std::string_view line, std::string& out);
+
+ private:
+  void cell(std::string& out, int cells);
+  void selectFont(std::string& out, int id);
+  void standIn(char32_t ch, int cells, std::string& out);
+
+  const size_t width_;
+  PrintStandIns& standIns_;
+  const LaserFonts* fonts_;
+  BitmapFonts* glyphs_;
+  size_t cells_ = 0;  // on the current piece of the line
+  int font_ = kLaserFontId;
+  std::string form_;
+};
+
+}  // namespace tf
