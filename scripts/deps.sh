@@ -4,8 +4,9 @@
 # To build: the compiler, CMake, pkg-config, ncursesw (the terminal), cairo
 # (the virtual printer's PDF and PNG pages), libcups (printing to CUPS
 # queues), zlib (which compresses the PNG sheets; cairo's own package
-# brings it too) and utf8proc (the cells a character takes, composition).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev zlib1g-dev libutf8proc-dev"
+# brings it too), utf8proc (the cells a character takes, composition) and
+# FriBidi (right-to-left lines in visual order, Arabic letters joined).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev zlib1g-dev libutf8proc-dev libfribidi-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
 # virtual printer's PDF pages, xfonts-base, the source of the laser soft
