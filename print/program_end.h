@@ -6,8 +6,12 @@
 namespace tf {
 
 // Sends the bytes of dataPath + "TINY3.SFP" to the printer device; without
-// one there, the font installed with the program.
+// one there, the font installed with the program.  laserFontFound tells
+// whether there was one.
 void downloadLaserFont(App& app);
+
+// Whether downloadLaserFont would find a font to send.
+bool laserFontAvailable(const Settings& settings);
 
 // Ends the program: the laser reset (asked, or sent without a question in
 // automatic mode), back to the start directory, the screen cleared.  Throws
