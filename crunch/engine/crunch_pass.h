@@ -21,14 +21,15 @@ namespace tf {
 class CrunchWriter;
 
 // One line of a column, held in place, so filling a column never
-// allocates.  A piece takes at most the wrap point (at most 255) in cells,
-// which in bytes is one a cell for ASCII and code page 437 text, and up to
-// several times that in UTF-8 (four bytes a character, and combining marks
-// of no cells at all): a piece of a UTF-8 line is cut when it would
-// overflow kPieceBytes, and its visual form (Arabic letters of two bytes
-// become presentation forms of three) never takes more than kCapacity.
-// Beside the bytes the slot keeps the cells they take, equal for text of
-// one byte a cell.
+// allocates.  A piece takes at most the wrap point (at most 255) in cells
+// (a character wider than a wrap point of 1 takes its two), which in bytes
+// is one a cell for ASCII and code page 437 text, and up to several times
+// that in UTF-8 (four bytes a character, and combining marks of no cells
+// at all): a piece of a UTF-8 line is cut when it would overflow
+// kPieceBytes, and its visual form (Arabic letters of two bytes become
+// presentation forms of three) never takes more than kCapacity.  Beside
+// the bytes the slot keeps the cells they take, equal for text of one byte
+// a cell.
 class ColumnSlot {
  public:
   static constexpr size_t kPieceBytes = 1024;

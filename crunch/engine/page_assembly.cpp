@@ -112,10 +112,10 @@ void joinRowsByCells(const ColumnBuffers& columns, const RowShape& shape, Crunch
 }
 
 // Joins the column lines of a block of one byte a cell straight into the
-// output buffer: no copy of the block is kept.  Every line's pieces are copied in the same
-// number of 16-byte blocks (textBlocks; padBlocks of spaces after the left
-// text), which may write past where the piece ends; what follows overwrites
-// it.  The sizes are read before the line is stored: a store through the
+// output buffer: no copy of the block is kept.  Every line's pieces are
+// copied in the same number of 16-byte blocks (textBlocks; padBlocks of
+// spaces after the left text), which may write past where the piece ends;
+// what follows overwrites it.  The sizes are read before the line is stored: a store through the
 // output may be taken to touch the slots, which would make them be read
 // again after it.
 template <size_t textBlocks, size_t padBlocks>

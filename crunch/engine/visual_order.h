@@ -19,9 +19,11 @@ bool hasRightToLeft(std::string_view text);
 // A UTF-8 text as one line of a paragraph whose direction is that of its
 // first strong character (left to right without one), in visual order:
 // mirrored brackets, Arabic letters in their joined forms (lam and alef as
-// their ligature), combining marks after the characters they stand on, and
-// the bidirectional marks and embeddings, their work done, taken out.  The
-// text as given when the library fails.
+// their ligature), combining marks after the characters they stand on.  The
+// characters that only steer the algorithm or the joining (bidirectional
+// marks and embeddings, zero-width joiners, the filler a ligature leaves)
+// are taken out, their work done.  The text as given when the library
+// fails.
 std::string visualOrder(std::string_view text);
 
 }  // namespace tf
