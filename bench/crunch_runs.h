@@ -19,7 +19,6 @@
 #include "crunch/crunch_document.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
-#include "crunch/engine/document_encoding.h"
 #include "crunch/layout_settings.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
@@ -79,8 +78,9 @@ inline int crunchInChild(const std::string& document, const std::string& output,
     tf::CrunchObserver observer;
     tf::CrunchResult result;
     // UTF-8 documents, as the program reads them unless TFENCODING says otherwise.
-    tf::runCrunch(tf::crunchLayoutFrom(settings), result, input, writer, observer,
-                  tf::documentLineConverter(std::nullopt));
+    tf::CrunchLayout layout = tf::crunchLayoutFrom(settings);
+    layout.encoding = tf::DocumentEncoding::utf8;
+    tf::runCrunch(layout, result, input, writer, observer);
     writer.close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crunch failed: %s\n", e.what());

@@ -118,6 +118,11 @@ struct RunState {
   int16_t configLoadFailed = 0;
   int16_t dosMajorVersion = 0;
   int16_t laserFontLoaded = 0;
+  // Whether the laser soft font was found when it was last sent to the
+  // printer (in batch mode: whether each job will find it).  With it the
+  // laser printer prints characters 128-255, and the crunch leaves the
+  // graphics flag as it is.
+  bool laserFontFound = false;
 
   // Menu state.
   std::string windowTitle;

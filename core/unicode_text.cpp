@@ -23,6 +23,15 @@ int cellWidth(char32_t ch) {
   return width < 0 ? 0 : width;
 }
 
+bool isCombiningMark(char32_t ch) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(ch))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME: return true;
+    default: return false;
+  }
+}
+
 bool isValidUtf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
@@ -54,14 +63,57 @@ size_t textCells(std::string_view text) {
   return cells;
 }
 
-std::string composedText(std::string_view text) {
+namespace {
+
+// Whether composition could change a character or the one before it: a
+// combining mark (or any character of a combining class), a Hangul vowel
+// or final consonant, which composes with the syllable before it, or a
+// character that composition does not give back from its own decomposition
+// (one excluded from composition, or a singleton such as the Angstrom
+// sign).
+bool composable(char32_t ch) {
+  if (ch < 0x300) return false;
+  if ((ch >= 0x1161 && ch <= 0x1175) || (ch >= 0x11A8 && ch <= 0x11C2)) return true;
+  const auto code = static_cast<utf8proc_int32_t>(ch);
+  const utf8proc_property_t* property = utf8proc_get_property(code);
+  if (property->combining_class != 0 || property->comp_exclusion || isCombiningMark(ch)) return true;
+  if (property->decomp_seqindex == UINT16_MAX || property->decomp_type != 0) return false;
+  utf8proc_int32_t parts[8];
+  int boundary = 0;
+  const utf8proc_ssize_t count = utf8proc_decompose_char(code, parts, 8, UTF8PROC_DECOMPOSE, &boundary);
+  if (count < 1 || count > 8) return true;
+  const utf8proc_ssize_t composed = utf8proc_normalize_utf32(
+      parts, count, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  return composed != 1 || parts[0] != code;
+}
+
+}  // namespace
+
+void composeText(std::string& text) {
+  bool changes = false;
+  for (size_t pos = 0; pos < text.size() && !changes;) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0xCC) {
+      // ASCII, continuation bytes and characters below U+0300.
+      ++pos;
+      continue;
+    }
+    changes = composable(nextUtf8Character(text, pos));
+  }
+  if (!changes) return;
   utf8proc_uint8_t* out = nullptr;
   const utf8proc_ssize_t size = utf8proc_map(
       reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
       &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  if (size < 0) return std::string(text);
+  if (size < 0) return;
   const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(out, &std::free);
-  return std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+  text.assign(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+}
+
+std::string composedText(std::string_view text) {
+  std::string composed(text);
+  composeText(composed);
+  return composed;
 }
 
 }  // namespace tf

@@ -15,19 +15,22 @@ namespace tf {
 // The character set of the documents the crunch reads, and so of the
 // crunched file the print job, the preview and the viewer read back.
 enum class DocumentEncoding {
-  // A line that is valid UTF-8 is taken as its characters: each becomes its
-  // code page 437 byte, "?" where the code page has none.  Any other line
-  // (ASCII, or bytes that are not UTF-8) is kept byte for byte, so a code
-  // page 437 document still crunches as before.
+  // Documents and the crunched file are UTF-8.  A line that is valid UTF-8
+  // is taken as its characters, composed (NFC); a line that is not keeps
+  // each byte as its code page 437 character, written in UTF-8, so nothing
+  // is lost and the crunched file is always UTF-8.  Columns, wrap points and
+  // header gaps count cells.  An ASCII document's crunched file is the same
+  // in either encoding.
   utf8,
-  // Every byte is a code page 437 character.
+  // Every byte is a code page 437 character, in the document and in the
+  // crunched file: the bytes stay as they are read.
   cp437,
 };
 
 // The encoding that a TFENCODING value names.  "cp437" or "ibm437" (in any
 // case) is code page 437; unset, empty or any other value is UTF-8, which
-// leaves lines that are not UTF-8 as they are and so is safe for any
-// document.
+// keeps lines that are not UTF-8 as their code page 437 characters and so
+// is safe for any document.
 DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
 // The cells a character takes: 0 for combining marks and other characters of
@@ -35,6 +38,28 @@ DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 // wide and fullwidth characters, 1 for every other.  Control characters take
 // none.
 int cellWidth(char32_t ch);
+
+// Whether a character is a combining mark (nonspacing, spacing or
+// enclosing), which stands on the character before it.
+bool isCombiningMark(char32_t ch);
+
+// The character at text[pos] of a text known to be valid UTF-8 (checked,
+// or made by the program); advances pos.  Quicker than a decoder that
+// checks: a byte that does not start a sequence that fits in the text is
+// taken as a character of its own, so no text makes it read past the end.
+inline char32_t nextUtf8Character(std::string_view text, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+  const char32_t lead = byte(pos);
+  const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (length == 1 || pos + length > text.size()) {
+    ++pos;
+    return lead;
+  }
+  char32_t ch = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) ch = (ch << 6) | (byte(pos + i) & 0x3F);
+  pos += length;
+  return ch;
+}
 
 // Whether every byte of text belongs to a complete, valid UTF-8 sequence.
 bool isValidUtf8(std::string_view text);
@@ -45,7 +70,10 @@ size_t textCells(std::string_view text);
 
 // The text in composed form (NFC): a letter and its combining marks become
 // one character where Unicode has one, so é typed as e and U+0301 is the one
-// character é.  A text that is not valid UTF-8 is returned as it is.
+// character é.  A text that is not valid UTF-8 is returned as it is, and so
+// is, at once, a text with no character that composition could change.
 std::string composedText(std::string_view text);
+// The same in place: a text that composition leaves as it is is not copied.
+void composeText(std::string& text);
 
 }  // namespace tf

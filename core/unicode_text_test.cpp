@@ -1,6 +1,11 @@
 #include "core/unicode_text.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <cstdlib>
+
+#include "platform/cp437.h"
 
 namespace tf {
 namespace {
@@ -43,6 +48,41 @@ TEST(UnicodeText, ValidityAndComposition) {
   EXPECT_EQ(composedText("\xcc\x81"), "\xcc\x81");  // a mark with nothing to stand on stays
   EXPECT_EQ(composedText("ﬁ"), "ﬁ");                // composition keeps ligatures
   EXPECT_EQ(composedText("gr\x81\xe1"), "gr\x81\xe1");
+}
+
+// The quick look that spares most texts the library's composition must
+// never pass over one that composition changes: every character, alone and
+// decomposed, composes as the library composes it.
+TEST(UnicodeText, CompositionIsNeverSkippedWhereItChangesTheText) {
+  auto libraryComposed = [](const std::string& text) {
+    utf8proc_uint8_t* out = nullptr;
+    const utf8proc_ssize_t size = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+        &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    std::string composed =
+        size < 0 ? text : std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+    std::free(out);
+    return composed;
+  };
+  int mismatches = 0;
+  for (char32_t ch = 0x300; ch <= 0x10FFFF && mismatches < 5; ++ch) {
+    if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+    std::string alone;
+    platform::appendUtf8(alone, ch);
+    utf8proc_int32_t parts[8];
+    int boundary = 0;
+    const utf8proc_ssize_t count =
+        utf8proc_decompose_char(static_cast<utf8proc_int32_t>(ch), parts, 8, UTF8PROC_DECOMPOSE, &boundary);
+    std::string decomposed;
+    for (utf8proc_ssize_t i = 0; i < count && i < 8; ++i)
+      platform::appendUtf8(decomposed, static_cast<char32_t>(parts[i]));
+    for (const std::string& text : {alone, "a" + alone, decomposed}) {
+      if (composedText(text) != libraryComposed(text)) {
+        ++mismatches;
+        ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(ch);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "core/line_reader.h"
 #include "core/number_form.h"
+#include "core/unicode_text.h"
 #include "crunch/crunch_report.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
-#include "crunch/engine/document_encoding.h"
 #include "crunch/layout_settings.h"
 #include "platform/output_files.h"
 #include "ui/dialogs.h"
@@ -70,13 +70,16 @@ class ScreenObserver : public CrunchObserver {
   bool progressPending_ = false;
 };
 
-// Runs the crunch on the layout of the settings and writes back what they
-// keep of it, also when a file error stops it part way.
+// Runs the crunch on the layout of the settings, for a document in the
+// given character set, and writes back what they keep of it, also when a
+// file error stops it part way.
 void crunchWithSettings(Settings& settings, LineReader& input, CrunchWriter& output, CrunchObserver& observer,
-                        LineConverter* converter) {
+                        DocumentEncoding encoding) {
+  CrunchLayout layout = crunchLayoutFrom(settings);
+  layout.encoding = encoding;
   CrunchResult result;
   try {
-    runCrunch(crunchLayoutFrom(settings), result, input, output, observer, converter);
+    runCrunch(layout, result, input, output, observer);
   } catch (...) {
     rememberCrunch(settings, result);
     throw;
@@ -103,8 +106,7 @@ bool crunchDocument(App& app, const BlockStep& steps) {
     platform::RemovedOnSignal removedOnSignal(s.run.tempFilePath);
     ScreenObserver observer(app, steps);
     try {
-      crunchWithSettings(s, input, output, observer,
-                         documentLineConverter(app.system.environment("TFENCODING")));
+      crunchWithSettings(s, input, output, observer, documentEncoding(app.system.environment("TFENCODING")));
       output.close();
     } catch (const FileError&) {
       observer.paint();

@@ -12,10 +12,12 @@ TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
     const char* tfencoding;  // nullptr: unset
     std::string firstLine;
   } cases[] = {
-      {nullptr,
-       "gr\x81\xe1"
-       "e \xc4\xc4 ?"},
-      {"cp437", "grüße ── 漢"},
+      // UTF-8: the line composed (u and its diaeresis become ü).
+      {nullptr, "grüße ── 漢"},
+      // Code page 437: the bytes as read.
+      {"cp437",
+       "gru\xcc\x88\xc3\x9f"
+       "e ── 漢"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tfencoding ? c.tfencoding : "(unset)");
@@ -30,7 +32,7 @@ TEST(CrunchEncoding, TfencodingIsReadWhenTheCrunchStarts) {
     s.saved.leftMarginFlag = "OFF]";
     s.run.autoMode = 1;
     s.run.tempFilePath = dir.str() + "/TERSEFIL.TMP";
-    s.run.inputFileName = dir.write("memo.txt", "grüße ── 漢\n");
+    s.run.inputFileName = dir.write("memo.txt", "gru\xcc\x88ße ── 漢\n");
     if (c.tfencoding) t.system.env["TFENCODING"] = c.tfencoding;
     ASSERT_TRUE(crunchDocument(t.app, {}));
     const std::string crunched = dir.read("TERSEFIL.TMP");

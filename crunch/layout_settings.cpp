@@ -13,6 +13,7 @@ CrunchLayout printerLayout(const Settings& settings) {
   layout.twoColumns = settings.saved.columnsFlag == kTwoColumns;
   layout.leftMargin = settings.saved.leftMarginFlag == kFlagOn;
   layout.laser = settings.run.printerType.laser();
+  layout.laserFont = layout.laser && settings.run.laserFontFound;
   layout.narrow = settings.run.printerType.narrow();
   return layout;
 }

@@ -32,7 +32,9 @@ int16_t crunchLinesPerPage(const Settings& settings);
 // forever.  When the settings file failed to load, the wrap point comes from
 // the layout table again (a saved wrap point still wins), as if the layout
 // defaults had just been computed.  Graphics are on unless graphicsFlag is
-// "OFF]".
+// "OFF]"; the laser printer turns them off at the first printable character
+// only when its soft font was not found (laserFontFound).  The encoding is
+// left as the layout's default: the caller sets the one TFENCODING names.
 CrunchLayout crunchLayoutFrom(const Settings& settings);
 
 // Writes back what the settings keep of a crunch, finished or stopped by a

@@ -238,6 +238,22 @@ TEST(CrunchLayoutFrom, TakesEveryValueFromTheSettings) {
   }
 }
 
+TEST(CrunchLayoutFrom, TheLaserKeepsGraphicsOnlyWithItsFontFound) {
+  struct Case {
+    int printer;
+    bool fontFound;
+    bool graphicsOffAtFirstText;
+  } cases[] = {{4, false, true}, {4, true, false}, {1, true, false}, {1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.printer << ", font found " << c.fontFound);
+    Settings settings;
+    selectPrinter(settings, c.printer);
+    settings.run.laserFontFound = c.fontFound;
+    computeLayoutDefaults(settings);
+    EXPECT_EQ(crunchLayoutFrom(settings).graphicsOffAtFirstText(), c.graphicsOffAtFirstText);
+  }
+}
+
 TEST(CrunchLayoutFrom, WrapPointAndLinesStayInRange) {
   Settings settings;
   selectPrinter(settings, 1);

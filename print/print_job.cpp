@@ -283,7 +283,7 @@ bool makeJobText(PrintJob& job, JobText& out) {
   App& app = job.app;
   RunState& run = app.settings.run;
   if (documentEncoding(app.system.environment("TFENCODING")) == DocumentEncoding::cp437) return true;
-  if (run.printerType.laser() && !laserFontFile(app.settings).empty()) {
+  if (run.printerType.laser() && laserFontAvailable(app.settings)) {
     run.printStandIns.fromFonts = true;
     std::vector<char32_t> characters;
     bool aborted = false;

@@ -26,34 +26,26 @@ std::optional<std::string> readWhole(const std::string& path) {
   return bytes;
 }
 
-bool readable(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  // A directory opens, but cannot be read.
-  char byte;
-  const bool read = std::fread(&byte, 1, 1, f) == 1;
-  std::fclose(f);
-  return read;
-}
-
-}  // namespace
-
-std::string laserFontFile(const Settings& s) {
-  const std::string own = s.saved.dataPath + "TINY3.SFP";
-  if (readable(own)) return own;
-  const std::string shipped = shippedDataFile(runningProgram(), "TINY3.SFP");
-  return !shipped.empty() && readable(shipped) ? shipped : "";
-}
-
-void downloadLaserFont(App& app) {
-  // The font goes to the printer as bytes the program reads itself; no
-  // command line is built from the path, so any name is safe.  A data
-  // directory without the font takes the one installed with the program.
-  std::optional<std::string> font = readWhole(app.settings.saved.dataPath + "TINY3.SFP");
+// The laser font's bytes: the data directory's, else the one installed
+// with the program.
+std::optional<std::string> readLaserFont(const Settings& settings) {
+  std::optional<std::string> font = readWhole(settings.saved.dataPath + "TINY3.SFP");
   if (!font) {
     const std::string shipped = shippedDataFile(runningProgram(), "TINY3.SFP");
     if (!shipped.empty()) font = readWhole(shipped);
   }
+  return font;
+}
+
+}  // namespace
+
+bool laserFontAvailable(const Settings& settings) { return readLaserFont(settings).has_value(); }
+
+void downloadLaserFont(App& app) {
+  // The font goes to the printer as bytes the program reads itself; no
+  // command line is built from the path, so any name is safe.
+  const std::optional<std::string> font = readLaserFont(app.settings);
+  app.settings.run.laserFontFound = font.has_value();
   if (!font) {
     showMessage(app, {"FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!"}, Beep::yes);
     return;

@@ -26,10 +26,12 @@ TEST(LaserFont, BytesGoToThePrinterUnchangedWithoutAShellCommand) {
   font += std::string(100000, '\x1a') + "\r\n\n\r";
   testing::writeFile(t.settings.saved.dataPath + "TINY3.SFP", font);
   t.printer.setPrinterWidth(200);
+  EXPECT_TRUE(laserFontAvailable(t.settings));
   downloadLaserFont(t.app);
   EXPECT_EQ(t.printed.data, font);
   EXPECT_TRUE(t.system.commands.empty());
   EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.settings.run.laserFontFound);
 }
 
 TEST(LaserFont, MissingFontSaysSoAndSendsNothing) {
@@ -38,11 +40,14 @@ TEST(LaserFont, MissingFontSaysSoAndSendsNothing) {
   t.startLikeProgram();
   t.settings.saved.dataPath = dir.str() + "/";
   t.terminal.pressEnter();
+  t.settings.run.laserFontFound = true;  // found before, gone since
+  EXPECT_FALSE(laserFontAvailable(t.settings));
   downloadLaserFont(t.app);
   EXPECT_EQ(t.text(16, 12, 61), "FONT FILE, TINY3.SFP, NOT FOUND! CHECK YOUR SETUP!");
   EXPECT_EQ(t.terminal.beepCount(), 1);
   EXPECT_TRUE(t.printed.data.empty());
   EXPECT_TRUE(t.terminal.scriptEmpty());
+  EXPECT_FALSE(t.settings.run.laserFontFound);
 }
 
 TEST(LaserFont, PrinterFailureShowsThePrinterMessage) {

@@ -143,7 +143,10 @@ int Batch::run() {
   }
 
   // The laser printer's soft font opens every document's job, as the
-  // program sends it when the laser printer is loaded.
+  // program sends it when the laser printer is loaded.  The job starts once
+  // its crunch is under way, so whether it will find the font, which keeps
+  // the crunch from turning graphics off, is settled here.
+  if (s.run.printerType.laser()) s.run.laserFontFound = laserFontAvailable(s);
   const JobStart sendFont = [](App& a) {
     if (a.settings.run.printerType.laser()) downloadLaserFont(a);
   };

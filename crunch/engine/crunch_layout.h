@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <string>
 
+#include "core/unicode_text.h"
+
 namespace tf {
 
 // Ranges the crunch can work with: no column line holds more than
-// kMaxWrapPoint characters and no column more than kMaxLinesPerPage - 1.
+// kMaxWrapPoint cells (but a character wider than a wrap point of 1) and no
+// column more than kMaxLinesPerPage - 1 lines.
 inline constexpr int kMinWrapPoint = 1;
 inline constexpr int kMaxWrapPoint = 255;
 inline constexpr int kMinLinesPerPage = 2;
@@ -17,16 +20,29 @@ inline constexpr int kMaxLinesPerPage = 100;
 
 struct CrunchLayout {
   // The default is the layout of printer type 1 with every value automatic.
-  int wrapPoint = 64;     // the most characters a column line holds
+  int wrapPoint = 64;     // the most cells a column line takes
   int linesPerPage = 49;  // of a mini-page: the header and linesPerPage - 1 text lines
   bool twoColumns = true;
   bool leftMargin = false;
-  bool graphics = true;  // off: characters of 128 and above become "*"
-  // The laser printer: a wider margin and separator, and graphics go off at
-  // the first printable character of a left column.
+  bool graphics = true;  // off: characters beyond ASCII become "*"
+  // The laser printer: a wider margin and separator, and, unless it has its
+  // soft font, graphics go off at the first printable character of a left
+  // column.
   bool laser = false;
+  // The laser printer's soft font was found: it prints characters 128-255
+  // (and the print job sends it every other character it needs), so
+  // graphics stay as they are set.
+  bool laserFont = false;
   bool narrow = false;       // printer types 2 and 3: a shorter separator
   std::string documentName;  // as given, for the headers
+  // The character set of the document and the crunched file.  The default
+  // takes every byte as a character, as read; the program's crunch takes
+  // the one TFENCODING names, UTF-8 unless it says code page 437.
+  DocumentEncoding encoding = DocumentEncoding::cp437;
+
+  // Whether graphics go off at the first printable character of a left
+  // column: on the laser printer without its soft font.
+  bool graphicsOffAtFirstText() const { return laser && !laserFont; }
 
   // Columns before the text with the left margin on.
   int textMargin() const { return laser ? 16 : 10; }

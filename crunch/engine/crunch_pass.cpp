@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "crunch/engine/crunch_writer.h"
+#include "crunch/engine/document_encoding.h"
 #include "crunch/engine/page_assembly.h"
+#include "crunch/engine/visual_order.h"
+#include "platform/cp437.h"
 
 namespace tf {
 namespace {
@@ -17,20 +20,28 @@ bool hasPrintable(std::string_view text) {
 
 }  // namespace
 
+bool ColumnSlot::oneWideCharacter() const {
+  size_t pos = 0;
+  const std::string_view text = view();
+  int characters = 0;
+  while (pos < text.size()) {
+    if (columnCells(nextUtf8Character(text, pos)) > 0) ++characters;
+  }
+  return characters == 1;
+}
+
 CrunchPass::CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input,
-                       CrunchObserver& observer, LineConverter* converter)
+                       CrunchObserver& observer)
     : result_(result),
       input_(input),
       observer_(observer),
-      converter_(converter),
-      highOnlyConverter_(converter != nullptr && converter->changesOnlyHighBytes()),
       wrapPoint_(layout.boundedWrapPoint()),
       linesPerPage_(layout.boundedLinesPerPage()),
       twoColumns_(layout.twoColumns),
-      laser_(layout.laser),
+      laser_(layout.graphicsOffAtFirstText()),
+      utf8_(layout.encoding == DocumentEncoding::utf8),
       replaceHigh_(!layout.graphics),
       pieceBlocks_(copyBlocksFor(static_cast<size_t>(wrapPoint_))),
-      fastLines_(converter == nullptr || highOnlyConverter_),
       line_(kShortLine + kLineSlack, '\0') {
   result_.linesPerPage = linesPerPage_;
 }
@@ -40,6 +51,7 @@ void CrunchPass::startBlock() {
     columns_.leftColumn[k].clear();
     columns_.rightColumn[k].clear();
   }
+  columns_.cellsDiffer = false;
 }
 
 void CrunchPass::fillColumns() {
@@ -60,13 +72,6 @@ void CrunchPass::applyLaserRule(std::string_view text) {
     replaceHigh_ = true;
     result_.graphicsTurnedOff = true;
   }
-}
-
-std::string_view CrunchPass::converted(std::string_view text) {
-  if (converter_ == nullptr || !converter_->changes(text)) return text;
-  converted_.assign(text.data(), text.size());
-  converter_->convert(converted_);
-  return converted_;
 }
 
 size_t CrunchPass::cleanInto(std::string_view text, ColumnSlot& slot, bool inPlace, HighBytes high) {
@@ -93,18 +98,17 @@ void CrunchPass::graphicsOffAfterPrintable(bool leftColumn, size_t size) {
   }
 }
 
-// A converter that changes only lines with bytes of 128 or more is not
-// asked about every line: cleaning stops at such a byte, and only then is
-// the line converted and cleaned again.  Cleaning also stops there while
-// the laser rule may still turn graphics off, which must happen before
-// those bytes are cleaned.
+// In a UTF-8 document only lines with bytes of 128 or more are taken
+// character by character: cleaning stops at such a byte, and only then is
+// the line taken again, the slow way.  Cleaning also stops there while the
+// laser rule may still turn graphics off, which must happen before those
+// bytes are cleaned.
 HighBytes CrunchPass::highBytes() const {
-  const bool stopAtHigh = highOnlyConverter_ || (laser_ && !replaceHigh_);
+  const bool stopAtHigh = utf8_ || (laser_ && !replaceHigh_);
   return stopAtHigh ? HighBytes::stop : replaceHigh_ ? HighBytes::star : HighBytes::keep;
 }
 
 [[gnu::always_inline]] inline bool CrunchPass::readInto(ColumnSlot& slot, bool leftColumn) {
-  if (!fastLines_) return readIntoTheLongWay(slot, leftColumn, nullptr, nullptr);
   // Most lines have nothing to clean and are found in one pass over the
   // reader's buffer, then cut straight from it: the buffer stays as it is
   // until the next line is read, and has the slack of line_ after the line.
@@ -128,16 +132,15 @@ bool CrunchPass::readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const cha
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
   const HighBytes high = highBytes();
   const bool stopAtHigh = high == HighBytes::stop;
-  if (fastLines_) {
+  if (lf != nullptr || dirty != nullptr) {
     // A line to clean is cleaned into line_ on the same pass that finds its
-    // end; the rest (long lines, a line the buffer ends in, one to convert)
-    // go the long way below.
+    // end; the rest (long lines, a line the buffer ends in, one to take
+    // character by character) go the long way below.
     const std::string_view buffered = input_.buffered();
     const char* text = buffered.data();
     const char* end = text + std::min(buffered.size(), kShortLine);
     const char* next = nullptr;
-    const size_t size =
-        lf == nullptr && dirty == nullptr ? kLongWay : cleanLineFrom(line_.data(), text, end, high, next);
+    const size_t size = cleanLineFrom(line_.data(), text, end, high, next);
     if (size != kLongWay) {
       input_.skipTo(next);
       graphicsOffAfterPrintable(leftColumn, size);
@@ -148,12 +151,11 @@ bool CrunchPass::readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const cha
       return false;
     }
   }
-  std::string_view text = input_.nextLine();
-  if (!highOnlyConverter_) text = converted(text);
-  const bool inPlace = converter_ == nullptr && !stopAtHigh && input_.lastLineSpilled();
+  const std::string_view text = input_.nextLine();
+  const bool inPlace = !stopAtHigh && input_.lastLineSpilled();
   size_t size = cleanInto(text, slot, inPlace, high);
   if (size == kStopped) {
-    if (highOnlyConverter_) text = converted(text);
+    if (utf8_) return readCharacters(text, slot, leftColumn);
     if (leftColumn) applyLaserRule(text);
     size = cleanInto(text, slot, false, replaceHigh_ ? HighBytes::star : HighBytes::keep);
   } else {
@@ -170,6 +172,49 @@ bool CrunchPass::readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const cha
   if (lineSize_ > wrapPoint) return true;
   slot.assignBlocks(line_.data(), lineSize_, pieceBlocks_);
   return false;
+}
+
+bool CrunchPass::readCharacters(std::string_view text, ColumnSlot& slot, bool leftColumn) {
+  // The first line read is the only one that can begin the document.
+  cleanUtf8Line(text, result_.stats.linesRead == 1, wide_);
+  if (leftColumn && laser_ && !replaceHigh_ && !wide_.empty()) {
+    replaceHigh_ = true;
+    result_.graphicsTurnedOff = true;
+  }
+  if (replaceHigh_) starBeyondAscii(wide_);
+  if (platform::isAscii(wide_)) {
+    // Nothing beyond ASCII is left (graphics are off, or there were only
+    // control characters): the line is cut as any other.
+    const size_t size = wide_.size();
+    if (line_.size() < size + kLineSlack) line_.resize(size + kLineSlack);
+    std::memcpy(line_.data(), wide_.data(), size);
+    cutText_ = line_.data();
+    lineSize_ = size;
+    if (size > static_cast<size_t>(wrapPoint_)) return true;
+    slot.assignBlocks(line_.data(), size, pieceBlocks_);
+    return false;
+  }
+  cutText_ = wide_.data();
+  lineSize_ = wide_.size();
+  const Piece whole = cutPiece(wide_, static_cast<size_t>(wrapPoint_), ColumnSlot::kPieceBytes);
+  if (whole.last) {
+    assignWide(slot, wide_, whole.cells);
+    return false;
+  }
+  wideLine_ = true;
+  return true;
+}
+
+void CrunchPass::assignWide(ColumnSlot& slot, std::string_view piece, size_t cells) {
+  columns_.cellsDiffer = true;
+  if (hasRightToLeft(piece)) {
+    const std::string visual = visualOrder(piece);
+    if (visual.size() <= ColumnSlot::kCapacity) {
+      slot.assignText(visual.data(), visual.size(), columnCells(visual));
+      return;
+    }
+  }
+  slot.assignText(piece.data(), piece.size(), cells);
 }
 
 bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
@@ -208,7 +253,7 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
         }
         blankRun_ = 1;
       }
-      if (slot.size() > 1) blankRun_ = 0;
+      if (slot.holdsMoreThanOneCharacter()) blankRun_ = 0;
     }
     ++s;
   }
@@ -217,7 +262,24 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
   return true;
 }
 
+void CrunchPass::nextWidePiece(ColumnSlot& slot) {
+  const std::string_view rest(cutText_ + restPos_, lineSize_ - restPos_);
+  const Piece piece = cutPiece(rest, static_cast<size_t>(wrapPoint_), ColumnSlot::kPieceBytes);
+  assignWide(slot, rest.substr(0, piece.bytes), piece.cells);
+  if (piece.last) {
+    cutting_ = false;
+    wideLine_ = false;
+    restPos_ = 0;
+    return;
+  }
+  // Counted as the pieces of any line are.
+  result_.stats.wrapCount += firstCut_ ? 1 : 2;
+  firstCut_ = false;
+  restPos_ += piece.bytes;
+}
+
 [[gnu::always_inline]] inline void CrunchPass::nextPiece(ColumnSlot& slot) {
+  if (wideLine_) return nextWidePiece(slot);
   const char* rest = cutText_ + restPos_;
   const size_t restSize = lineSize_ - restPos_;
   const size_t wrapPoint = static_cast<size_t>(wrapPoint_);
@@ -242,9 +304,9 @@ bool CrunchPass::fillColumn(ColumnBuffer& column, bool leftColumn) {
 }
 
 void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
-               CrunchObserver& observer, LineConverter* converter) {
+               CrunchObserver& observer) {
   result = CrunchResult{};
-  CrunchPass pass(layout, result, input, observer, converter);
+  CrunchPass pass(layout, result, input, observer);
   BlockWriter blocks(layout);
   do {
     pass.startBlock();

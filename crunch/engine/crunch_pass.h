@@ -20,41 +20,75 @@ namespace tf {
 
 class CrunchWriter;
 
-// One line of a column, held in place: no slot holds more than the wrap
-// point (at most 255) characters, so filling a column never allocates.
+// One line of a column, held in place, so filling a column never
+// allocates.  A piece takes at most the wrap point (at most 255) in cells
+// (a character wider than a wrap point of 1 takes its two), which in bytes
+// is one a cell for ASCII and code page 437 text, and up to several times
+// that in UTF-8 (four bytes a character, and combining marks of no cells
+// at all): a piece of a UTF-8 line is cut when it would overflow
+// kPieceBytes, and its visual form (Arabic letters of two bytes become
+// presentation forms of three) never takes more than kCapacity.  Beside
+// the bytes the slot keeps the cells they take, equal for text of one byte
+// a cell.
 class ColumnSlot {
  public:
-  static constexpr size_t kCapacity = kMaxWrapPoint;
+  static constexpr size_t kPieceBytes = 1024;
+  static constexpr size_t kCapacity = kPieceBytes * 3 / 2;
+  static_assert(kPieceBytes >= 4 * kMaxWrapPoint);
 
   size_t size() const { return size_; }
+  size_t cells() const { return cells_; }
   bool empty() const { return size_ == 0; }
+  // Every byte a character of one cell: ASCII, or code page 437.
+  bool oneByteACell() const { return size_ == cells_; }
   const char* data() const { return text_; }
   std::string_view view() const { return {text_, size_}; }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
 
-  void clear() { size_ = 0; }
-  // size is at most kCapacity.
+  // Whether the slot holds more than one character that takes cells (the
+  // marks on a character, and other characters of no width, are not
+  // counted): a line of one character neither counts as empty nor ends a
+  // run of empty lines.
+  bool holdsMoreThanOneCharacter() const {
+    // No character takes more than two cells, and two cells of one byte
+    // each are two characters.
+    return cells_ > 2 || (cells_ == 2 && (size_ == 2 || !oneWideCharacter()));
+  }
+
+  void clear() { size_ = cells_ = 0; }
+  // Text of one byte a cell; size is at most kCapacity.
   void assign(const char* text, size_t size) {
     std::memcpy(text_, text, size);
-    size_ = static_cast<uint16_t>(size);
+    size_ = cells_ = static_cast<uint16_t>(size);
   }
-  // The same from a text with kCopySlack readable bytes after its end.
+  // Text of the given cells; size is at most kCapacity.
+  void assignText(const char* text, size_t size, size_t cells) {
+    std::memcpy(text_, text, size);
+    size_ = static_cast<uint16_t>(size);
+    cells_ = static_cast<uint16_t>(cells);
+  }
+  // The same as assign from a text with kCopySlack readable bytes after its
+  // end.
   void assignFromPadded(const char* text, size_t size) {
     copyWithSlack(text_, text, size);
-    size_ = static_cast<uint16_t>(size);
+    size_ = cells_ = static_cast<uint16_t>(size);
   }
   // The same copying the given blocks of 16 bytes, which cover size; text
   // has them all readable.
   [[gnu::always_inline]] void assignBlocks(const char* text, size_t size, size_t blocks) {
     copyBlocks(text_, text, blocks);
-    size_ = static_cast<uint16_t>(size);
+    size_ = cells_ = static_cast<uint16_t>(size);
   }
   char* buffer() { return text_; }
-  void setSize(size_t size) { size_ = static_cast<uint16_t>(size); }
+  // The size of text of one byte a cell written into buffer().
+  void setSize(size_t size) { size_ = cells_ = static_cast<uint16_t>(size); }
 
  private:
+  bool oneWideCharacter() const;
+
   uint16_t size_ = 0;
+  uint16_t cells_ = 0;
   // The slack for copyWithSlack, and room for copyBlocksFor(kCapacity) blocks.
   char text_[kCapacity + kCopySlack]{};
   static_assert(16 * copyBlocksFor(kCapacity) <= kCapacity + kCopySlack);
@@ -68,6 +102,9 @@ using ColumnBuffer = std::array<ColumnSlot, kColumnSlots>;
 struct ColumnBuffers {
   ColumnBuffer leftColumn;
   ColumnBuffer rightColumn;
+  // Some slot of the block holds text that is not one byte a cell, so its
+  // lines are joined counting cells.
+  bool cellsDiffer = false;
 };
 
 // What the screen around the crunch hears.  Every hook runs in the order the
@@ -82,19 +119,6 @@ struct CrunchObserver {
   virtual void readAttempt(int64_t /*linesRead*/) {}
   // At the start of every block's writing (BlockWriter::write).
   virtual void beforeBlockWritten() {}
-};
-
-// A conversion of every line read, before it is cleaned (for example from
-// UTF-8 to code page 437).  None is applied by default.
-struct LineConverter {
-  virtual ~LineConverter() = default;
-  // Whether the line would change at all; lines that would not are used as
-  // read, without a copy.
-  virtual bool changes(std::string_view line) const = 0;
-  virtual void convert(std::string& line) = 0;
-  // True when only lines holding a byte of 128 or more can change: the
-  // crunch then asks about those lines only, which it finds while cleaning.
-  virtual bool changesOnlyHighBytes() const { return false; }
 };
 
 // What one crunch did, filled while it runs, so that after a file error it
@@ -112,8 +136,7 @@ struct CrunchResult {
 // counters go to result as they grow.
 class CrunchPass {
  public:
-  CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchObserver& observer,
-             LineConverter* converter = nullptr);
+  CrunchPass(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchObserver& observer);
 
   // Empties slots 1 to linesPerPage - 1 of both columns for the next block.
   void startBlock();
@@ -137,15 +160,21 @@ class CrunchPass {
   // The next piece of the line being cut, into slot.  The last piece clears
   // cutting_.
   void nextPiece(ColumnSlot& slot);
-  // Reads, converts and cleans the next line into slot; true when it is
-  // longer than the wrap point and waits to be cut (see cutText_).
+  // The same for a line of characters beyond ASCII (wideLine_), cut by
+  // cells; the last piece clears wideLine_ too.
+  void nextWidePiece(ColumnSlot& slot);
+  // A piece of such a line into slot, in visual order.
+  void assignWide(ColumnSlot& slot, std::string_view piece, size_t cells);
+  // Reads and cleans the next line into slot; true when it is longer than
+  // the wrap point and waits to be cut (see cutText_).
   bool readInto(ColumnSlot& slot, bool leftColumn);
   // The same for a line that is not both clean and whole in the buffer,
   // after readInto found its LF, or the first byte to clean (or neither).
   bool readIntoTheLongWay(ColumnSlot& slot, bool leftColumn, const char* lf, const char* dirty);
+  // The same for a line of a UTF-8 document that holds a byte of 128 or
+  // more, taken character by character.
+  bool readCharacters(std::string_view text, ColumnSlot& slot, bool leftColumn);
   HighBytes highBytes() const;
-  // The line after the converter (in converted_), or as it is.
-  std::string_view converted(std::string_view text);
   // Cleans text into slot when it is not longer than the wrap point, else
   // into line_; in place from the reader's spilled copy when inPlace.  The
   // bytes that stay, or kStopped.
@@ -156,7 +185,7 @@ class CrunchPass {
 
   // line_ keeps this many bytes after the longest line it held, for the
   // block copies of its pieces and the search for a space.
-  static constexpr size_t kLineSlack = 16 * copyBlocksFor(ColumnSlot::kCapacity) + 16;
+  static constexpr size_t kLineSlack = 16 * copyBlocksFor(kMaxWrapPoint) + 16;
   // Lines up to this many bytes are found and cleaned in one pass; line_
   // never holds less.
   static constexpr size_t kShortLine = 4096;
@@ -164,17 +193,15 @@ class CrunchPass {
   CrunchResult& result_;
   LineReader& input_;
   CrunchObserver& observer_;
-  LineConverter* converter_;
-  const bool highOnlyConverter_;
   ColumnBuffers columns_;
 
   const int wrapPoint_;
   const int linesPerPage_;
   const bool twoColumns_;
   const bool laser_;          // graphics go off at the first printable character
+  const bool utf8_;           // lines with bytes of 128 or more are taken as characters
   bool replaceHigh_;          // graphics are off
   const size_t pieceBlocks_;  // the blocks that copy any piece of a line
-  const bool fastLines_;      // no converter must see every line first
   int blankRun_ = 0;
 
   // The cleaned line longer than the wrap point being cut into pieces (its
@@ -183,14 +210,16 @@ class CrunchPass {
   // it needed no cleaning: no line is read while pieces are left.  Pieces
   // that do not fit in the column are carried by leaving the rest there, so
   // a line of any length is cut in one pass without copies of its rest.
+  // A line of characters beyond ASCII is cut from wide_, by cells.
   std::string line_;
   const char* cutText_ = nullptr;
   size_t lineSize_ = 0;
-  std::string converted_;  // a line after the converter, when there is one
   size_t restPos_ = 0;
   bool cutting_ = false;
   bool firstCut_ = false;
-  bool carried_ = false;  // the rest began in an earlier column
+  bool carried_ = false;   // the rest began in an earlier column
+  bool wideLine_ = false;  // the line being cut is in wide_
+  std::string wide_;
 };
 
 // The whole crunch after both files are open: result starts afresh, then
@@ -199,6 +228,6 @@ class CrunchPass {
 // end.  File errors throw FileError, with result holding what was done until
 // then.
 void runCrunch(const CrunchLayout& layout, CrunchResult& result, LineReader& input, CrunchWriter& output,
-               CrunchObserver& observer, LineConverter* converter = nullptr);
+               CrunchObserver& observer);
 
 }  // namespace tf

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crunch/engine/document_encoding.h"
+#include "core/unicode_text.h"
 #include "platform/cp437.h"
 
 namespace tf {
@@ -49,11 +49,11 @@ struct Filled {
 
 // The block loop without page assembly: the columns of every block, and
 // what the crunch did.
-Filled fill(const CrunchLayout& layout, std::string_view document, LineConverter* converter = nullptr) {
+Filled fill(const CrunchLayout& layout, std::string_view document) {
   Filled result;
   LineReader input = LineReader::fromMemory(document);
   CrunchResult crunched;
-  CrunchPass pass(layout, crunched, input, result.observer, converter);
+  CrunchPass pass(layout, crunched, input, result.observer);
   do {
     pass.startBlock();
     pass.fillColumns();
@@ -77,13 +77,43 @@ Filled fill(const CrunchLayout& layout, std::string_view document, LineConverter
 
 // ---------------------------------------------------------------- cleaning
 
+// A line of a UTF-8 document as the crunch cleans it, by the rule written
+// out: a valid line loses its control characters (C0 and C1) and, graphics
+// off, has each character beyond ASCII as "*"; a line that is not UTF-8 is
+// cleaned byte by byte, its bytes of 128 and above as their code page 437
+// characters (or "*").  No line here has marks to compose.
+std::string cleanedUtf8(const std::string& line, bool graphicsOff) {
+  std::string out;
+  if (isValidUtf8(line)) {
+    for (size_t pos = 0; pos < line.size();) {
+      const size_t start = pos;
+      const char32_t ch = *platform::decodeUtf8(line, pos);
+      if (ch < 32 || (ch >= 0x80 && ch < 0xA0)) continue;
+      if (graphicsOff && ch >= 0x80)
+        out += '*';
+      else
+        out.append(line, start, pos - start);
+    }
+    return out;
+  }
+  std::string bytes = line;
+  cleanLine(bytes, graphicsOff);
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) < 0x80)
+      out += byte;
+    else
+      platform::appendUtf8(out, platform::cp437ToUnicode(static_cast<uint8_t>(byte)));
+  }
+  return out;
+}
+
 // Lines read from a document are cleaned into their slot, or into the line
-// being cut; every way must agree with the rule byte by byte, also where a
-// converter is asked only about lines with bytes of 128 or more.  One line a
-// crunch: its pieces, read in order, give the cleaned line back.
+// being cut; every way must agree with the rule byte by byte, also where
+// only lines with bytes of 128 or more are taken as the characters of a
+// UTF-8 document.  One line a crunch: its pieces, read in order, give the
+// cleaned line back.
 TEST(Cleaning, CrunchedLinesAgreeWithTheByteRule) {
   std::mt19937 random(23);
-  Utf8LineConverter utf8;
   for (int round = 0; round < 3000; ++round) {
     const bool graphicsOff = round % 2 == 1;
     const bool converting = round % 4 >= 2;
@@ -100,12 +130,15 @@ TEST(Cleaning, CrunchedLinesAgreeWithTheByteRule) {
     }
     if (random() % 5 == 0) line += "\xc3\xa9";  // a valid UTF-8 line now and then
     std::string expected = line;
-    if (converting) platform::utf8LineToCp437(expected);
-    cleanLine(expected, graphicsOff);
+    if (converting)
+      expected = cleanedUtf8(line, graphicsOff);
+    else
+      cleanLine(expected, graphicsOff);
 
     CrunchLayout given = layout(wrapPoint, 100);
     given.graphics = !graphicsOff;
-    const Filled filled = fill(given, line + "\n", converting ? &utf8 : nullptr);
+    if (converting) given.encoding = DocumentEncoding::utf8;
+    const Filled filled = fill(given, line + "\n");
     std::string pieces;
     for (const Column& column : filled.left) {
       for (const std::string& piece : column) pieces += piece;
@@ -180,18 +213,6 @@ TEST(Cleaning, LaserTurnsGraphicsOffAtTheFirstPrintableCharacterOfTheLeftColumn)
   EXPECT_EQ(later.right[0], (Column{"\xe9"}));
   EXPECT_EQ(later.left[1], (Column{"x*"}));
   EXPECT_TRUE(later.crunch.graphicsTurnedOff);
-}
-
-TEST(Cleaning, ConverterRunsBeforeCleaning) {
-  struct TabsToT : LineConverter {
-    bool changes(std::string_view line) const override { return line.find('\t') != std::string_view::npos; }
-    void convert(std::string& line) override {
-      for (char& ch : line) {
-        if (ch == '\t') ch = 'T';
-      }
-    }
-  } converter;
-  EXPECT_EQ(fill(layout(20, 5), "a\tb\n", &converter).left[0][0], "aTb");
 }
 
 // -------------------------------------------------------------------- wrap

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode_text.h"
 #include "crunch/engine/crunch_pass.h"
 #include "crunch/engine/crunch_writer.h"
-#include "crunch/engine/document_encoding.h"
 #include "crunch/engine/testing/test_printers.h"
 
 namespace tf {
@@ -122,7 +122,9 @@ std::string crunch(const CrunchLayout& layout, const std::optional<std::string>&
   CrunchWriter output(&bytes);
   CrunchObserver quiet;
   CrunchResult result;
-  runCrunch(layout, result, input, output, quiet, documentLineConverter(tfencoding));
+  CrunchLayout crunched = layout;
+  crunched.encoding = documentEncoding(tfencoding);
+  runCrunch(crunched, result, input, output, quiet);
   output.close();
   return bytes;
 }

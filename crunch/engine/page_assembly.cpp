@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/number_form.h"
+#include "crunch/engine/document_encoding.h"
+#include "crunch/engine/visual_order.h"
 #include "platform/cp437.h"
 
 namespace tf {
@@ -39,28 +41,81 @@ struct Spaces {
 };
 constexpr Spaces kSpaces;
 
-// The document's name as the printer's character set spells it (a UTF-8
-// name becomes its code page 437 characters), in upper case, without
-// control bytes.
+// The document's name in the headers, in upper case (the letters a-z),
+// without control characters: each becomes "?".  In a UTF-8 crunch the
+// name is UTF-8 (a name that is not keeps its bytes as their code page 437
+// characters), composed, and in visual order; the gap after it counts its
+// cells.  In a code page 437 crunch a UTF-8 name becomes its code page 437
+// characters, and the gap counts the bytes of the name as given.
+std::string utf8Name(std::string_view name) {
+  std::string text;
+  if (!isValidUtf8(name)) {
+    for (const char byte : name) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code < 32 || code == 127)
+        text += '?';
+      else if (code < 128)
+        text += byte;
+      else
+        platform::appendUtf8(text, platform::cp437ToUnicode(code));
+    }
+  } else {
+    for (size_t pos = 0; pos < name.size();) {
+      const size_t start = pos;
+      const char32_t ch = *platform::decodeUtf8(name, pos);
+      if (ch < 32 || ch == 127 || (ch >= 0x80 && ch < 0xA0))
+        text += '?';
+      else
+        text.append(name.data() + start, pos - start);
+    }
+    composeText(text);
+  }
+  text = upperCase(text);
+  return hasRightToLeft(text) ? visualOrder(text) : text;
+}
+
 std::string headerName(const CrunchLayout& layout) {
+  if (layout.encoding == DocumentEncoding::utf8) return utf8Name(layout.documentName);
   std::string name = layout.documentName;
   platform::utf8LineToCp437(name);
   return upperCase(withoutControlBytes(name));
 }
 
-// A name too long for the gap gets no gap: the right half follows.  The gap
-// counts the bytes of the name as given.
-size_t headerGap(const CrunchLayout& layout) {
-  const long gap =
-      static_cast<long>(layout.boundedWrapPoint()) - static_cast<long>(layout.documentName.size()) - 14;
+// A name too long for the gap gets no gap: the right half follows.
+size_t headerGap(const CrunchLayout& layout, const std::string& name) {
+  const size_t length =
+      layout.encoding == DocumentEncoding::utf8 ? columnCells(name) : layout.documentName.size();
+  const long gap = static_cast<long>(layout.boundedWrapPoint()) - static_cast<long>(length) - 14;
   return static_cast<size_t>(std::max(gap, 0L));
 }
 
-// Joins the column lines of a block straight into the output buffer: no
-// copy of the block is kept.  Every line's pieces are copied in the same
-// number of 16-byte blocks (textBlocks; padBlocks of spaces after the left
-// text), which may write past where the piece ends; what follows overwrites
-// it.  The sizes are read before the line is stored: a store through the
+// The lines of a block where a slot holds text that is not one byte a cell
+// (characters beyond ASCII in a UTF-8 crunch): the pads count cells, so
+// " | " stands in the same column on every line, as in any other block.
+void joinRowsByCells(const ColumnBuffers& columns, const RowShape& shape, CrunchWriter& output) {
+  for (int k = 1; k < shape.linesPerPage; ++k) {
+    const ColumnSlot& left = columns.leftColumn[k];
+    const ColumnSlot& right = columns.rightColumn[k];
+    const size_t pad = shape.wrapPoint + 4 - std::min(left.cells(), shape.wrapPoint + 4);
+    char* out = output.room(shape.margin + left.size() + pad + 3 + right.size() + 2);
+    char* end = std::fill_n(out, shape.margin, ' ');
+    end = std::copy_n(left.data(), left.size(), end);
+    if (shape.twoColumns) {
+      end = std::fill_n(end, pad, ' ');
+      end = std::copy_n(" | ", 3, end);
+      end = std::copy_n(right.data(), right.size(), end);
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    output.commit(end);
+  }
+}
+
+// Joins the column lines of a block of one byte a cell straight into the
+// output buffer: no copy of the block is kept.  Every line's pieces are
+// copied in the same number of 16-byte blocks (textBlocks; padBlocks of
+// spaces after the left text), which may write past where the piece ends;
+// what follows overwrites it.  The sizes are read before the line is stored: a store through the
 // output may be taken to touch the slots, which would make them be read
 // again after it.
 template <size_t textBlocks, size_t padBlocks>
@@ -130,7 +185,7 @@ BlockWriter::BlockWriter(const CrunchLayout& layout)
       longestLine_(margin_ + wrapPoint_ + 16 * (padBlocks_ + textBlocks_) + 2),
       indent_(layout.leftMargin ? static_cast<size_t>(layout.textMargin()) + 10 : 0, ' '),
       name_(headerName(layout)),
-      gap_(headerGap(layout)),
+      gap_(headerGap(layout, name_)),
       separator_(separatorLine(layout)),
       shape_{twoColumns_, linesPerPage_, wrapPoint_, margin_, longestLine_},
       joinRows_(joinRowsFor(textBlocks_, padBlocks_)) {}
@@ -163,7 +218,10 @@ void BlockWriter::write(const ColumnBuffers& columns, CrunchStats& stats, Crunch
   observer.beforeBlockWritten();
   writeHeader(stats, output);
   output.endLine();
-  joinRows_(columns, shape_, output);
+  if (columns.cellsDiffer)
+    joinRowsByCells(columns, shape_, output);
+  else
+    joinRows_(columns, shape_, output);
   output.handOverWhenFull();
   output.append(separator_);
   output.endLine();

@@ -22,8 +22,10 @@ struct RowShape {
   bool twoColumns;
   int linesPerPage;
   size_t wrapPoint;
-  size_t margin;       // textMargin with the left margin on, else 0
-  size_t longestLine;  // with everything its copies write past its end
+  size_t margin;  // textMargin with the left margin on, else 0
+  // The longest line of one byte a cell, with everything its copies write
+  // past its end.
+  size_t longestLine;
 };
 
 // Writes the blocks of one crunch: what every block shares (how its lines
@@ -52,7 +54,7 @@ class BlockWriter {
   const size_t padBlocks_;    // the blocks of spaces that pad any left text
   const size_t longestLine_;  // with everything its copies write past its end
   const std::string indent_;  // of the header
-  std::string name_;          // in the headers: code page 437, upper case
+  std::string name_;          // in the headers, upper case, in the crunched file's character set
   size_t gap_ = 0;            // between the halves of a two-column header
   const std::string separator_;
   const RowShape shape_;

@@ -221,10 +221,28 @@ TEST(PageAssembly, HeadersCountPagesPerBlock) {
   EXPECT_EQ(oneColumn.result.stats.rightPageNumber, 0);
 }
 
-TEST(PageAssembly, AUtf8NameIsPrintedInThePrintersCharacterSet) {
-  CrunchLayout layout = automaticLayout(1, Columns::one, Margin::off);
-  layout.documentName = "caf\xC3\xA9.txt";  // café.txt as the disk spells it
-  EXPECT_EQ(crunch(layout, "x\n").lines[0], " Tersefile Page 1  -- CAF\x82.TXT");
+TEST(PageAssembly, TheNameIsPrintedInTheCrunchedFilesCharacterSet) {
+  struct Case {
+    DocumentEncoding encoding;
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      // café.txt as the disk spells it: its code page 437 characters.
+      {DocumentEncoding::cp437, "caf\xC3\xA9.txt", "CAF\x82.TXT"},
+      // UTF-8: the name composed, in visual order, control characters as
+      // "?"; a name that is not UTF-8 as its code page 437 characters.
+      {DocumentEncoding::utf8, "cafe\xCC\x81.txt", "CAFé.TXT"},
+      {DocumentEncoding::utf8, "שלום.txt", "TXT.םולש"},
+      {DocumentEncoding::utf8, "a\tb\xC2\x85.txt", "A?B?.TXT"},
+      {DocumentEncoding::utf8, "caf\x82.txt", "CAFé.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    CrunchLayout layout = automaticLayout(1, Columns::one, Margin::off);
+    layout.encoding = c.encoding;
+    layout.documentName = c.name;
+    EXPECT_EQ(crunch(layout, "x\n").lines[0], " Tersefile Page 1  -- " + c.printed);
+  }
 }
 
 TEST(PageAssembly, ControlBytesInTheNameNeverBreakTheBlock) {

@@ -140,6 +140,11 @@ expect_status 0 "laser run"
 cmp -s -n "$(stat -c %s "$FONT")" "$FONT" laser.prn || fail "the laser stream does not begin with the font"
 [ "$(grep -c -a -F "$(head -c 12 "$FONT")" laser.prn)" = 2 ] || fail "the font is not sent once per document"
 [ "$(tail -c 4 laser.prn | od -An -tx1 | tr -d ' ')" = 1b450d0a ] || fail "the laser stream does not end in the reset"
+# With its font found, the laser printer leaves graphics on: the crunched
+# file keeps the é of table.txt.
+run -- -p 4 table.txt --crunched laser.tmp -o laser-table.prn
+expect_status 0 "laser run of table.txt"
+grep -q 'Café au lait' laser.tmp || fail "the laser printer with its font turned graphics off"
 
 # --- standard input, from a pipe: the document's lines as from the file;
 # the headers name it /DEV/STDIN.
