@@ -19,7 +19,12 @@ DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding) 
 }
 
 int cellWidth(char32_t ch) {
-  const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch));
+  const auto code = static_cast<utf8proc_int32_t>(ch);
+  const int width = utf8proc_charwidth(code);
+  // A spacing mark (the vowel signs of Devanagari and the other Indic
+  // scripts) stands beside its letter, not on it: without a shaping engine
+  // to place it, it takes a cell of its own, as terminals give it.
+  if (width == 0 && utf8proc_category(code) == UTF8PROC_CATEGORY_MC) return 1;
   return width < 0 ? 0 : width;
 }
 

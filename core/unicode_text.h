@@ -35,7 +35,8 @@ DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
 // The cells a character takes: 0 for combining marks and other characters of
 // no width (they stand on the character before them), 2 for the East Asian
-// wide and fullwidth characters, 1 for every other.  Control characters take
+// wide and fullwidth characters, 1 for every other, spacing marks such as the
+// Indic vowel signs included.  Control characters take
 // none.
 int cellWidth(char32_t ch);
 

@@ -31,6 +31,8 @@ TEST(UnicodeText, CellsOfCharacters) {
        "e",
        5},
       {"emoji", "😀", 2},
+      {"devanagari: a letter and its spacing vowel sign", "कि", 2},
+      {"devanagari: a non-spacing mark stands on its letter", "कं", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,6 @@ std::string batchReport(const std::string& document, const CrunchStats& stats) {
 }
 
 std::string batchStandInReport(const PrintStandIns& standIns) {
-  if (standIns.characters == 0) return "";
   std::string report = "Characters the printer cannot print: " + std::to_string(standIns.characters) + "\n";
   if (!standIns.missingPackages.empty())
     report += "Missing font packages: " + standIns.missingPackages + "\n";

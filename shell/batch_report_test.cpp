@@ -57,7 +57,7 @@ TEST(BatchReport, SaysWhatTheCrunchReportShows) {
 // there is any.
 TEST(BatchReport, AddsTheCharactersThePrinterCannotPrint) {
   PrintStandIns s;
-  EXPECT_EQ(batchStandInReport(s), "");
+  EXPECT_EQ(batchStandInReport(s), "Characters the printer cannot print: 0\n");
   s.characters = 12;
   EXPECT_EQ(batchStandInReport(s), "Characters the printer cannot print: 12\n");
   s.missingPackages = "xfonts-unifont";

@@ -177,15 +177,39 @@ seq -f 'Line %g.' 10 > ten.txt
 run -- thousand.txt --report -o r.prn
 expect_status 0 "report, two columns"
 diff <(printf '%s\n' 'Document: thousand.txt' 'Original file lines: 1001' 'Original file pages: 16' \
-  'Tersefile lines: 1050' 'Tersefile pages: 6' 'Number of wraps: 0' 'Blank lines out: 0' 'Pages saved: 10') out ||
+  'Tersefile lines: 1050' 'Tersefile pages: 6' 'Number of wraps: 0' 'Blank lines out: 0' 'Pages saved: 10' \
+  'Characters the printer cannot print: 0') out ||
   fail "the two-column report"
 run -- --columns 1 ten.txt doc.txt --report -o r.prn
 expect_status 0 "report, one column"
 diff <(printf '%s\n' 'Document: ten.txt' 'Original file lines: 11' 'Original file pages: 1' \
   'Tersefile lines: 50' 'Tersefile pages: 1' 'Number of wraps: 0' 'Blank lines out: 0' 'Pages saved: 0' \
-  'Document: doc.txt' 'Original file lines: 6' 'Original file pages: 1' 'Tersefile lines: 50' \
-  'Tersefile pages: 1' 'Number of wraps: 0' 'Blank lines out: 2' 'Pages saved: 0') out ||
+  'Characters the printer cannot print: 0' 'Document: doc.txt' 'Original file lines: 6' 'Original file pages: 1' 'Tersefile lines: 50' \
+  'Tersefile pages: 1' 'Number of wraps: 0' 'Blank lines out: 2' 'Pages saved: 0' \
+  'Characters the printer cannot print: 0') out ||
   fail "the one-column report of two documents"
+
+# --- stand-ins: what a printer cannot print is counted and told, on standard
+# error and in --report.  The dot-matrix printer prints é from code page 437,
+# ő as its closest form o and the emoji as "??"; the laser printer has fonts
+# for all but the emoji.  A missing font package is named.
+printf 'caf\xc3\xa9 \xc5\x91 \xf0\x9f\x98\x80 \xe6\xbc\xa2\n' > chars.txt
+run -- -p 1 chars.txt --report -o s.prn
+expect_status 0 "stand-ins on the dot-matrix printer"
+grep -qxF 'tersefile: chars.txt: 3 characters printed as stand-ins (the printer has no U+0151 U+1F600 U+6F22)' err ||
+  fail "the dot-matrix printer's stand-in line"
+grep -qxF 'Characters the printer cannot print: 3' out || fail "the dot-matrix report's count"
+LC_ALL=C grep -aq $'caf\x82 o ?? ??' s.prn || fail "the dot-matrix printer's closest forms"
+run -- -p 4 chars.txt --report -o s.prn
+expect_status 0 "stand-ins on the laser printer"
+grep -qxF 'tersefile: chars.txt: 1 character printed as a stand-in (no font has U+1F600)' err ||
+  fail "the laser printer's stand-in line"
+grep -qxF 'Characters the printer cannot print: 1' out || fail "the laser report's count"
+mkdir -p nofonts
+run TFFONTDIR="$WORK/nofonts" -- -p 4 chars.txt --report -o s.prn
+expect_status 0 "the laser printer without its font packages"
+grep -q 'install xfonts-base' err || fail "the missing font package is not named: $(cat err)"
+grep -q '^Missing font packages: ' out || fail "the report names no missing package"
 
 # --- usage errors: exit status 2, a message, nothing printed or crunched.
 USAGE=(
