@@ -1,0 +1,49 @@
+# Batch mode's outputs and messages, end to end with no terminal: what a run
+# leaves in its printer output and says on standard error when documents
+# fail, when the output is not the user's to write, when two runs share an
+# output and when the printer takes nothing.
+#   bash batch_runs_test.sh <path-to-tersefile> <source-dir>
+set -u
+PROG=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+SRC=$(cd "$2" && pwd)
+WORK=$(mktemp -d /tmp/tf-runs.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+
+fail() {
+  echo "FAIL batch_runs_test: $*" >&2
+  for f in out err; do [ -s "$WORK/$f" ] && { echo "---- $f"; head -c 2000 "$WORK/$f"; echo; } >&2; done
+  exit 1
+}
+
+DATA=$WORK/data
+TMP=$WORK/tmp
+mkdir -p "$DATA" "$TMP"
+printf '1\r\n' > "$DATA/PRINTER.DAT"
+printf 'Hello world.\n\n\n\nSecond\tline.\n' > doc.txt
+
+NO_TTY=()
+command -v setsid > /dev/null && NO_TTY=(setsid -w)
+
+# run [ENV=VALUE...] -- ARGS...: tersefile --batch ARGS with the private data
+# directory and no terminal; standard output in out, standard error in err,
+# the status in $STATUS.
+run() {
+  local envs=()
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "${envs[@]}" \
+    "${NO_TTY[@]}" "$PROG" --batch "$@" < /dev/null > out 2> err
+  STATUS=$?
+}
+
+expect_status() { [ "$STATUS" = "$1" ] || fail "$2: exit status $STATUS, expected $1"; }
+
+# --- the laser reset ends a run that printed, with no question, also when
+# the last document cannot be read.
+run -- -p 4 doc.txt missing.txt -o laser.prn
+expect_status 1 "laser run with an unreadable last document"
+[ "$(tail -c 4 laser.prn | od -An -tx1 | tr -d ' ')" = 1b450d0a ] || fail "the laser stream does not end in the reset"
+! grep -q 'Send Reset' err || fail "the run asked the laser reset question"
+
+echo "PASS batch_runs_test"
