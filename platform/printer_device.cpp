@@ -26,13 +26,28 @@ constexpr double kCommandStopWait = 2;
 // reader that is only a little slower than the program never makes it ask.
 constexpr int kOwnWaitMs = 50;
 
-// Blocks until fd may take bytes or the time has passed; true when it may.
-bool awaitWritable(int fd, int milliseconds) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  while ((r = ::poll(&p, 1, milliseconds)) < 0 && errno == EINTR) {
+// What a printer says while it takes bytes (a command's standard error):
+// read whenever there is something, so that it never fills its pipe and
+// stops, however much it says.
+struct Chatter {
+  int fd = -1;                  // -1: nothing to read (any more)
+  std::function<void()> drain;  // reads what there is; sets fd to -1 at its end
+};
+
+// Blocks until fd may take bytes or the time has passed, reading what the
+// printer says meanwhile; true when it may.
+bool awaitWritable(int fd, int milliseconds, Chatter* chatter = nullptr) {
+  const double deadline = monotonicSeconds() + milliseconds / 1000.0;
+  for (;;) {
+    pollfd p[2] = {{fd, POLLOUT, 0}, {chatter ? chatter->fd : -1, POLLIN, 0}};
+    const int left = std::max(0, static_cast<int>((deadline - monotonicSeconds()) * 1000));
+    const int r = ::poll(p, 2, left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    if (p[1].revents != 0) chatter->drain();
+    if (p[0].revents != 0) return true;
+    if (left == 0) return false;
   }
-  return r > 0;
 }
 
 void pause(int milliseconds) {
@@ -41,7 +56,8 @@ void pause(int milliseconds) {
 
 // Writes all of bytes to a non-blocking descriptor, waiting through wait
 // whenever it takes nothing.
-bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& error) {
+bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& error,
+              Chatter* chatter = nullptr) {
   bool waited = false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -55,9 +71,9 @@ bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& er
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (awaitWritable(fd, kOwnWaitMs)) continue;
+      if (awaitWritable(fd, kOwnWaitMs, chatter)) continue;
       waited = true;
-      awaitWritable(fd, wait.waiting());
+      awaitWritable(fd, wait.waiting(), chatter);
       continue;
     }
     if (waited) wait.waitOver();
@@ -123,12 +139,16 @@ std::string failureOf(int status) {
 // ended makes the next write fail with EPIPE (SIGPIPE is ignored by the
 // program), which is a printer failure like any other.  The command lives
 // for one print job: at its end the input ends and the exit status tells how
-// the job went.  What the command says on its standard error is kept (the
-// first line) to tell the user why it failed.
+// the job went.  What the command says on its standard error is read while
+// the job runs and while it ends, so a command that says a lot never stops
+// for a full pipe; the first line is kept to tell the user why it failed.
 class PipeSink : public PrinterSink {
  public:
   PipeSink(pid_t pid, int input, int messages)
-      : pid_(pid), input_(input), messages_(messages), stoppedOnSignal_(pid) {}
+      : pid_(pid), input_(input), messages_(messages), stoppedOnSignal_(pid) {
+    chatter_.fd = messages_;
+    chatter_.drain = [this] { readMessages(); };
+  }
   ~PipeSink() override {
     // The program is ending or the job was given up: no more waiting than a
     // moment, and nobody to tell.
@@ -153,11 +173,14 @@ class PipeSink : public PrinterSink {
       addMessage(error);
       return false;
     }
-    if (writeAll(input_, bytes, wait, error)) return true;
+    if (writeAll(input_, bytes, wait, error, &chatter_)) return true;
     // The input closed: the command has ended or is ending; its status says
     // more than "Broken pipe".
     const double start = monotonicSeconds();
-    while (!reap(WNOHANG) && monotonicSeconds() - start < 0.5) pause(5);
+    while (!reap(WNOHANG) && monotonicSeconds() - start < 0.5) {
+      readMessages();
+      pause(5);
+    }
     if (reaped_) {
       error = failureOf(status_);
       if (error.empty()) error = "the printer command ended before taking everything";
@@ -203,10 +226,10 @@ class PipeSink : public PrinterSink {
     bool waited = false;
     try {
       while (!reap(WNOHANG) && monotonicSeconds() - start < limit) {
-        pause(10);
+        awaitMessages(10);
         if (reap(WNOHANG)) break;
         waited = true;
-        pause(std::min(wait.waiting(), 20));
+        awaitMessages(std::min(wait.waiting(), 20));
       }
     } catch (...) {
       stop();
@@ -225,20 +248,46 @@ class PipeSink : public PrinterSink {
     if (reap(WNOHANG)) return;
     ::kill(-pid_, SIGTERM);
     const double start = monotonicSeconds();
-    while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) pause(10);
+    while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) awaitMessages(10);
     if (!reaped_) {
       ::kill(-pid_, SIGKILL);
       reap(0);
     }
   }
 
+  // Reads what the command has said so far: the start is kept, up to its
+  // first line end or kSaidRoom bytes, the rest is read and dropped.
+  void readMessages() {
+    if (chatter_.fd < 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(chatter_.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        if (said_.size() < kSaidRoom && said_.find('\n') == std::string::npos)
+          said_.append(buffer, std::min(static_cast<size_t>(n), kSaidRoom - said_.size()));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // Its end (every writer has closed it): nothing more to wait for.
+      if (n == 0) chatter_.fd = -1;
+      return;
+    }
+  }
+
+  // Passes up to milliseconds, reading what the command says meanwhile.
+  void awaitMessages(int milliseconds) {
+    if (chatter_.fd < 0) {
+      pause(milliseconds);
+      return;
+    }
+    pollfd p{chatter_.fd, POLLIN, 0};
+    if (::poll(&p, 1, milliseconds) > 0) readMessages();
+  }
+
   // The first line the command wrote on its standard error, after the reason.
   void addMessage(std::string& error) {
     if (error.empty() || messages_ < 0) return;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(messages_, buffer, sizeof buffer)) > 0 && said_.size() < 4096)
-      said_.append(buffer, static_cast<size_t>(n));
+    readMessages();
     std::string first = said_.substr(0, said_.find('\n'));
     while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
     for (char& c : first)
@@ -246,10 +295,13 @@ class PipeSink : public PrinterSink {
     if (!first.empty()) error += ": " + first.substr(0, 200);
   }
 
+  static constexpr size_t kSaidRoom = 4096;
+
   pid_t pid_;
   int input_;
   int messages_;
   StoppedOnSignal stoppedOnSignal_;
+  Chatter chatter_;
   bool reaped_ = false;
   int status_ = 0;
   std::string said_;
