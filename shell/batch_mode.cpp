@@ -31,11 +31,14 @@
 namespace tf {
 namespace {
 
+// Names and reasons come from outside (a document's name, a path in a
+// reason): their control characters never reach the terminal.
 void tell(const std::string& document, const std::string& message) {
   if (document.empty())
-    std::fprintf(stderr, "tersefile: %s\n", message.c_str());
+    std::fprintf(stderr, "tersefile: %s\n", forStandardError(message).c_str());
   else
-    std::fprintf(stderr, "tersefile: %s: %s\n", document.c_str(), message.c_str());
+    std::fprintf(stderr, "tersefile: %s: %s\n", forStandardError(document).c_str(),
+                 forStandardError(message).c_str());
   std::fflush(stderr);
 }
 
@@ -65,7 +68,7 @@ std::string unreadable(const std::string& path) {
 
 int usageError(const std::string& error) {
   std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
-               error.c_str());
+               forStandardError(error).c_str());
   return 2;
 }
 

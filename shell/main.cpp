@@ -22,6 +22,7 @@
 #include "platform/terminfo_terminal.h"
 #include "shell/batch_mode.h"
 #include "shell/command_line.h"
+#include "shell/one_line_messages.h"
 #include "shell/printer_target.h"
 #include "shell/startup.h"
 #include "ui/app.h"
@@ -98,6 +99,13 @@ const char* const kUsage =
     "A document whose name starts with \"-\" can be given as ./-name (./--name).\n"
     "See tersefile(1) for more.\n";
 
+// A message on standard error.  Names and reasons in it come from outside
+// (a path, a command's words): their control characters never reach the
+// terminal.
+void tell(const std::string& message) {
+  std::fprintf(stderr, "tersefile: %s\n", tf::forStandardError(message).c_str());
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -126,20 +134,18 @@ int renderCommand(int argc, char** argv) {
   }
   const auto model = tf::printerModelForNumber(printer);
   if (!model) {
-    std::fprintf(stderr, "tersefile: --printer %s: the printer type must be 1, 2, 3, 4 or 5\n",
-                 printer.c_str());
+    tell("--printer " + printer + ": the printer type must be 1, 2, 3, 4 or 5");
     return 2;
   }
   if (!tf::isVirtualPrinterTarget(files[1])) {
-    std::fprintf(stderr, "tersefile: %s: the output must end in .pdf or .png\n", files[1].c_str());
+    tell(files[1] + ": the output must end in .pdf or .png");
     return 2;
   }
   std::string error;
   const bool ok = tf::renderPrinterStream(
-      files[0], files[1], *model,
-      [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); }, error);
+      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error);
   if (!ok) {
-    std::fprintf(stderr, "tersefile: %s\n", error.c_str());
+    tell(error);
     return 1;
   }
   return 0;
@@ -158,7 +164,8 @@ int main(int argc, char** argv) {
     case tf::CommandLine::Action::render: return renderCommand(argc, argv);
     case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage);
     case tf::CommandLine::Action::usageError:
-      std::fprintf(stderr, "tersefile: %s\n%s", line.error.c_str(), kShortUsage);
+      tell(line.error);
+      std::fputs(kShortUsage, stderr);
       return 2;
     case tf::CommandLine::Action::menus:
     case tf::CommandLine::Action::document: break;
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto terminal = tf::platform::TerminfoTerminal::open(environment("TFMOUSE") != "NO", error);
   if (!terminal) {
-    std::fprintf(stderr, "tersefile: %s\n", error.c_str());
+    tell(error);
     return 1;
   }
 
@@ -200,15 +207,13 @@ int main(int argc, char** argv) {
     return 129;  // as a hangup would have ended it
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
-    std::fprintf(stderr, "tersefile: %s\n", e.what());
-    for (const std::string& m : printerReports)
-      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    tell(e.what());
+    for (const std::string& m : printerReports) tell("virtual printer: " + m);
     return 2;
   }
   if (!printerReports.empty()) {
     terminal.reset();
-    for (const std::string& m : printerReports)
-      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    for (const std::string& m : printerReports) tell("virtual printer: " + m);
   }
   return status;
 }

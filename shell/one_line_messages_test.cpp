@@ -76,5 +76,21 @@ TEST(OneLineMessages, TheEndSendsTheLaserResetWithoutAQuestion) {
   EXPECT_EQ(u.t.printed.data, "\033E\r\n");
 }
 
+TEST(OneLineMessages, StandardErrorGetsNoControlCharacters) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"notes.txt", "notes.txt"},
+      {"Caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x93\x84", "Caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x93\x84"},
+      {"\x1b]0;owned\x07\x1b[2J.txt", "?]0;owned??[2J.txt"},
+      {"tab\tline\nfeed\rdel\x7f", "tab?line?feed?del?"},
+      {"csi\xc2\x9b"
+       "2J and nbsp\xc2\xa0",
+       "csi?2J and nbsp\xc2\xa0"},
+      {"latin-1 \xe9 and \x9b", "latin-1 ? and ?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(forStandardError(c.text), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace tf

@@ -46,4 +46,12 @@ expect_status 1 "laser run with an unreadable last document"
 [ "$(tail -c 4 laser.prn | od -An -tx1 | tr -d ' ')" = 1b450d0a ] || fail "the laser stream does not end in the reset"
 ! grep -q 'Send Reset' err || fail "the run asked the laser reset question"
 
+# --- names on standard error never carry control characters: a document
+# named with escape sequences that would retitle and clear the terminal.
+run -- $'\e]0;owned\a\e[2Jnotes.txt' -o esc.prn
+expect_status 1 "a document named with escape sequences"
+! grep -q $'[\x01-\x09\x0b-\x1f\x7f]' err || fail "standard error holds control characters"
+grep -qxF 'tersefile: ?]0;owned??[2Jnotes.txt: Error in automatic execution! Probable cause is invalid file specification. (No such file or directory)' err ||
+  fail "the name is not shown with its control characters replaced"
+
 echo "PASS batch_runs_test"
