@@ -146,8 +146,9 @@ void showPrinterReason(App& app, const std::string& reason) {
   Console& con = app.console;
   con.locate(25, 1);
   con.setColor(15, app.settings.saved.colors.foreColor);
+  // The row holds what fits; a line on standard error holds it all.
+  if (app.unattended) app.unattended->printerReason(reason);
   std::string text = reason.substr(0, 79);
-  if (app.unattended) app.unattended->printerReason(text);
   text.resize(79, ' ');
   con.printText(text);
   normalColors(app);

@@ -134,12 +134,13 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
 
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
+  std::string why;
   try {
-    crunched = crunchDocument(app, steps);
+    crunched = crunchDocument(app, steps, &why);
   } catch (const std::exception&) {
   }
   if (!crunched) {
-    showAutomaticError(app);
+    showAutomaticError(app, why);
     return AutomaticOutcome::notCrunched;
   }
 

@@ -126,6 +126,36 @@ TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
+// The error names the file that stopped the crunch and why, on the status
+// row.
+TEST_F(AutomaticModeTest, AFailedCrunchSaysWhichFileAndWhy) {
+  struct Case {
+    const char* name;
+    std::string document;
+    std::function<void()> plant;
+    std::string reason;
+  } cases[] = {
+      {"a missing document", "missing.txt", [] {}, "cannot open missing.txt: No such file or directory"},
+      {"a link at the crunched file's name", "memo.txt",
+       [this] { std::filesystem::create_symlink(dir.path() / "memo.txt", dir.path() / "tersefil.tmp"); },
+       "the crunched file tersefil.tmp is a symbolic link; nothing is written through it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp run;
+    run.system.env["TERSEFIL"] = dir.str();
+    c.plant();
+    run.terminal.typeText("\r\r");  // the reminder, then the error panel
+    EXPECT_EQ(runToEnd(run, c.document), 1);
+    EXPECT_TRUE(run.everShown(16, "Error in automatic execution!"));
+    EXPECT_TRUE(run.everShown(25, c.reason.substr(0, 79)));  // as much as the row holds
+    EXPECT_EQ(run.printed.data, "");
+    EXPECT_TRUE(run.terminal.scriptEmpty());
+    std::filesystem::remove(dir.path() / "tersefil.tmp");
+  }
+  EXPECT_EQ(dir.read("memo.txt"), "First line.\r\n\r\n\r\nSecond paragraph.\r\n");
+}
+
 TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
   // The reminder; one printer message while crunching and four more as the

@@ -54,4 +54,22 @@ expect_status 1 "a document named with escape sequences"
 grep -qxF 'tersefile: ?]0;owned??[2Jnotes.txt: Error in automatic execution! Probable cause is invalid file specification. (No such file or directory)' err ||
   fail "the name is not shown with its control characters replaced"
 
+# --- a crunched file that cannot be used is named with the reason.
+SHARED=$WORK/shared
+mkdir "$SHARED"
+chmod 1777 "$SHARED"
+printf 'precious' > victim
+ln -s "$WORK/victim" "$SHARED/c.tmp"
+CRUNCHED=(
+  "$SHARED/c.tmp|the crunched file $SHARED/c.tmp is a symbolic link; nothing is written through it"
+  "$WORK/no/dir/c.tmp|the crunched file $WORK/no/dir/c.tmp: No such file or directory"
+)
+for c in "${CRUNCHED[@]}"; do
+  run -- doc.txt --crunched "${c%%|*}" -o crunched.prn
+  expect_status 1 "--crunched ${c%%|*}"
+  grep -qxF "tersefile: doc.txt: Error in automatic execution! Probable cause is invalid file specification. (${c#*|})" err ||
+    fail "--crunched ${c%%|*}: the file and the reason are not told"
+done
+[ "$(cat victim)" = precious ] || fail "the crunch wrote through a planted link"
+
 echo "PASS batch_runs_test"
