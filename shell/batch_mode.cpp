@@ -105,9 +105,12 @@ int Batch::run() {
   if (target == "-")
     printer_.emplace(standardOutputPrinter());
   else
-    printer_.emplace(printerDeviceFor(target, settings_, startDirectory, [this](const std::string& m) {
-      if (printerReports_.size() < 20) printerReports_.push_back(m);
-    }));
+    printer_.emplace(printerDeviceFor(
+        target, settings_, startDirectory,
+        [this](const std::string& m) {
+          if (printerReports_.size() < 20) printerReports_.push_back(m);
+        },
+        [this](const std::string& notice) { tell(document_, notice); }));
   App app{settings_, console_, system_, *printer_};
   app.unattended = &messages_;
   // Nothing in batch mode reads a key; should anything wait for one, it

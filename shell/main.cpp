@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  // What the virtual printer finds wrong in the stream: told once the
-  // terminal is back to normal.
+  // What the virtual printer finds wrong in the stream, and what a CUPS
+  // server says of a job it holds: told once the terminal is back to normal.
   std::vector<std::string> printerReports;
   try {
     tf::platform::RealClock clock;
@@ -191,11 +191,14 @@ int main(int argc, char** argv) {
     // screen, whatever screens they switch to themselves.
     if (auto clear = terminal->childScreenSwitch()) system.relayChildren(*clear);
     tf::Settings settings;
-    tf::platform::PrinterDevice printer =
-        tf::printerDeviceFor(environment("TFPRINTER"), settings, system.workingDirectory(),
-                             [&printerReports](const std::string& m) {
-                               if (printerReports.size() < 20) printerReports.push_back(m);
-                             });
+    tf::platform::PrinterDevice printer = tf::printerDeviceFor(
+        environment("TFPRINTER"), settings, system.workingDirectory(),
+        [&printerReports](const std::string& m) {
+          if (printerReports.size() < 20) printerReports.push_back("virtual printer: " + m);
+        },
+        [&printerReports](const std::string& notice) {
+          if (printerReports.size() < 20) printerReports.push_back(notice);
+        });
     tf::App app{settings, console, system, printer};
     try {
       tf::startProgram(app, tail);
@@ -208,12 +211,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
     tell(e.what());
-    for (const std::string& m : printerReports) tell("virtual printer: " + m);
+    for (const std::string& m : printerReports) tell(m);
     return 2;
   }
   if (!printerReports.empty()) {
     terminal.reset();
-    for (const std::string& m : printerReports) tell("virtual printer: " + m);
+    for (const std::string& m : printerReports) tell(m);
   }
   return status;
 }
