@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace tf::platform {
@@ -358,6 +359,17 @@ std::unique_ptr<PrinterSink> openDefaultFile(const std::string& path, std::strin
 
 }  // namespace
 
+double printerTimeout() {
+  static const double seconds = [] {
+    const char* value = std::getenv("TFPRINTERWAIT");
+    if (value == nullptr || *value == '\0') return kPrinterTimeout;
+    char* end = nullptr;
+    const double given = std::strtod(value, &end);
+    return end != value && given >= 1 && given <= 3600 ? given : kPrinterTimeout;
+  }();
+  return seconds;
+}
+
 int TimedPrinterWait::waiting() {
   const double now = monotonicSeconds();
   if (started_ < 0) started_ = now;
@@ -391,15 +403,27 @@ PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::str
   return PrinterDevice([path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
 }
 
+void PrinterDevice::givenUp(const PrinterFailure& failure) {
+  if (givesUpForGood_ && givenUp_.empty()) givenUp_ = failure.what();
+}
+
 void PrinterDevice::openIfNeeded() {
   if (sink_) return;
   std::string error;
-  sink_ = opener_(wait(), error);
+  try {
+    sink_ = opener_(wait(), error);
+  } catch (const PrinterFailure& failure) {
+    // The wait gave up on a printer that cannot be opened yet (a FIFO
+    // without a reader).
+    givenUp(failure);
+    throw;
+  }
   if (!sink_) throw PrinterFailure(error.empty() ? "the printer cannot be opened" : error);
 }
 
 void PrinterDevice::send(std::string_view bytes) {
   if (bytes.empty()) return;
+  if (!givenUp_.empty()) throw PrinterFailure(givenUp_);
   openIfNeeded();
   std::string error;
   bool ok = false;
@@ -410,7 +434,12 @@ void PrinterDevice::send(std::string_view bytes) {
     // long): what did not go out is gone, and a printer that lives for one
     // job (a command, a CUPS job) is ended without finishing it.
     sink_.reset();
-    throw;
+    try {
+      throw;
+    } catch (const PrinterFailure& failure) {
+      givenUp(failure);
+      throw;
+    }
   }
   if (!ok) {
     sink_.reset();
@@ -462,7 +491,14 @@ void PrinterDevice::endJob() {
   if (!sink_ || !sink_->endsWithJob()) return;
   std::unique_ptr<PrinterSink> sink = std::move(sink_);
   std::string error;
-  if (!sink->finish(wait(), error)) throw PrinterFailure(error.empty() ? "the printer job failed" : error);
+  bool finished = false;
+  try {
+    finished = sink->finish(wait(), error);
+  } catch (const PrinterFailure& failure) {
+    givenUp(failure);
+    throw;
+  }
+  if (!finished) throw PrinterFailure(error.empty() ? "the printer job failed" : error);
 }
 
 void PrinterDevice::close() {

@@ -289,6 +289,33 @@ TEST_F(PrinterTargets, APrinterThatTakesNothingIsGivenUpAfterItsWait) {
   }
 }
 
+// A device that gives up for good waits for a printer that takes nothing
+// once: every send after fails at once with the same reason, also on the
+// printer opened again.
+TEST_F(PrinterTargets, APrinterGivenUpForGoodIsNotWaitedForAgain) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("|sleep 100")}) {
+    SCOPED_TRACE(target);
+    TimedPrinterWait briefly(0.3);
+    PrinterDevice device = PrinterDevice::forTarget(target, dir_);
+    device.setWait(&briefly);
+    device.giveUpForGood();
+    EXPECT_TRUE(failsWithin(device, 64 << 20));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+      try {
+        device.printerWrite("the next document", true);
+        ADD_FAILURE() << "the printer was tried again";
+      } catch (const PrinterFailure& f) {
+        EXPECT_STREQ(f.what(), "the printer has taken nothing for 0 seconds");
+      }
+      device.close();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  }
+}
+
 TEST_F(PrinterTargets, AFifoIsWrittenOnceItHasAReader) {
   const std::string fifo = dir_ + "/fifo", out = dir_ + "/out";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -26,6 +26,17 @@ void setPrinterWidth(App& app) {
   if (type.narrow()) app.printer.setPrinterWidth(138);
 }
 
+// Turns the abort watch on for the life of a print job (or a wait for the
+// printer) and off on every way out.
+class AbortWatch {
+ public:
+  explicit AbortWatch(Console& console) : console_(console) { console_.watchAbortKey(true); }
+  ~AbortWatch() { console_.watchAbortKey(false); }
+
+ private:
+  Console& console_;
+};
+
 // Sends the line width and the four control strings, each at once, so that a
 // string that fails shows the printer message; the next one is tried.
 // Stops early, with false, once F10 is pressed.
@@ -79,17 +90,6 @@ class LineNumberPainter {
   bool pending_ = false;
 };
 
-// Turns the abort watch on for the life of a print job and off on every way
-// out.
-class AbortWatch {
- public:
-  explicit AbortWatch(Console& console) : console_(console) { console_.watchAbortKey(true); }
-  ~AbortWatch() { console_.watchAbortKey(false); }
-
- private:
-  Console& console_;
-};
-
 }  // namespace
 
 void printerErrorTrap(App& app) {
@@ -100,6 +100,7 @@ CrunchPrinterSetup printerSetupForCrunch() {
   struct State {
     std::string gathered;
     bool told = false;
+    bool stopped = false;
     bool sentOnce = false;
     double nextSend = 0;
   };
@@ -111,9 +112,11 @@ CrunchPrinterSetup printerSetupForCrunch() {
     // The crunch's screen is drawn when shown; it must be there before a
     // wait or a message shows over it.
     app.console.flush();
-    // Once the printer message has been answered in this crunch, a printer
-    // that is still not ready is not waited for again.
-    ScreenPrinterWait wait(app, false, st.told ? 0 : platform::kPrinterTimeout);
+    // Once the printer message has been answered in this crunch, or F10 has
+    // stopped the wait, a printer that is still not ready is not waited for
+    // again.
+    AbortWatch watch(app.console);
+    ScreenPrinterWait wait(app, true, st.told ? 0 : platform::printerTimeout());
     try {
       platform::PrinterDevice::Batch batch(app.printer);
       app.printer.printerWrite(st.gathered, false);
@@ -121,6 +124,10 @@ CrunchPrinterSetup printerSetupForCrunch() {
     } catch (const platform::PrinterFailure&) {
       if (!st.told) printerErrorTrap(app);
       st.told = true;
+    } catch (const PrintAborted&) {
+      // The wait's line went with it; the crunch goes on, and says nothing.
+      st.told = true;
+      st.stopped = true;
     }
     st.gathered.clear();
   };
@@ -138,6 +145,7 @@ CrunchPrinterSetup printerSetupForCrunch() {
   steps.afterLastBlock = [state, send](App& app) {
     if (!state->gathered.empty()) send(app);
   };
+  steps.waitStopped = [state] { return state->stopped; };
   return steps;
 }
 

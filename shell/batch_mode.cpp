@@ -111,6 +111,9 @@ int Batch::run() {
           if (printerReports_.size() < 20) printerReports_.push_back(m);
         },
         [this](const std::string& notice) { tell(document_, notice); }));
+  // A printer that has taken nothing for the wait's limit is not waited for
+  // again by the documents after.
+  printer_->giveUpForGood();
   App app{settings_, console_, system_, *printer_};
   app.unattended = &messages_;
   // Nothing in batch mode reads a key; should anything wait for one, it

@@ -92,6 +92,8 @@ const char* const kUsage =
     "              the start directory\n"
     "  TFENCODING  cp437 reads documents byte for byte; otherwise a line in\n"
     "              UTF-8 is taken as its characters (code page 437, else \"?\")\n"
+    "  TFPRINTERWAIT  seconds a printer may take nothing before it counts as\n"
+    "              failed, 1-3600; default 30\n"
     "  TFMOUSE     NO turns the mouse off\n"
     "  TFGRAPHICS  NO turns the preview's graphics screen off; BLOCKS draws it\n"
     "              with block characters for fonts without braille\n"

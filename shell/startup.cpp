@@ -143,6 +143,9 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
     showAutomaticError(app, why);
     return AutomaticOutcome::notCrunched;
   }
+  // F10 at the crunch's wait for the printer stops the run's printing, as
+  // it stops a print job: nothing more is waited for, nothing more is said.
+  if (setup.waitStopped()) return AutomaticOutcome::notPrinted;
 
   bool printed = false;
   try {

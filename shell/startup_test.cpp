@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -168,6 +169,35 @@ TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_EQ(t.terminal.beepCount(), 6);
+}
+
+// F10 at the crunch's wait for a printer that takes nothing ends the wait
+// at once and the run's printing with it: no print job and its wait after
+// the crunch's, no message, exit status 1.
+TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
+  struct Stuck : platform::PrinterSink {
+    bool write(std::string_view, platform::PrinterWait& wait, std::string&) override {
+      for (;;) wait.waiting();
+    }
+  };
+  platform::PrinterDevice stuck(
+      [](platform::PrinterWait&, std::string&) { return std::make_unique<Stuck>(); });
+  App app{t.settings, t.console, t.system, stuck};
+  t.terminal.typeText("\r");  // the printer reminder
+  t.terminal.pause(1);
+  t.terminal.pressExtended(68);
+  int status = -1;
+  try {
+    startProgram(app, "memo.txt");
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(t.clock.now(), 5) << "the wait ended at F10";
+  EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
+  EXPECT_FALSE(t.everShown(16, "Printing Line"));
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
 TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {

@@ -72,4 +72,20 @@ for c in "${CRUNCHED[@]}"; do
 done
 [ "$(cat victim)" = precious ] || fail "the crunch wrote through a planted link"
 
+# --- a printer that takes nothing is given up on once: a FIFO nobody
+# reads, three documents, a wait of two seconds; the first document waits
+# for it, the two after fail at once with the same reason.
+mkfifo stuck
+cp doc.txt doc2.txt
+cp doc.txt doc3.txt
+start=$(date +%s%N)
+run TFPRINTERWAIT=2 -- doc.txt doc2.txt doc3.txt -o stuck
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+expect_status 1 "a printer that takes nothing"
+[ "$elapsed_ms" -lt 6000 ] || fail "three documents on a stuck printer took ${elapsed_ms} ms"
+for d in doc.txt doc2.txt doc3.txt; do
+  grep -qxF "tersefile: $d: FILE ERROR... Make sure you have crunched a file before printing Check your printer too. (the printer has taken nothing for 2 seconds)" err ||
+    fail "$d: the stuck printer's reason is not told"
+done
+
 echo "PASS batch_runs_test"
