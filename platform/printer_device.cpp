@@ -384,7 +384,17 @@ int TimedPrinterWait::waiting() {
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
                                              std::string& error) {
   if (!target.empty() && target[0] == '|') return openPipe(target.substr(1), error);
-  int fd = openForAppend(target, 0, wait, error);
+  // A device or FIFO is written as it is, waited for while it is not ready;
+  // an ordinary file as the program's own files are.
+  const std::optional<std::string> path = namedOutputPath(target, error);
+  if (!path) return nullptr;
+  int fd = -1;
+  if (isDeviceOutput(*path)) {
+    if (!deviceMayBeWritten(*path, error)) return nullptr;
+    fd = openForAppend(*path, O_NOFOLLOW, wait, error);
+  } else {
+    fd = openOwnFile(*path, OpenFor::appending, error);
+  }
   if (fd < 0) return nullptr;
   return std::make_unique<FileSink>(fd);
 }

@@ -74,8 +74,13 @@ class PrinterSink {
 };
 
 // The sink that TFPRINTER names: "|command" or a path; nothing (and the
-// reason in error) when it cannot be opened.  A path is taken as named, links
-// and all: the user chose it.
+// reason in error) when it cannot be opened.  A device or FIFO is written as
+// it is (in a directory others may write, only one of the user's own); an
+// ordinary file is opened as the program's own files are (openOwnFile), so
+// a link or another user's file planted where others may write is refused,
+// and nothing is written through it.  A symbolic link in a directory only
+// the user may write is the user's choice and is followed, but never to make
+// a file.
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
                                              std::string& error);
 

@@ -102,8 +102,13 @@ int Batch::run() {
   const std::string target =
       options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
   const std::string startDirectory = system_.workingDirectory();
+  // An ordinary file is written job by job so that a failed job is left out
+  // and another run on the same file is never cut or mixed into.
+  PrinterFileCheckpoint checkpoint(target, options_.output.has_value(), startDirectory);
   if (target == "-")
     printer_.emplace(standardOutputPrinter());
+  else if (std::optional<platform::PrinterDevice> file = checkpoint.device())
+    printer_.emplace(std::move(*file));
   else
     printer_.emplace(printerDeviceFor(
         target, settings_, startDirectory,
@@ -155,7 +160,6 @@ int Batch::run() {
   const JobStart sendFont = [](App& a) {
     if (a.settings.run.printerType.laser()) downloadLaserFont(a);
   };
-  PrinterFileCheckpoint checkpoint(printerFileOf(target, startDirectory));
   // Every document starts from the settings of start-up, whatever the
   // crunch of the one before changed.
   const Settings started = s;
@@ -178,6 +182,7 @@ int Batch::run() {
     }
     if (outcome == AutomaticOutcome::printed) {
       anyPrinted = true;
+      checkpoint.keep();
     } else {
       anyFailed = true;
       checkpoint.rollBack();
@@ -188,15 +193,21 @@ int Batch::run() {
 
   int status = anyFailed ? 1 : 0;
   if (anyPrinted) {
-    // The end of automatic mode: the laser printer's reset, back to the
-    // start directory.
+    // The end of automatic mode: the laser printer's reset (a job of its own
+    // on a printer file), back to the start directory.
+    checkpoint.mark();
     try {
       exitProgram(app, status);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     }
+    checkpoint.keep();
   }
   printer_->close();
+  if (std::string error; !checkpoint.finish(error)) {
+    tell("", error);
+    status = 1;
+  }
   for (const std::string& m : printerReports_) tell("", "virtual printer: " + m);
   return status;
 }

@@ -88,4 +88,97 @@ for d in doc.txt doc2.txt doc3.txt; do
     fail "$d: the stuck printer's reason is not told"
 done
 
+# --- an output path is never a way in: in a directory anyone may write (as
+# root, the sticky /tmp case), a link another user planted there or a file
+# another user owns is refused with the file and the reason, for --output
+# and for TFPRINTER alike, and nothing is written through it.
+if [ "$(id -u)" = 0 ]; then
+  printf 'theirs' > "$SHARED/theirs.prn"
+  chown 65534:65534 "$SHARED/theirs.prn"
+  ln -s "$WORK/victim" "$SHARED/link.prn"
+  chown -h 65534:65534 "$SHARED/link.prn"
+  ln -s "$WORK/nowhere.prn" "$SHARED/dangling.prn"
+  chown -h 65534:65534 "$SHARED/dangling.prn"
+  PLANTED=(
+    "link.prn|is a symbolic link in a directory others may write; nothing is written through it"
+    "dangling.prn|is a symbolic link in a directory others may write; nothing is written through it"
+    "theirs.prn|belongs to another user in a directory others may write; not used"
+  )
+  for p in "${PLANTED[@]}"; do
+    name=${p%%|*} why=${p#*|}
+    for how in output TFPRINTER; do
+      if [ "$how" = output ]; then run -- doc.txt -o "$SHARED/$name"; else run "TFPRINTER=$SHARED/$name" -- doc.txt; fi
+      expect_status 1 "$how $name"
+      grep -qF "($SHARED/$name $why)" err || fail "$how $name: the file and the reason are not told"
+    done
+  done
+  [ "$(cat victim)" = precious ] && [ "$(cat "$SHARED/theirs.prn")" = theirs ] && [ ! -e nowhere.prn ] ||
+    fail "something was written through a planted name"
+  [ -z "$(ls "$SHARED" | grep -v -e '^c.tmp$' -e '^theirs.prn$' -e '^link.prn$' -e '^dangling.prn$')" ] ||
+    fail "a file was left in the shared directory: $(ls "$SHARED")"
+fi
+
+# --- two runs on one output file never cut or mix each other's output.  The
+# first run reads its document from a FIFO and stops part way through its
+# job; the second runs whole; then the first is ended by a signal.
+seq -f 'Line %g of the second run.' 2000 > big.txt
+run -- big.txt -o ref.prn
+expect_status 0 "the reference run"
+mkfifo docfifo
+# started_job PATTERN SIZE: until a file PATTERN matches has more than SIZE
+# bytes: the first run's job has begun.
+started_job() {
+  local i f
+  for ((i = 0; i < 500; i++)); do
+    for f in $1; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -gt "$2" ] && return 0
+    done
+    sleep 0.01
+  done
+  fail "the first run's job never began"
+}
+for how in output TFPRINTER; do
+  rm -f shared.prn
+  printf 'an older run\r\n' > shared.prn
+  if [ "$how" = output ]; then opts=(-o shared.prn) envs=(); else opts=() envs=(TFPRINTER=shared.prn); fi
+  env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "${envs[@]}" "$PROG" --batch - "${opts[@]}" \
+    < docfifo > /dev/null 2> first.err &
+  first=$!
+  exec 7> docfifo
+  seq -f 'Line %g of the first run.' 500 >&7
+  # Replacing, the job is in a temporary file beside the name; appending,
+  # after what the file held.
+  if [ "$how" = output ]; then started_job 'shared.prn.??????' 0; else started_job shared.prn 14; fi
+  # Appending, the second run waits for the first one's job; replacing, it
+  # writes a file of its own.
+  env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "${envs[@]}" "$PROG" --batch big.txt "${opts[@]}" \
+    < /dev/null > /dev/null 2> second.err &
+  second=$!
+  sleep 0.3
+  kill -TERM "$first"
+  wait "$first"
+  status=$?
+  exec 7>&-
+  [ "$status" = 143 ] || fail "$how: the first run ended with $status"
+  wait "$second"
+  status=$?
+  [ "$status" = 0 ] || fail "$how: the second run ended with $status: $(cat second.err)"
+  if [ "$how" = output ]; then
+    cmp -s ref.prn shared.prn || fail "--output: the file does not hold the second run's output alone"
+  else
+    cmp -s <(printf 'an older run\r\n'; cat ref.prn) shared.prn ||
+      fail "TFPRINTER: the file does not hold what was there and the second run's output"
+  fi
+  [ -z "$(ls shared.prn.* 2> /dev/null)" ] || fail "$how: a temporary file was left: $(ls shared.prn.*)"
+done
+
+# --output replaces what was there with this run's output; TFPRINTER's file
+# is appended to.
+printf 'an older run\r\n' > replaced.prn
+cp replaced.prn appended.prn
+run -- big.txt -o replaced.prn
+run TFPRINTER=appended.prn -- big.txt
+cmp -s ref.prn replaced.prn || fail "--output did not replace the file"
+cmp -s <(printf 'an older run\r\n'; cat ref.prn) appended.prn || fail "TFPRINTER's file was not appended to"
+
 echo "PASS batch_runs_test"
