@@ -1,6 +1,7 @@
 #include "platform/output_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,58 @@ bool mayReplace(const std::string& path, std::string& error) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+// The lock file of path: hidden beside it, so that it never shows in a
+// listing of the directory (the file picker's included).
+std::string lockFileOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".lock";
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& path) : path_(lockFileOf(path)) {
+  // A lock on a lock file that another program removed as it let go of it
+  // holds nothing: the name is tried again.
+  for (int tries = 0; tries < 16; ++tries) {
+    fd_ = openOwnFile(path_, OpenFor::appending, error_);
+    if (fd_ < 0) return;
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int failure = errno;
+      ::close(fd_);
+      fd_ = -1;
+      if (failure == EWOULDBLOCK) {
+        state_ = State::busy;
+      } else {
+        error_ = path_ + ": " + std::strerror(failure);
+      }
+      return;
+    }
+    struct stat open {};
+    struct stat named {};
+    if (fstat(fd_, &open) == 0 && lstat(path_.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+        open.st_ino == named.st_ino) {
+      state_ = State::held;
+      removedOnSignal_ = std::make_unique<RemovedOnSignal>(path_);
+      return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+  }
+  error_ = path_ + ": the lock file keeps changing";
+}
+
+FileLock::~FileLock() {
+  if (fd_ < 0) return;
+  // Removed while it is held, so that a program that opens it meanwhile
+  // finds, once it has the lock, that it has no name and tries again.
+  removedOnSignal_.reset();
+  ::unlink(path_.c_str());
+  ::close(fd_);
 }
 
 void removePartialFile(const std::string& path) {

@@ -6,6 +6,7 @@
 // printer commands that would print a job cut short.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -87,6 +88,37 @@ class StoppedOnSignal {
 
  private:
   int slot_;
+};
+
+// An exclusive lock on a file that the program writes and then reads back
+// (the crunched file, from the crunch to the end of its print job), so that
+// two programs working in one directory never read each other's file.  It
+// is taken at once or not at all, never waited for.  The lock is a hidden
+// lock file beside the file (.NAME.lock), made as openOwnFile makes files and
+// removed when the lock is let go or a signal ends the program: the file
+// itself is removed and made again (a crunch that fails, the Delete
+// command), and a lock on it would go with it.
+class FileLock {
+ public:
+  enum class State {
+    held,
+    busy,         // another program holds it
+    unavailable,  // no lock file can be made there (a directory nobody may write); why in error()
+  };
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  State state() const { return state_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;  // the lock file's
+  int fd_ = -1;
+  State state_ = State::unavailable;
+  std::string error_;
+  std::unique_ptr<RemovedOnSignal> removedOnSignal_;
 };
 
 // Removes every tracked file, cuts back every tracked job and stops every

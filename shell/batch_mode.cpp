@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
+#include "platform/output_files.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "print/printer_selection.h"
@@ -144,8 +145,16 @@ int Batch::run() {
 
   TemporaryCrunchedFile temporary;
   std::string crunched;
+  std::optional<platform::FileLock> crunchedLock;
   if (options_.crunched) {
     crunched = *options_.crunched;
+    // A crunched file of the user's naming is held for the whole run, as
+    // automatic mode holds tersefil.tmp.
+    crunchedLock.emplace(crunched);
+    if (crunchedLock->state() == platform::FileLock::State::busy) {
+      tell("", "another Tersefile is printing from " + crunched);
+      return 1;
+    }
   } else {
     std::string error;
     if (!temporary.make(error)) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/output_files.h"
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 
@@ -197,6 +198,25 @@ TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
   EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
   EXPECT_FALSE(t.everShown(16, "Printing Line"));
   EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+// A second program in the directory, while the first is crunching or
+// printing: it says so and ends with status 1, before anything reaches the
+// printer (not even a laser printer's font), and leaves the first's crunched
+// file alone.
+TEST_F(AutomaticModeTest, TheCrunchedFileOfAnotherProgramIsNeitherCrunchedIntoNorPrinted) {
+  dir.write("PRINTER.DAT", "4\r\n");
+  dir.write("TINY3.SFP", "a soft font");
+  dir.write("tersefil.tmp", "the other program's crunch\r\n");
+  platform::FileLock other((dir.path() / "tersefil.tmp").string());
+  ASSERT_EQ(other.state(), platform::FileLock::State::held);
+  t.terminal.typeText("\r\r");  // the reminder, then the message
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
+  EXPECT_TRUE(t.everShown(16, "another Tersefile is printing from tersefil.tmp here"));
+  EXPECT_EQ(t.terminal.beepCount(), 1);
+  EXPECT_EQ(t.printed.data, "");
+  EXPECT_EQ(dir.read("tersefil.tmp"), "the other program's crunch\r\n");
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 

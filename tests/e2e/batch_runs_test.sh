@@ -172,6 +172,22 @@ for how in output TFPRINTER; do
   [ -z "$(ls shared.prn.* 2> /dev/null)" ] || fail "$how: a temporary file was left: $(ls shared.prn.*)"
 done
 
+# A crunched file of the user's naming is held for the run: a second run
+# with the same --crunched FILE says so and ends at once.
+env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "$PROG" --batch - --crunched held.tmp -o first.prn \
+  < docfifo > /dev/null 2> first.err &
+first=$!
+exec 7> docfifo
+for ((i = 0; i < 500; i++)); do [ -e .held.tmp.lock ] && break; sleep 0.01; done
+run -- doc.txt --crunched held.tmp -o second.prn
+expect_status 1 "a second run on a held crunched file"
+grep -qxF 'tersefile: another Tersefile is printing from held.tmp' err || fail "the held crunched file is not told"
+[ ! -e second.prn ] || fail "the second run printed"
+kill -TERM "$first"
+wait "$first"
+exec 7>&-
+[ ! -e .held.tmp.lock ] && [ ! -e held.tmp ] || fail "a run ended by a signal left its crunched file or its lock"
+
 # --output replaces what was there with this run's output; TFPRINTER's file
 # is appended to.
 printf 'an older run\r\n' > replaced.prn
