@@ -256,12 +256,13 @@ class PipeSink : public PrinterSink {
     }
   }
 
-  // Reads what the command has said so far: the start is kept, up to its
-  // first line end or kSaidRoom bytes, the rest is read and dropped.
+  // Reads what the command has said so far, a pipe's worth at most, so that
+  // a command that never stops talking cannot keep the job here: the start is
+  // kept, up to its first line end or kSaidRoom bytes, the rest is dropped.
   void readMessages() {
     if (chatter_.fd < 0) return;
     char buffer[4096];
-    for (;;) {
+    for (int reads = 0; reads < 16; ++reads) {
       const ssize_t n = ::read(chatter_.fd, buffer, sizeof buffer);
       if (n > 0) {
         if (said_.size() < kSaidRoom && said_.find('\n') == std::string::npos)

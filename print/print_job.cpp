@@ -26,17 +26,6 @@ void setPrinterWidth(App& app) {
   if (type.narrow()) app.printer.setPrinterWidth(138);
 }
 
-// Turns the abort watch on for the life of a print job (or a wait for the
-// printer) and off on every way out.
-class AbortWatch {
- public:
-  explicit AbortWatch(Console& console) : console_(console) { console_.watchAbortKey(true); }
-  ~AbortWatch() { console_.watchAbortKey(false); }
-
- private:
-  Console& console_;
-};
-
 // Sends the line width and the four control strings, each at once, so that a
 // string that fails shows the printer message; the next one is tried.
 // Stops early, with false, once F10 is pressed.
@@ -90,6 +79,17 @@ class LineNumberPainter {
   bool pending_ = false;
 };
 
+// Turns the abort watch on for the life of a print job and off on every way
+// out.
+class AbortWatch {
+ public:
+  explicit AbortWatch(Console& console) : console_(console) { console_.watchAbortKey(true); }
+  ~AbortWatch() { console_.watchAbortKey(false); }
+
+ private:
+  Console& console_;
+};
+
 }  // namespace
 
 void printerErrorTrap(App& app) {
@@ -112,10 +112,15 @@ CrunchPrinterSetup printerSetupForCrunch() {
     // The crunch's screen is drawn when shown; it must be there before a
     // wait or a message shows over it.
     app.console.flush();
-    // Once the printer message has been answered in this crunch, or F10 has
-    // stopped the wait, a printer that is still not ready is not waited for
-    // again.
-    AbortWatch watch(app.console);
+    // F10 ends the wait as it ends a print job's: the abort watch is on
+    // while the printer may keep it waiting.  Once the printer message has
+    // been answered in this crunch, or F10 has stopped the wait, a printer
+    // that is still not ready is not waited for again.
+    struct Watch {
+      explicit Watch(Console& c) : console(c) { console.watchAbortKey(true); }
+      ~Watch() { console.watchAbortKey(false); }
+      Console& console;
+    } watch(app.console);
     ScreenPrinterWait wait(app, true, st.told ? 0 : platform::printerTimeout());
     try {
       platform::PrinterDevice::Batch batch(app.printer);
