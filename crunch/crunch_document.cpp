@@ -91,7 +91,7 @@ void showFileError(App& app) { showMessage(app, {"FILE SPECIFICATION ERROR....TR
 
 }  // namespace
 
-bool crunchDocument(App& app, const BlockStep& steps) {
+bool crunchDocument(App& app, const BlockStep& steps, std::string* why) {
   Settings& s = app.settings;
   s.run.crunchStats.leftPageNumber = 0;
   s.run.crunchStats.rightPageNumber = 0;
@@ -116,8 +116,9 @@ bool crunchDocument(App& app, const BlockStep& steps) {
     }
     observer.paint();
     observer.crunchEnded();
-  } catch (const FileError&) {
+  } catch (const FileError& e) {
     // In automatic mode the caller reports the failure.
+    if (why) *why = e.what();
     if (!s.run.autoMode) showFileError(app);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "ui/app.h"
@@ -38,7 +39,8 @@ struct BlockStep {
 
 // Crunches inputFileName into tempFilePath, running the step before every
 // block.  False when the document could not be read or the crunched file
-// not written (or no document is named).
-bool crunchDocument(App& app, const BlockStep& steps);
+// not written (or no document is named); why, when given, then says which
+// file and what went wrong.
+bool crunchDocument(App& app, const BlockStep& steps, std::string* why = nullptr);
 
 }  // namespace tf

@@ -55,9 +55,11 @@ int openReplacement(const std::string& path, std::string& temp) {
 
 }  // namespace
 
+// Why the file could not be made is taken at once: tracking the temporary
+// file for signals looks at it, which sets errno when there is none.
 ReplacementFile::ReplacementFile(const std::string& path)
-    : path_(path), fd_(openReplacement(path, temp_)), removedOnSignal_(temp_) {
-  if (fd_ < 0) error_ = path + ": " + std::strerror(errno);
+    : path_(path), fd_(openReplacement(path, temp_)), failure_(fd_ < 0 ? errno : 0), removedOnSignal_(temp_) {
+  if (fd_ < 0) error_ = path + ": " + std::strerror(failure_);
 }
 
 ReplacementFile::~ReplacementFile() {

@@ -33,7 +33,7 @@ class ReplacementFile {
   std::string path_;
   std::string temp_;
   int fd_ = -1;
-  int failure_ = 0;  // errno of a failed write
+  int failure_ = 0;  // errno of the failure to make the file, or of a failed write
   std::string error_;
   RemovedOnSignal removedOnSignal_;
 };

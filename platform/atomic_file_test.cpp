@@ -101,5 +101,47 @@ TEST(ReplacementFile, ASignalLeavesTheOlderFileAndNoTemporaryOne) {
   EXPECT_EQ(dir.entries(), 1u);
 }
 
+// What stops the file being made is what the error says: a directory that
+// may not be written (tried as another user when the test runs as root, who
+// may write anywhere), a directory that is a file.
+TEST(ReplacementFile, TheErrorSaysWhyTheFileCannotBeMade) {
+  Dir dir;
+  const std::string readOnly = dir.file("read-only"), notDirectory = dir.file("plain");
+  fs::create_directory(readOnly);
+  chmod(readOnly.c_str(), 0555);
+  chmod(dir.path.c_str(), 0755);
+  std::ofstream(notDirectory) << "a file";
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {readOnly + "/sheets.pdf", readOnly + "/sheets.pdf: Permission denied"},
+      {notDirectory + "/sheets.pdf", notDirectory + "/sheets.pdf: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+      ReplacementFile file(c.path);
+      const std::string said = file.ok() ? "made" : file.error();
+      (void)!write(fds[1], said.data(), said.size());
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(said, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tf::platform

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -42,7 +44,18 @@ namespace {
   X(cupsFinishDestDocument)  \
   X(cupsCreateDestJob)       \
   X(cupsCopyDestInfo)        \
-  X(cupsCancelDestJob)
+  X(cupsCancelDestJob)       \
+  X(cupsGetOption)           \
+  X(cupsDoRequest)           \
+  X(ippNewRequest)           \
+  X(ippAddString)            \
+  X(ippAddStrings)           \
+  X(ippAddInteger)           \
+  X(ippFindAttribute)        \
+  X(ippGetInteger)           \
+  X(ippGetString)            \
+  X(ippGetCount)             \
+  X(ippDelete)
 
 // libcups, loaded when a CUPS printer is first used: a run that never
 // prints to CUPS does not load it and the libraries it needs (a few
@@ -139,9 +152,26 @@ int connectFailure(http_addrlist_t* addresses) {
   return failure;
 }
 
+// The values of an attribute of a response, joined by ", "; "" when it has
+// none.  Control characters are the server's; they are not passed on.
+std::string valuesOf(ipp_t* response, const char* name) {
+  ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, IPP_TAG_ZERO);
+  std::string text;
+  for (int i = 0; attribute != nullptr && i < cups().ippGetCount(attribute); ++i) {
+    const char* value = cups().ippGetString(attribute, i, nullptr);
+    if (value == nullptr || *value == '\0' || std::string_view(value) == "none") continue;
+    if (!text.empty()) text += ", ";
+    text += value;
+  }
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return text.substr(0, 200);
+}
+
 class ServerJob : public CupsJob {
  public:
-  ServerJob(http_t* http, std::string queue) : http_(http), queue_(std::move(queue)) {}
+  ServerJob(http_t* http, std::string queue, CupsNotice notice)
+      : http_(http), queue_(std::move(queue)), notice_(std::move(notice)) {}
 
   ~ServerJob() override {
     if (jobId_ > 0 && !finished_) cancel();
@@ -239,10 +269,59 @@ class ServerJob : public CupsJob {
     }
     finished_ = true;
     sending_ = false;
+    if (notice_) {
+      const std::string held = heldBecause(wait);
+      if (!held.empty()) notice_("CUPS: the job is queued on " + queue_ + " and not printing: " + held);
+    }
     return true;
   }
 
  private:
+  // Why the server keeps the job finished now from printing: its queue is
+  // stopped (a disabled printer), or the job itself is held; "" when
+  // neither, or when the server does not say.
+  std::string heldBecause(PrinterWait& wait) {
+    const char* uri = cups().cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+    if (uri == nullptr) return "";
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const kQueueState[] = {"printer-state", "printer-state-message",
+                                              "printer-state-reasons"};
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(kQueueState)), nullptr, kQueueState);
+    ipp_t* queue = nullptr;
+    call(wait, [&] { queue = cups().cupsDoRequest(http_, request, "/"); });
+    std::string held;
+    if (queue != nullptr) {
+      ipp_attribute_t* state = cups().ippFindAttribute(queue, "printer-state", IPP_TAG_ENUM);
+      if (state != nullptr && cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+        std::string why = valuesOf(queue, "printer-state-message");
+        if (why.empty()) why = valuesOf(queue, "printer-state-reasons");
+        held = "the queue is stopped" + (why.empty() ? "" : " (" + why + ")");
+      }
+      cups().ippDelete(queue);
+    }
+    if (!held.empty()) return held;
+
+    request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
+    static const char* const kJobState[] = {"job-state", "job-state-reasons"};
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(kJobState)), nullptr, kJobState);
+    ipp_t* job = nullptr;
+    call(wait, [&] { job = cups().cupsDoRequest(http_, request, "/"); });
+    if (job != nullptr) {
+      ipp_attribute_t* state = cups().ippFindAttribute(job, "job-state", IPP_TAG_ENUM);
+      if (state != nullptr && cups().ippGetInteger(state, 0) == IPP_JSTATE_HELD) {
+        const std::string why = valuesOf(job, "job-state-reasons");
+        held = "the job is held" + (why.empty() ? "" : " (" + why + ")");
+      }
+      cups().ippDelete(job);
+    }
+    return held;
+  }
+
   std::string shownQueue() const { return queue_.empty() ? "default" : queue_; }
 
   // Runs a libcups call with wait asked whenever the server keeps it
@@ -310,6 +389,7 @@ class ServerJob : public CupsJob {
   PrinterWait* wait_ = nullptr;
   bool waited_ = false;
   std::exception_ptr thrown_;
+  CupsNotice notice_;
 };
 
 }  // namespace
@@ -327,7 +407,8 @@ std::string cupsJobTitle(const std::string& documentName) {
   return title.empty() ? "tersefile" : title;
 }
 
-std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error) {
+std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error,
+                                     CupsNotice notice) {
   if (loadCups() == nullptr) {
     error = "CUPS: libcups (Debian's libcups2) cannot be loaded";
     return nullptr;
@@ -355,7 +436,7 @@ std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait
     return nullptr;
   }
   cups().httpAddrFreeList(addresses);
-  auto job = std::make_unique<ServerJob>(http, queue);
+  auto job = std::make_unique<ServerJob>(http, queue, std::move(notice));
   if (!job->find(wait, error)) return nullptr;
   return job;
 }

@@ -41,9 +41,16 @@ class CupsJob {
 
 using CupsJobOpener = std::function<std::unique_ptr<CupsJob>(PrinterWait& wait, std::string& error)>;
 
+// What a job that went well has to tell: the server took it, but keeps it
+// from printing (its queue is stopped, or the job is held), with the
+// server's reason.
+using CupsNotice = std::function<void(const std::string& notice)>;
+
 // Connects to the server and finds the queue; nothing, and why, when the
-// server is not running or cannot be reached or has no such queue.
-std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error);
+// server is not running or cannot be reached or has no such queue.  A job
+// that the server takes and holds is told to notice when it is finished.
+std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error,
+                                     CupsNotice notice = {});
 
 // The title of a job for a document: its name without the directories;
 // "tersefile" before any document is named.

@@ -90,6 +90,24 @@ TEST(OwnFiles, AnotherUsersFileInADirectoryOthersMayWriteIsNotTaken) {
   EXPECT_EQ(contents(planted), "theirs");
 }
 
+// A directory that another user owns is one that user may write: a name
+// there may have been planted, even when its mode lets only its owner write.
+TEST(OwnFiles, ADirectoryOfAnotherUserCountsAsOneOthersMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a directory of another user needs root";
+  Dir dir;
+  const std::string theirs = dir.file("theirs");
+  fs::create_directory(theirs);
+  chmod(theirs.c_str(), 0755);
+  const std::string planted = theirs + "/tersefile.prn";
+  std::ofstream(planted) << "theirs";
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  std::string error;
+  EXPECT_EQ(openOwnFile(planted, OpenFor::appending, error), -1);
+  EXPECT_EQ(error, planted + " belongs to another user in a directory others may write; not used");
+  EXPECT_EQ(contents(planted), "theirs");
+}
+
 TEST(OwnFiles, APartialFileIsRemovedOnlyWhenItIsARegularFile) {
   Dir dir;
   const std::string file = dir.file("partial"), fifo = dir.file("fifo");
@@ -173,6 +191,36 @@ TEST(OwnFiles, ASignalStopsThePrinterCommandsBeingFed) {
   }
   EXPECT_TRUE(gone);
   if (!gone) kill(command, SIGKILL);
+}
+
+TEST(FileLocks, OneProgramAtATimeHoldsAFile) {
+  Dir dir;
+  const std::string crunched = dir.file("tersefil.tmp"), lockFile = dir.file(".tersefil.tmp.lock");
+  {
+    FileLock first(crunched);
+    ASSERT_EQ(first.state(), FileLock::State::held) << first.error();
+    EXPECT_TRUE(fs::exists(lockFile));
+    // Another program: a lock of its own on the file, on another descriptor.
+    FileLock second(crunched);
+    EXPECT_EQ(second.state(), FileLock::State::busy);
+  }
+  EXPECT_FALSE(fs::exists(lockFile)) << "the lock file goes with the lock";
+  FileLock again(crunched);
+  EXPECT_EQ(again.state(), FileLock::State::held);
+  EXPECT_FALSE(fs::exists(crunched)) << "the file itself is not made";
+}
+
+TEST(FileLocks, APlantedLockFileIsNotWrittenThrough) {
+  Dir dir;
+  const std::string victim = dir.file("victim");
+  std::ofstream(victim) << "precious";
+  chmod(dir.path.c_str(), 01777);
+  ASSERT_EQ(symlink(victim.c_str(), dir.file(".tersefil.tmp.lock").c_str()), 0);
+  FileLock lock(dir.file("tersefil.tmp"));
+  EXPECT_EQ(lock.state(), FileLock::State::unavailable);
+  EXPECT_EQ(lock.error(),
+            dir.file(".tersefil.tmp.lock") + " is a symbolic link; nothing is written through it");
+  EXPECT_EQ(contents(victim), "precious");
 }
 
 }  // namespace

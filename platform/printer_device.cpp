@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace tf::platform {
@@ -26,13 +27,28 @@ constexpr double kCommandStopWait = 2;
 // reader that is only a little slower than the program never makes it ask.
 constexpr int kOwnWaitMs = 50;
 
-// Blocks until fd may take bytes or the time has passed; true when it may.
-bool awaitWritable(int fd, int milliseconds) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  while ((r = ::poll(&p, 1, milliseconds)) < 0 && errno == EINTR) {
+// What a printer says while it takes bytes (a command's standard error):
+// read whenever there is something, so that it never fills its pipe and
+// stops, however much it says.
+struct Chatter {
+  int fd = -1;                  // -1: nothing to read (any more)
+  std::function<void()> drain;  // reads what there is; sets fd to -1 at its end
+};
+
+// Blocks until fd may take bytes or the time has passed, reading what the
+// printer says meanwhile; true when it may.
+bool awaitWritable(int fd, int milliseconds, Chatter* chatter = nullptr) {
+  const double deadline = monotonicSeconds() + milliseconds / 1000.0;
+  for (;;) {
+    pollfd p[2] = {{fd, POLLOUT, 0}, {chatter ? chatter->fd : -1, POLLIN, 0}};
+    const int left = std::max(0, static_cast<int>((deadline - monotonicSeconds()) * 1000));
+    const int r = ::poll(p, 2, left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    if (p[1].revents != 0) chatter->drain();
+    if (p[0].revents != 0) return true;
+    if (left == 0) return false;
   }
-  return r > 0;
 }
 
 void pause(int milliseconds) {
@@ -41,7 +57,8 @@ void pause(int milliseconds) {
 
 // Writes all of bytes to a non-blocking descriptor, waiting through wait
 // whenever it takes nothing.
-bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& error) {
+bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& error,
+              Chatter* chatter = nullptr) {
   bool waited = false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -55,9 +72,9 @@ bool writeAll(int fd, std::string_view bytes, PrinterWait& wait, std::string& er
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (awaitWritable(fd, kOwnWaitMs)) continue;
+      if (awaitWritable(fd, kOwnWaitMs, chatter)) continue;
       waited = true;
-      awaitWritable(fd, wait.waiting());
+      awaitWritable(fd, wait.waiting(), chatter);
       continue;
     }
     if (waited) wait.waitOver();
@@ -123,12 +140,16 @@ std::string failureOf(int status) {
 // ended makes the next write fail with EPIPE (SIGPIPE is ignored by the
 // program), which is a printer failure like any other.  The command lives
 // for one print job: at its end the input ends and the exit status tells how
-// the job went.  What the command says on its standard error is kept (the
-// first line) to tell the user why it failed.
+// the job went.  What the command says on its standard error is read while
+// the job runs and while it ends, so a command that says a lot never stops
+// for a full pipe; the first line is kept to tell the user why it failed.
 class PipeSink : public PrinterSink {
  public:
   PipeSink(pid_t pid, int input, int messages)
-      : pid_(pid), input_(input), messages_(messages), stoppedOnSignal_(pid) {}
+      : pid_(pid), input_(input), messages_(messages), stoppedOnSignal_(pid) {
+    chatter_.fd = messages_;
+    chatter_.drain = [this] { readMessages(); };
+  }
   ~PipeSink() override {
     // The program is ending or the job was given up: no more waiting than a
     // moment, and nobody to tell.
@@ -153,11 +174,14 @@ class PipeSink : public PrinterSink {
       addMessage(error);
       return false;
     }
-    if (writeAll(input_, bytes, wait, error)) return true;
+    if (writeAll(input_, bytes, wait, error, &chatter_)) return true;
     // The input closed: the command has ended or is ending; its status says
     // more than "Broken pipe".
     const double start = monotonicSeconds();
-    while (!reap(WNOHANG) && monotonicSeconds() - start < 0.5) pause(5);
+    while (!reap(WNOHANG) && monotonicSeconds() - start < 0.5) {
+      readMessages();
+      pause(5);
+    }
     if (reaped_) {
       error = failureOf(status_);
       if (error.empty()) error = "the printer command ended before taking everything";
@@ -203,10 +227,10 @@ class PipeSink : public PrinterSink {
     bool waited = false;
     try {
       while (!reap(WNOHANG) && monotonicSeconds() - start < limit) {
-        pause(10);
+        awaitMessages(10);
         if (reap(WNOHANG)) break;
         waited = true;
-        pause(std::min(wait.waiting(), 20));
+        awaitMessages(std::min(wait.waiting(), 20));
       }
     } catch (...) {
       stop();
@@ -225,20 +249,47 @@ class PipeSink : public PrinterSink {
     if (reap(WNOHANG)) return;
     ::kill(-pid_, SIGTERM);
     const double start = monotonicSeconds();
-    while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) pause(10);
+    while (!reap(WNOHANG) && monotonicSeconds() - start < kCommandStopWait) awaitMessages(10);
     if (!reaped_) {
       ::kill(-pid_, SIGKILL);
       reap(0);
     }
   }
 
+  // Reads what the command has said so far, a pipe's worth at most, so that
+  // a command that never stops talking cannot keep the job here: the start is
+  // kept, up to its first line end or kSaidRoom bytes, the rest is dropped.
+  void readMessages() {
+    if (chatter_.fd < 0) return;
+    char buffer[4096];
+    for (int reads = 0; reads < 16; ++reads) {
+      const ssize_t n = ::read(chatter_.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        if (said_.size() < kSaidRoom && said_.find('\n') == std::string::npos)
+          said_.append(buffer, std::min(static_cast<size_t>(n), kSaidRoom - said_.size()));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // Its end (every writer has closed it): nothing more to wait for.
+      if (n == 0) chatter_.fd = -1;
+      return;
+    }
+  }
+
+  // Passes up to milliseconds, reading what the command says meanwhile.
+  void awaitMessages(int milliseconds) {
+    if (chatter_.fd < 0) {
+      pause(milliseconds);
+      return;
+    }
+    pollfd p{chatter_.fd, POLLIN, 0};
+    if (::poll(&p, 1, milliseconds) > 0) readMessages();
+  }
+
   // The first line the command wrote on its standard error, after the reason.
   void addMessage(std::string& error) {
     if (error.empty() || messages_ < 0) return;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(messages_, buffer, sizeof buffer)) > 0 && said_.size() < 4096)
-      said_.append(buffer, static_cast<size_t>(n));
+    readMessages();
     std::string first = said_.substr(0, said_.find('\n'));
     while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
     for (char& c : first)
@@ -246,10 +297,13 @@ class PipeSink : public PrinterSink {
     if (!first.empty()) error += ": " + first.substr(0, 200);
   }
 
+  static constexpr size_t kSaidRoom = 4096;
+
   pid_t pid_;
   int input_;
   int messages_;
   StoppedOnSignal stoppedOnSignal_;
+  Chatter chatter_;
   bool reaped_ = false;
   int status_ = 0;
   std::string said_;
@@ -306,6 +360,17 @@ std::unique_ptr<PrinterSink> openDefaultFile(const std::string& path, std::strin
 
 }  // namespace
 
+double printerTimeout() {
+  static const double seconds = [] {
+    const char* value = std::getenv("TFPRINTERWAIT");
+    if (value == nullptr || *value == '\0') return kPrinterTimeout;
+    char* end = nullptr;
+    const double given = std::strtod(value, &end);
+    return end != value && given >= 1 && given <= 3600 ? given : kPrinterTimeout;
+  }();
+  return seconds;
+}
+
 int TimedPrinterWait::waiting() {
   const double now = monotonicSeconds();
   if (started_ < 0) started_ = now;
@@ -320,7 +385,17 @@ int TimedPrinterWait::waiting() {
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
                                              std::string& error) {
   if (!target.empty() && target[0] == '|') return openPipe(target.substr(1), error);
-  int fd = openForAppend(target, 0, wait, error);
+  // A device or FIFO is written as it is, waited for while it is not ready;
+  // an ordinary file as the program's own files are.
+  const std::optional<std::string> path = namedOutputPath(target, error);
+  if (!path) return nullptr;
+  int fd = -1;
+  if (isDeviceOutput(*path)) {
+    if (!deviceMayBeWritten(*path, error)) return nullptr;
+    fd = openForAppend(*path, O_NOFOLLOW, wait, error);
+  } else {
+    fd = openOwnFile(*path, OpenFor::appending, error);
+  }
   if (fd < 0) return nullptr;
   return std::make_unique<FileSink>(fd);
 }
@@ -339,15 +414,27 @@ PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::str
   return PrinterDevice([path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
 }
 
+void PrinterDevice::givenUp(const PrinterFailure& failure) {
+  if (givesUpForGood_ && givenUp_.empty()) givenUp_ = failure.what();
+}
+
 void PrinterDevice::openIfNeeded() {
   if (sink_) return;
   std::string error;
-  sink_ = opener_(wait(), error);
+  try {
+    sink_ = opener_(wait(), error);
+  } catch (const PrinterFailure& failure) {
+    // The wait gave up on a printer that cannot be opened yet (a FIFO
+    // without a reader).
+    givenUp(failure);
+    throw;
+  }
   if (!sink_) throw PrinterFailure(error.empty() ? "the printer cannot be opened" : error);
 }
 
 void PrinterDevice::send(std::string_view bytes) {
   if (bytes.empty()) return;
+  if (!givenUp_.empty()) throw PrinterFailure(givenUp_);
   openIfNeeded();
   std::string error;
   bool ok = false;
@@ -358,7 +445,12 @@ void PrinterDevice::send(std::string_view bytes) {
     // long): what did not go out is gone, and a printer that lives for one
     // job (a command, a CUPS job) is ended without finishing it.
     sink_.reset();
-    throw;
+    try {
+      throw;
+    } catch (const PrinterFailure& failure) {
+      givenUp(failure);
+      throw;
+    }
   }
   if (!ok) {
     sink_.reset();
@@ -410,7 +502,14 @@ void PrinterDevice::endJob() {
   if (!sink_ || !sink_->endsWithJob()) return;
   std::unique_ptr<PrinterSink> sink = std::move(sink_);
   std::string error;
-  if (!sink->finish(wait(), error)) throw PrinterFailure(error.empty() ? "the printer job failed" : error);
+  bool finished = false;
+  try {
+    finished = sink->finish(wait(), error);
+  } catch (const PrinterFailure& failure) {
+    givenUp(failure);
+    throw;
+  }
+  if (!finished) throw PrinterFailure(error.empty() ? "the printer job failed" : error);
 }
 
 void PrinterDevice::close() {

@@ -51,9 +51,12 @@ class TimedPrinterWait : public PrinterWait {
   double started_ = -1;
 };
 
-// How long a printer may take nothing before the device gives up, when the
-// caller does not wait in a way of its own.
+// How long a printer may take nothing before it counts as failed: by
+// default kPrinterTimeout seconds, or the seconds TFPRINTERWAIT gives (1 to
+// 3600; another value is not taken), for a printer that takes longer to wake
+// up, or a run that should give up sooner.
 inline constexpr double kPrinterTimeout = 30;
+double printerTimeout();
 
 // Where the bytes end up.
 class PrinterSink {
@@ -71,8 +74,13 @@ class PrinterSink {
 };
 
 // The sink that TFPRINTER names: "|command" or a path; nothing (and the
-// reason in error) when it cannot be opened.  A path is taken as named, links
-// and all: the user chose it.
+// reason in error) when it cannot be opened.  A device or FIFO is written as
+// it is (in a directory others may write, only one of the user's own); an
+// ordinary file is opened as the program's own files are (openOwnFile), so
+// a link or another user's file planted where others may write is refused,
+// and nothing is written through it.  A symbolic link in a directory only
+// the user may write is the user's choice and is followed, but never to make
+// a file.
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& target, PrinterWait& wait,
                                              std::string& error);
 
@@ -149,14 +157,22 @@ class PrinterDevice {
   void close();
 
   // How the device waits for a slow printer from now on; nullptr: it gives
-  // up after kPrinterTimeout.  The wait must outlive its use here.
+  // up after printerTimeout().  The wait must outlive its use here.
   void setWait(PrinterWait* wait) { wait_ = wait; }
+  // From now on, once a wait has given up on the printer (it took nothing
+  // for the wait's limit), every later send fails at once with the same
+  // reason: for batch mode, where nobody can see to the printer and a run of
+  // many documents must not wait that long for each.
+  void giveUpForGood() { givesUpForGood_ = true; }
   PrinterWait* installedWait() const { return wait_; }
   PrinterWait& wait() { return wait_ ? *wait_ : defaultWait_; }
 
  private:
   void send(std::string_view bytes);
   void openIfNeeded();
+  // A wait gave up on the printer (what it threw): remembered when the
+  // device gives up for good.
+  void givenUp(const PrinterFailure& failure);
 
   static constexpr size_t kBatchSize = 256 * 1024;
 
@@ -166,7 +182,9 @@ class PrinterDevice {
   std::string pending_;
   int batching_ = 0;
   PrinterWait* wait_ = nullptr;
-  TimedPrinterWait defaultWait_{kPrinterTimeout};
+  TimedPrinterWait defaultWait_{printerTimeout()};
+  bool givesUpForGood_ = false;
+  std::string givenUp_;  // why the printer was given up on for good
 };
 
 }  // namespace tf::platform

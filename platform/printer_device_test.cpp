@@ -226,6 +226,40 @@ TEST_F(PrinterTargets, ACommandThatFailsIsAFailedJob) {
   }
 }
 
+// A command that writes far more to its standard error than a pipe holds,
+// before it reads the job or after it: the job goes on, and a failure is
+// told with the first line it said.
+TEST_F(PrinterTargets, ACommandThatSaysALotNeverStalls) {
+  const std::string says100KiB = "head -c 102400 /dev/zero | tr '\\0' x";
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* reason;  // "" when the job succeeds
+  } cases[] = {
+      {"says it before reading", "|" + says100KiB + " >&2; cat > /dev/null", ""},
+      {"says it while reading", "|" + says100KiB + " >&2 & cat > /dev/null; wait", ""},
+      {"says it after reading, then fails",
+       "|cat > /dev/null; (echo 'lp: the queue is full'; " + says100KiB + ") >&2; exit 2",
+       "the printer command ended with status 2: lp: the queue is full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimedPrinterWait limit(5);  // a stall fails within the test's patience
+    PrinterDevice device = PrinterDevice::forTarget(c.command, dir_);
+    device.setWait(&limit);
+    const auto start = std::chrono::steady_clock::now();
+    std::string reason;
+    try {
+      for (int i = 0; i < 256; ++i) device.printerWrite(std::string(4096, 'x'), false);
+      device.endJob();
+    } catch (const PrinterFailure& f) {
+      reason = f.what();
+    }
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  }
+}
+
 TEST_F(PrinterTargets, APrinterThatTakesNothingIsGivenUpAfterItsWait) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -252,6 +286,33 @@ TEST_F(PrinterTargets, APrinterThatTakesNothingIsGivenUpAfterItsWait) {
     device.close();  // and a command that still runs is ended
     // Bounded: the wait, a moment for the command, the stop.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+}
+
+// A device that gives up for good waits for a printer that takes nothing
+// once: every send after fails at once with the same reason, also on the
+// printer opened again.
+TEST_F(PrinterTargets, APrinterGivenUpForGoodIsNotWaitedForAgain) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("|sleep 100")}) {
+    SCOPED_TRACE(target);
+    TimedPrinterWait briefly(0.3);
+    PrinterDevice device = PrinterDevice::forTarget(target, dir_);
+    device.setWait(&briefly);
+    device.giveUpForGood();
+    EXPECT_TRUE(failsWithin(device, 64 << 20));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+      try {
+        device.printerWrite("the next document", true);
+        ADD_FAILURE() << "the printer was tried again";
+      } catch (const PrinterFailure& f) {
+        EXPECT_STREQ(f.what(), "the printer has taken nothing for 0 seconds");
+      }
+      device.close();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   }
 }
 

@@ -108,6 +108,7 @@ CrunchPrinterSetup printerSetupForCrunch() {
   struct State {
     std::string gathered;
     bool told = false;
+    bool stopped = false;
     bool sentOnce = false;
     double nextSend = 0;
   };
@@ -119,9 +120,16 @@ CrunchPrinterSetup printerSetupForCrunch() {
     // The crunch's screen is drawn when shown; it must be there before a
     // wait or a message shows over it.
     app.console.flush();
-    // Once the printer message has been answered in this crunch, a printer
+    // F10 ends the wait as it ends a print job's: the abort watch is on
+    // while the printer may keep it waiting.  Once the printer message has
+    // been answered in this crunch, or F10 has stopped the wait, a printer
     // that is still not ready is not waited for again.
-    ScreenPrinterWait wait(app, false, st.told ? 0 : platform::kPrinterTimeout);
+    struct Watch {
+      explicit Watch(Console& c) : console(c) { console.watchAbortKey(true); }
+      ~Watch() { console.watchAbortKey(false); }
+      Console& console;
+    } watch(app.console);
+    ScreenPrinterWait wait(app, true, st.told ? 0 : platform::printerTimeout());
     try {
       platform::PrinterDevice::Batch batch(app.printer);
       app.printer.printerWrite(st.gathered, false);
@@ -129,6 +137,10 @@ CrunchPrinterSetup printerSetupForCrunch() {
     } catch (const platform::PrinterFailure&) {
       if (!st.told) printerErrorTrap(app);
       st.told = true;
+    } catch (const PrintAborted&) {
+      // The wait's line went with it; the crunch goes on, and says nothing.
+      st.told = true;
+      st.stopped = true;
     }
     st.gathered.clear();
   };
@@ -146,6 +158,7 @@ CrunchPrinterSetup printerSetupForCrunch() {
   steps.afterLastBlock = [state, send](App& app) {
     if (!state->gathered.empty()) send(app);
   };
+  steps.waitStopped = [state] { return state->stopped; };
   return steps;
 }
 
@@ -154,8 +167,9 @@ void showPrinterReason(App& app, const std::string& reason) {
   Console& con = app.console;
   con.locate(25, 1);
   con.setColor(15, app.settings.saved.colors.foreColor);
+  // The row holds what fits; a line on standard error holds it all.
+  if (app.unattended) app.unattended->printerReason(reason);
   std::string text = reason.substr(0, 79);
-  if (app.unattended) app.unattended->printerReason(text);
   text.resize(79, ' ');
   con.printText(text);
   normalColors(app);

@@ -14,11 +14,15 @@ namespace tf {
 // ones are gathered and sent at most every few milliseconds, and what is
 // left after the last block.  A printer that is not ready shows the printer
 // message for the first failure of the crunch only; the crunch goes on, and
-// later sends do not wait for the printer again.  One pair of steps per
+// later sends do not wait for the printer again.  A printer that takes
+// nothing is waited for as the print job waits: "[F10] stops waiting.", and
+// F10 ends the wait at once, without the message.  One set of steps per
 // crunch: they remember whether the message was shown.
 struct CrunchPrinterSetup {
   std::function<void(App&)> beforeEachBlock;
   std::function<void(App&)> afterLastBlock;
+  // Whether F10 stopped a wait for the printer in this crunch.
+  std::function<bool()> waitStopped;
 };
 CrunchPrinterSetup printerSetupForCrunch();
 

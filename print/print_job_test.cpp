@@ -52,8 +52,12 @@ std::string printedLines(int from, int to) {
 struct PrintRig {
   struct Sink : platform::PrinterSink {
     explicit Sink(PrintRig& r) : rig(r) {}
-    bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
+    bool write(std::string_view bytes, platform::PrinterWait& wait, std::string& error) override {
       ++rig.writes;
+      if (rig.t.clock.now() < rig.stuckUntil) {
+        while (rig.t.clock.now() < rig.stuckUntil) wait.waiting();
+        wait.waitOver();
+      }
       if (rig.out.size() + bytes.size() > rig.failAfterBytes) {
         rig.out.append(bytes.substr(0, rig.failAfterBytes - std::min(rig.failAfterBytes, rig.out.size())));
         error = "the printer is off";
@@ -86,6 +90,7 @@ struct PrintRig {
   int writes = 0;
   size_t failAfterBytes = std::string::npos;  // the printer takes this many bytes, then fails
   double secondsPerWrite = 0;
+  double stuckUntil = 0;  // the printer takes nothing until this time
   platform::PrinterDevice device{
       [this](platform::PrinterWait&, std::string&) { return std::make_unique<Sink>(*this); }};
   App app{t.settings, t.console, t.system, device};
@@ -390,6 +395,31 @@ TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_EQ(rig.device.printerWidth(), 138);
+}
+
+// The crunch waits for a printer that takes nothing as the print job does:
+// F10 ends the wait at once, its line goes with it, nothing is said, and the
+// crunch does not wait for the printer again.
+TEST(CrunchPrinterSetup, F10EndsTheWaitForAPrinterThatTakesNothing) {
+  PrintRig rig("1");
+  rig.stuckUntil = 1000;
+  rig.t.terminal.pause(1);
+  rig.t.terminal.pressExtended(68);
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_LT(rig.t.clock.now(), 1.5) << "the wait ends at F10";
+  EXPECT_TRUE(rig.t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
+  EXPECT_EQ(rig.t.text(18, 12, 58), std::string(47, ' ')) << "the notice goes with the wait";
+  EXPECT_TRUE(steps.waitStopped());
+  const double stopped = rig.t.clock.now();
+  for (int block = 2; block <= 5; ++block) {
+    rig.t.clock.sleep(0.02);
+    steps.beforeEachBlock(rig.app);
+  }
+  steps.afterLastBlock(rig.app);
+  EXPECT_LT(rig.t.clock.now() - stopped, 0.5) << "the printer is not waited for again";
+  EXPECT_EQ(rig.t.terminal.beepCount(), 0) << "an F10 says nothing";
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
 // The crunch's set-up steps: every block's strings reach the printer in

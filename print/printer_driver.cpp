@@ -191,6 +191,10 @@ bool loadDriverFile(App& app, const std::string& path) {
     for (std::string* code : codesOf(app.settings)) {
       if (in.atEnd()) break;
       *code = in.nextLine();
+      // The reader keeps a CR that no LF follows, which only the file's last
+      // line can end in: it ends the code there as CR LF does (a code never
+      // holds a CR, which the file could not keep apart from its line ends).
+      if (!code->empty() && code->back() == '\r') code->pop_back();
       ++read;
     }
   } catch (const FileError&) {

@@ -197,5 +197,25 @@ TEST(CreatePrinterDriver, AFileErrorAsksTheSaveQuestionAgain) {
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
+// The last line's code ends where the file does, or at its line end: CR LF,
+// LF or a lone CR.
+TEST(LoadDriverFile, TheLastLineEndsAtAnyLineEnd) {
+  for (const char* end : {"", "\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    DriverRig rig;
+    const std::string path = rig.dir.write("LAST.TFP",
+                                           "\x1bM\r\n\x0f\r\n\r\n\x1b"
+                                           "1\r\n\x12@"s +
+                                               end);
+    rig.type("\r");  // OK
+    EXPECT_TRUE(loadDriverFile(rig.t.app, path));
+    EXPECT_EQ(codes(rig.t.settings), (std::vector<std::string>{"\x1bM", "\x0f", "",
+                                                               "\x1b"
+                                                               "1",
+                                                               "\x12@"}));
+    EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace tf

@@ -18,7 +18,7 @@ class ScreenPrinterWait : public platform::PrinterWait {
   // abortable: F10 ends the wait by throwing PrintAborted (the console's
   // abort watch must be on).  limit: seconds of waiting at a stretch before
   // the printer counts as failed.
-  ScreenPrinterWait(App& app, bool abortable, double limit = platform::kPrinterTimeout);
+  ScreenPrinterWait(App& app, bool abortable, double limit = platform::printerTimeout());
   ~ScreenPrinterWait() override;
   ScreenPrinterWait(const ScreenPrinterWait&) = delete;
   ScreenPrinterWait& operator=(const ScreenPrinterWait&) = delete;

@@ -64,15 +64,18 @@ void exitProgram(App& app, int status) {
   showMessagePanel(app);
   if (s.run.printerType.laser()) {
     // Only an answer given here sends the reset; an answer left over from an
-    // earlier question does not.
+    // earlier question does not.  With nobody at the screen (batch mode) the
+    // run ends as automatic mode does, whatever the last document left of
+    // the settings: the reset goes out without a question.
+    const bool automatic = s.run.autoMode || app.unattended;
     bool reset = false;
-    if (!s.run.autoMode && s.run.laserFontLoaded == 1) {
+    if (!automatic && s.run.laserFontLoaded == 1) {
       showMessagePanel(app);
       panelLine(app, 18, "Removes TINY3 font from LaserJet");
       panelLine(app, 16, "Send Reset to LaserJet (to clear font) (Y/N)?");
       askYesNo(app);
       reset = s.dialog.saidYes();
-    } else if (s.run.autoMode) {
+    } else if (automatic) {
       s.dialog.answer = std::string(kYes);
       reset = true;
     }

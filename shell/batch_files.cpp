@@ -83,36 +83,50 @@ bool TemporaryCrunchedFile::make(std::string& error) {
   return fd >= 0;
 }
 
-void PrinterFileCheckpoint::mark() {
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) {
-    watched_ = S_ISREG(st.st_mode);
-    existed_ = true;
-    size_ = st.st_size;
-  } else {
-    watched_ = !path_.empty() && errno == ENOENT;
-    existed_ = false;
-  }
-}
+namespace {
 
-void PrinterFileCheckpoint::rollBack() const {
-  if (!watched_) return;
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (!existed_) {
-    ::unlink(path_.c_str());
-  } else if (st.st_size > size_) {
-    // The job's failure has been told; a file that cannot be cut stays so.
-    [[maybe_unused]] const int ignored = ::truncate(path_.c_str(), size_);
-  }
-}
-
+// The ordinary file a printer target writes: the path itself, tersefile.prn
+// in the start directory for an empty target; "" for a command, a virtual
+// printer, CUPS, standard output ("-"), a device or a FIFO.
 std::string printerFileOf(const std::string& target, const std::string& startDirectory) {
   if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target) ||
       platform::cupsTargetOf(target))
     return "";
   if (target.empty()) return (startDirectory.empty() ? std::string(".") : startDirectory) + "/tersefile.prn";
-  return target;
+  return platform::isDeviceOutput(target) ? "" : target;
 }
+
+}  // namespace
+
+PrinterFileCheckpoint::PrinterFileCheckpoint(const std::string& target, bool fromOutput,
+                                             const std::string& startDirectory) {
+  const std::string path = printerFileOf(target, startDirectory);
+  if (path.empty()) return;
+  using platform::PrinterFile;
+  file_ = std::make_shared<PrinterFile>(
+      path, fromOutput ? PrinterFile::Kind::replaced : PrinterFile::Kind::appended,
+      target.empty() ? PrinterFile::Name::own : PrinterFile::Name::named);
+}
+
+std::optional<platform::PrinterDevice> PrinterFileCheckpoint::device() const {
+  if (!file_) return std::nullopt;
+  return platform::PrinterDevice([file = file_](platform::PrinterWait&, std::string& error) {
+    return platform::PrinterFile::openSink(file, error);
+  });
+}
+
+void PrinterFileCheckpoint::mark() {
+  if (file_) file_->startJob();
+}
+
+void PrinterFileCheckpoint::rollBack() {
+  if (file_) file_->rollBackJob();
+}
+
+void PrinterFileCheckpoint::keep() {
+  if (file_) file_->keepJob();
+}
+
+bool PrinterFileCheckpoint::finish(std::string& error) { return !file_ || file_->finish(error); }
 
 }  // namespace tf

@@ -1,11 +1,17 @@
 // The files batch mode looks after: its temporary crunched file, which no
 // way out leaves behind (a signal included), and a printer that is an
-// ordinary file, which a failed document's job leaves as it was.
+// ordinary file, which holds the documents that printed and nothing of a
+// job that failed, and which no other run cuts or mixes into.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/printer_device.h"
+#include "platform/printer_file.h"
 
 namespace tf {
 
@@ -31,27 +37,32 @@ class TemporaryCrunchedFile {
   std::string path_;
 };
 
-// A printer file as it was before a document's job, to go back to when the
-// job fails: cut back to its old length, or removed when the job made it.
-// Anything but an ordinary file (or a file that is not there yet) is left
-// alone.
+// The printer output of a batch run when it is an ordinary file
+// (platform::PrinterFile).  The file that --output names gets this run's
+// output, whole, when the run ends; the file of TFPRINTER (or tersefile.prn
+// in the start directory for an empty target) is appended to job by job,
+// each job under a lock that other runs take too.  A document whose job
+// fails is left out of either.  Any other target (a device, a FIFO, a
+// command, a virtual printer, CUPS, standard output) is the printer
+// device's alone: nothing is done here.
 class PrinterFileCheckpoint {
  public:
-  // path: the file the printer writes, "" for none.
-  explicit PrinterFileCheckpoint(std::string path) : path_(std::move(path)) {}
+  // fromOutput: the target is --output's.
+  PrinterFileCheckpoint(const std::string& target, bool fromOutput, const std::string& startDirectory);
+  // The printer device that writes the file; nothing when the target is not
+  // an ordinary file.
+  std::optional<platform::PrinterDevice> device() const;
+  // Around each job: its start (which may wait for another run's job on the
+  // file), and its end, failed or kept.
   void mark();
-  void rollBack() const;
+  void rollBack();
+  void keep();
+  // The end of the run.  False, with why, when --output's file cannot be
+  // given its name; it is then as it was.
+  bool finish(std::string& error);
 
  private:
-  std::string path_;
-  bool watched_ = false;
-  bool existed_ = false;
-  off_t size_ = 0;
+  std::shared_ptr<platform::PrinterFile> file_;
 };
-
-// The ordinary file a printer target writes: the path itself, tersefile.prn
-// in the start directory for an empty target, "" for a command, a virtual
-// printer or standard output ("-").
-std::string printerFileOf(const std::string& target, const std::string& startDirectory);
 
 }  // namespace tf

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
+#include "platform/output_files.h"
 #include "platform/printer_device.h"
 #include "platform/system.h"
 #include "print/printer_selection.h"
@@ -32,11 +33,14 @@
 namespace tf {
 namespace {
 
+// Names and reasons come from outside (a document's name, a path in a
+// reason): their control characters never reach the terminal.
 void tell(const std::string& document, const std::string& message) {
   if (document.empty())
-    std::fprintf(stderr, "tersefile: %s\n", message.c_str());
+    std::fprintf(stderr, "tersefile: %s\n", forStandardError(message).c_str());
   else
-    std::fprintf(stderr, "tersefile: %s: %s\n", document.c_str(), message.c_str());
+    std::fprintf(stderr, "tersefile: %s: %s\n", forStandardError(document).c_str(),
+                 forStandardError(message).c_str());
   std::fflush(stderr);
 }
 
@@ -66,7 +70,7 @@ std::string unreadable(const std::string& path) {
 
 int usageError(const std::string& error) {
   std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
-               error.c_str());
+               forStandardError(error).c_str());
   return 2;
 }
 
@@ -100,12 +104,23 @@ int Batch::run() {
   const std::string target =
       options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
   const std::string startDirectory = system_.workingDirectory();
+  // An ordinary file is written job by job so that a failed job is left out
+  // and another run on the same file is never cut or mixed into.
+  PrinterFileCheckpoint checkpoint(target, options_.output.has_value(), startDirectory);
   if (target == "-")
     printer_.emplace(standardOutputPrinter());
+  else if (std::optional<platform::PrinterDevice> file = checkpoint.device())
+    printer_.emplace(std::move(*file));
   else
-    printer_.emplace(printerDeviceFor(target, settings_, startDirectory, [this](const std::string& m) {
-      if (printerReports_.size() < 20) printerReports_.push_back(m);
-    }));
+    printer_.emplace(printerDeviceFor(
+        target, settings_, startDirectory,
+        [this](const std::string& m) {
+          if (printerReports_.size() < 20) printerReports_.push_back(m);
+        },
+        [this](const std::string& notice) { tell(document_, notice); }));
+  // A printer that has taken nothing for the wait's limit is not waited for
+  // again by the documents after.
+  printer_->giveUpForGood();
   App app{settings_, console_, system_, *printer_};
   app.unattended = &messages_;
   // Nothing in batch mode reads a key; should anything wait for one, it
@@ -131,8 +146,16 @@ int Batch::run() {
 
   TemporaryCrunchedFile temporary;
   std::string crunched;
+  std::optional<platform::FileLock> crunchedLock;
   if (options_.crunched) {
     crunched = *options_.crunched;
+    // A crunched file of the user's naming is held for the whole run, as
+    // automatic mode holds tersefil.tmp.
+    crunchedLock.emplace(crunched);
+    if (crunchedLock->state() == platform::FileLock::State::busy) {
+      tell("", "another Tersefile is printing from " + crunched);
+      return 1;
+    }
   } else {
     std::string error;
     if (!temporary.make(error)) {
@@ -150,7 +173,6 @@ int Batch::run() {
   const JobStart sendFont = [](App& a) {
     if (a.settings.run.printerType.laser()) downloadLaserFont(a);
   };
-  PrinterFileCheckpoint checkpoint(printerFileOf(target, startDirectory));
   // Every document starts from the settings of start-up, whatever the
   // crunch of the one before changed.
   const Settings started = s;
@@ -178,6 +200,7 @@ int Batch::run() {
     }
     if (outcome == AutomaticOutcome::printed) {
       anyPrinted = true;
+      checkpoint.keep();
     } else {
       anyFailed = true;
       checkpoint.rollBack();
@@ -188,15 +211,21 @@ int Batch::run() {
 
   int status = anyFailed ? 1 : 0;
   if (anyPrinted) {
-    // The end of automatic mode: the laser printer's reset, back to the
-    // start directory.
+    // The end of automatic mode: the laser printer's reset (a job of its own
+    // on a printer file), back to the start directory.
+    checkpoint.mark();
     try {
       exitProgram(app, status);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     }
+    checkpoint.keep();
   }
   printer_->close();
+  if (std::string error; !checkpoint.finish(error)) {
+    tell("", error);
+    status = 1;
+  }
   for (const std::string& m : printerReports_) tell("", "virtual printer: " + m);
   return status;
 }

@@ -25,6 +25,7 @@
 #include "print/stand_ins.h"
 #include "shell/batch_mode.h"
 #include "shell/command_line.h"
+#include "shell/one_line_messages.h"
 #include "shell/printer_target.h"
 #include "shell/startup.h"
 #include "ui/app.h"
@@ -99,12 +100,21 @@ const char* const kUsage =
     "              UTF-8, printed in their own characters\n"
     "  TFFONTDIR   where the laser printer's extra fonts take their glyphs from\n"
     "              (6x10.pcf.gz, unifont.pcf.gz); default /usr/share/fonts/X11/misc\n"
+    "  TFPRINTERWAIT  seconds a printer may take nothing before it counts as\n"
+    "              failed, 1-3600; default 30\n"
     "  TFMOUSE     NO turns the mouse off\n"
     "  TFGRAPHICS  NO turns the preview's graphics screen off; BLOCKS draws it\n"
     "              with block characters for fonts without braille\n"
     "\n"
     "A document whose name starts with \"-\" can be given as ./-name (./--name).\n"
     "See tersefile(1) for more.\n";
+
+// A message on standard error.  Names and reasons in it come from outside
+// (a path, a command's words): their control characters never reach the
+// terminal.
+void tell(const std::string& message) {
+  std::fprintf(stderr, "tersefile: %s\n", tf::forStandardError(message).c_str());
+}
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -155,21 +165,18 @@ int renderCommand(int argc, char** argv) {
   }
   const auto model = tf::printerModelForNumber(printer);
   if (!model) {
-    std::fprintf(stderr, "tersefile: --printer %s: the printer type must be 1, 2, 3, 4 or 5\n",
-                 printer.c_str());
+    tell("--printer " + printer + ": the printer type must be 1, 2, 3, 4 or 5");
     return 2;
   }
   if (!tf::isVirtualPrinterTarget(files[1])) {
-    std::fprintf(stderr, "tersefile: %s: the output must end in .pdf or .png\n", files[1].c_str());
+    tell(files[1] + ": the output must end in .pdf or .png");
     return 2;
   }
   std::string error;
   const bool ok = tf::renderPrinterStream(
-      files[0], files[1], *model,
-      [](const std::string& m) { std::fprintf(stderr, "tersefile: %s\n", m.c_str()); }, error, nullptr,
-      sheetLimit);
+      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error, nullptr, sheetLimit);
   if (!ok) {
-    std::fprintf(stderr, "tersefile: %s\n", error.c_str());
+    tell(error);
     return 1;
   }
   return 0;
@@ -188,7 +195,8 @@ int main(int argc, char** argv) {
     case tf::CommandLine::Action::render: return renderCommand(argc, argv);
     case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage);
     case tf::CommandLine::Action::usageError:
-      std::fprintf(stderr, "tersefile: %s\n%s", line.error.c_str(), kShortUsage);
+      tell(line.error);
+      std::fputs(kShortUsage, stderr);
       return 2;
     case tf::CommandLine::Action::menus:
     case tf::CommandLine::Action::document: break;
@@ -198,13 +206,14 @@ int main(int argc, char** argv) {
   std::string error;
   auto terminal = tf::platform::TerminfoTerminal::open(environment("TFMOUSE") != "NO", error);
   if (!terminal) {
-    std::fprintf(stderr, "tersefile: %s\n", error.c_str());
+    tell(error);
     return 1;
   }
 
   int status = 0;
-  // What the virtual printer finds wrong in the stream, and what automatic
-  // mode printed as stand-ins: told once the terminal is back to normal.
+  // What the virtual printer finds wrong in the stream, what a CUPS server
+  // says of a job it holds, and what automatic mode printed as stand-ins:
+  // told once the terminal is back to normal.
   std::vector<std::string> printerReports;
   std::string standIns;
   try {
@@ -215,11 +224,14 @@ int main(int argc, char** argv) {
     // screen, whatever screens they switch to themselves.
     if (auto clear = terminal->childScreenSwitch()) system.relayChildren(*clear);
     tf::Settings settings;
-    tf::platform::PrinterDevice printer =
-        tf::printerDeviceFor(environment("TFPRINTER"), settings, system.workingDirectory(),
-                             [&printerReports](const std::string& m) {
-                               if (printerReports.size() < 20) printerReports.push_back(m);
-                             });
+    tf::platform::PrinterDevice printer = tf::printerDeviceFor(
+        environment("TFPRINTER"), settings, system.workingDirectory(),
+        [&printerReports](const std::string& m) {
+          if (printerReports.size() < 20) printerReports.push_back("virtual printer: " + m);
+        },
+        [&printerReports](const std::string& notice) {
+          if (printerReports.size() < 20) printerReports.push_back(notice);
+        });
     tf::App app{settings, console, system, printer};
     try {
       tf::startProgram(app, tail);
@@ -233,16 +245,14 @@ int main(int argc, char** argv) {
     return 129;  // as a hangup would have ended it
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal back to normal before the message
-    std::fprintf(stderr, "tersefile: %s\n", e.what());
-    for (const std::string& m : printerReports)
-      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    tell(e.what());
+    for (const std::string& m : printerReports) tell(m);
     return 2;
   }
   if (!printerReports.empty() || !standIns.empty()) {
     terminal.reset();
-    if (!standIns.empty()) std::fprintf(stderr, "tersefile: %s\n", standIns.c_str());
-    for (const std::string& m : printerReports)
-      std::fprintf(stderr, "tersefile: virtual printer: %s\n", m.c_str());
+    if (!standIns.empty()) tell(standIns);
+    for (const std::string& m : printerReports) tell(m);
   }
   return status;
 }

@@ -80,8 +80,7 @@ const Item kItems[] = {
     {4, " Shell to DOS ", nullptr, opens(0, 1), shellToDos},
     {5, " Quit program ", nullptr, kSetByCommand, quitProgram},
 
-    {11, " Print current crunched file ", documentName, opens(0, 4),
-     [](App& app) { printCrunchedFile(app); }},
+    {11, " Print current crunched file ", documentName, opens(0, 4), printCurrentCrunchedFile},
     {12, " Send Formfeed to printer ", nullptr, kSetByCommand, sendFormFeed},
     {13, " Preview first page ", nullptr, opens(1, 1), previewFirstPage},
     {14, " Create custom printer driver ", nullptr, opens(1, 1), createPrinterDriver},

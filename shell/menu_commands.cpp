@@ -17,6 +17,7 @@
 #include "print/program_end.h"
 #include "print/shipped_files.h"
 #include "shell/settings_files.h"
+#include "shell/startup.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -101,6 +102,14 @@ void quitProgram(App& app) {
 }
 
 // --- Printer
+
+void printCurrentCrunchedFile(App& app) {
+  // Never from a crunched file that another program is crunching into or
+  // printing from.
+  const auto lock = lockCrunchedFile(app, app.settings.run.tempFilePath);
+  if (!lock) return;
+  printCrunchedFile(app);
+}
 
 void sendFormFeed(App& app) {
   try {
@@ -187,6 +196,9 @@ void saveConfiguration(App& app) {
 void crunchCurrentFile(App& app) {
   Settings& s = app.settings;
   if (s.run.tempFilePath.empty()) s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
+  // Never into a crunched file that another program is printing from.
+  const auto lock = lockCrunchedFile(app, s.run.tempFilePath);
+  if (!lock) return;
   crunchDocument(app, printerSetupForCrunch());
 }
 

@@ -15,6 +15,9 @@ void chooseInputDocument(App& app);
 void quitProgram(App& app);
 
 // --- Printer
+// The print job on the crunched file, which no other program may crunch
+// into or print from meanwhile.
+void printCurrentCrunchedFile(App& app);
 // Says where the next pass opens.
 void sendFormFeed(App& app);
 // The driver picker ("*.TFP") until a file chosen there loads; leaving the
@@ -28,6 +31,8 @@ void setDataPath(App& app);
 void saveConfiguration(App& app);
 
 // --- Crunch
+// The crunch of the input document, unless another program is printing from
+// the crunched file.
 void crunchCurrentFile(App& app);
 void deleteTemporaryFile(App& app);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_files.h"
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "print/testing/printer_codes.h"
@@ -90,6 +91,37 @@ TEST(LoadPrinterDriver, LeavingThePickerPutsBackTheBuiltInCodes) {
   rig.type("\rY");
   loadPrinterDriver(rig.t.app);
   EXPECT_EQ(codes(rig.t.settings), kType1);
+}
+
+// While another program holds the crunched file (crunching into it or
+// printing from it), the menus neither crunch into it nor print from it:
+// the message says so and the command ends.
+TEST(CrunchedFileLock, TheMenusNeitherCrunchNorPrintWhileAnotherProgramHoldsIt) {
+  TempDir dir;
+  TestApp t;
+  t.startLikeProgram();
+  t.settings.run.printerType.printerSelection = "1";
+  t.settings.run.printerType.type1Flag = "Y";
+  setBuiltInCodes(t.settings);
+  t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", "the other program's crunch\r\n");
+  t.settings.run.inputFileName = dir.write("memo.txt", "My own document.\r\n");
+  struct Command {
+    const char* name;
+    void (*run)(App&);
+  } commands[] = {{"crunch", crunchCurrentFile}, {"print", printCurrentCrunchedFile}};
+  platform::FileLock other(t.settings.run.tempFilePath);
+  ASSERT_EQ(other.state(), platform::FileLock::State::held);
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    const int beeps = t.terminal.beepCount();
+    t.terminal.answer("\r");  // OK
+    c.run(t.app);
+    EXPECT_EQ(t.text(16, 12, 63), "another Tersefile is printing from TERSEFIL.TMP here");
+    EXPECT_EQ(t.terminal.beepCount(), beeps + 1);
+    EXPECT_TRUE(t.terminal.scriptEmpty());
+  }
+  EXPECT_EQ(dir.read("TERSEFIL.TMP"), "the other program's crunch\r\n");
+  EXPECT_EQ(t.printed.data, "");
 }
 
 }  // namespace

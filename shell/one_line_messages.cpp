@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "ui/dialogs.h"
@@ -24,6 +25,24 @@ std::string trimmedUtf8(std::string_view text) {
 }
 
 }  // namespace
+
+std::string forStandardError(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const std::optional<char32_t> ch = platform::decodeUtf8(text, pos);
+    if (!ch) {
+      shown += '?';
+      ++pos;
+    } else if (*ch < 32 || (*ch >= 127 && *ch < 160)) {
+      shown += '?';
+    } else {
+      shown.append(text.substr(start, pos - start));
+    }
+  }
+  return shown;
+}
 
 void OneLineMessages::panelCleared() {
   for (std::string& line : lines_) line.clear();

@@ -12,6 +12,12 @@
 
 namespace tf {
 
+// A text for standard error, as the headers show a name: every control
+// character (below 32, 127, and the C1 characters U+0080 to U+009F) and every
+// byte that is not part of valid UTF-8 becomes "?", so a document named with
+// escape sequences cannot retitle, clear or reprogram the user's terminal.
+std::string forStandardError(std::string_view text);
+
 class OneLineMessages : public MessageSink {
  public:
   using Tell = std::function<void(const std::string& message)>;

@@ -13,10 +13,12 @@ namespace tf {
 
 platform::PrinterDevice printerDeviceFor(const std::string& target, const Settings& settings,
                                          const std::string& startDirectory,
-                                         std::function<void(const std::string&)> report) {
+                                         std::function<void(const std::string&)> report,
+                                         platform::CupsNotice notice) {
   if (const auto cups = platform::cupsTargetOf(target)) {
-    platform::CupsJobOpener open = [queue = cups->queue](platform::PrinterWait& wait, std::string& error) {
-      return platform::openCupsJob(queue, wait, error);
+    platform::CupsJobOpener open = [queue = cups->queue, notice](platform::PrinterWait& wait,
+                                                                 std::string& error) {
+      return platform::openCupsJob(queue, wait, error, notice);
     };
     auto title = [&settings] { return platform::cupsJobTitle(settings.run.inputFileName); };
     if (cups->raw) {

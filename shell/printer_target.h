@@ -9,15 +9,18 @@
 #include <string>
 
 #include "core/settings.h"
+#include "platform/cups_job.h"
 #include "platform/printer_device.h"
 
 namespace tf {
 
-// report hears what a virtual printer finds wrong in the stream.  A virtual
-// printer learns the printer type from settings at every write: by then
-// start-up has loaded or chosen it.
+// report hears what a virtual printer finds wrong in the stream; notice,
+// when given, what a CUPS server says of a job it took (held, not printing).
+// A virtual printer learns the printer type from settings at every write:
+// by then start-up has loaded or chosen it.
 platform::PrinterDevice printerDeviceFor(const std::string& target, const Settings& settings,
                                          const std::string& startDirectory,
-                                         std::function<void(const std::string&)> report);
+                                         std::function<void(const std::string&)> report,
+                                         platform::CupsNotice notice = {});
 
 }  // namespace tf

@@ -7,6 +7,7 @@
 #include "crunch/crunch_document.h"
 #include "crunch/layout_settings.h"
 #include "files/directory.h"
+#include "files/names.h"
 #include "platform/cp437.h"
 #include "print/print_job.h"
 #include "print/printer_types.h"
@@ -86,6 +87,15 @@ void loadStartSettings(App& app) {
 void startProgram(App& app, const std::string& commandTail) {
   Settings& s = app.settings;
   loadStartSettings(app);
+  // Automatic mode holds its crunched file from here, before anything goes
+  // to the printer (the laser font), to its end: a second program in the
+  // same directory ends at once, and prints nothing into the first's job.
+  const size_t start = commandTail.find_first_not_of(' ');
+  std::unique_ptr<platform::FileLock> lock;
+  if (start != std::string::npos) {
+    lock = lockCrunchedFile(app, kAutomaticCrunchedFile);
+    if (!lock) exitProgram(app, 1);
+  }
   loadDefaultPrinter(app);
   app.console.clearScreen();
   if (s.run.printerType.printerSelection.empty()) choosePrinter(app);
@@ -95,7 +105,6 @@ void startProgram(App& app, const std::string& commandTail) {
   s.run.linesPerPage = 0;
   s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
 
-  size_t start = commandTail.find_first_not_of(' ');
   if (start != std::string::npos) runAutomatic(app, commandTail.substr(start));
   mainLoop(app);
 }
@@ -134,14 +143,18 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
 
   // A crunch that fails never lets an older crunched file be printed.
   bool crunched = false;
+  std::string why;
   try {
-    crunched = crunchDocument(app, steps);
+    crunched = crunchDocument(app, steps, &why);
   } catch (const std::exception&) {
   }
   if (!crunched) {
-    showAutomaticError(app);
+    showAutomaticError(app, why);
     return AutomaticOutcome::notCrunched;
   }
+  // F10 at the crunch's wait for the printer stops the run's printing, as
+  // it stops a print job: nothing more is waited for, nothing more is said.
+  if (setup.waitStopped()) return AutomaticOutcome::notPrinted;
 
   bool printed = false;
   try {
@@ -155,9 +168,17 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
   return printed ? AutomaticOutcome::printed : AutomaticOutcome::notPrinted;
 }
 
+std::unique_ptr<platform::FileLock> lockCrunchedFile(App& app, const std::string& path) {
+  auto lock = std::make_unique<platform::FileLock>(path);
+  if (lock->state() != platform::FileLock::State::busy) return lock;
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  showMessage(app, {"another Tersefile is printing from " + screenText(name) + " here"}, Beep::yes);
+  return nullptr;
+}
+
 void runAutomatic(App& app, const std::string& document) {
   // The exit status tells scripts whether the document was printed.
-  const AutomaticOutcome outcome = crunchAndPrint(app, document, "tersefil.tmp");
+  const AutomaticOutcome outcome = crunchAndPrint(app, document, kAutomaticCrunchedFile);
   exitProgram(app, outcome == AutomaticOutcome::printed ? 0 : 1);
 }
 

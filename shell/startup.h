@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/output_files.h"
 #include "ui/app.h"
 
 namespace tf {
@@ -43,7 +45,20 @@ AutomaticOutcome crunchAndPrint(App& app, const std::string& document, const std
 // reason.
 void showAutomaticError(App& app, const std::string& reason = {});
 
-// Crunches and prints the document named on the command line, then ends.
+// The crunched file of automatic mode: in the current directory.
+inline constexpr const char* kAutomaticCrunchedFile = "tersefil.tmp";
+
+// The lock on a crunched file for a crunch and its print job, so that no
+// other program working in the same directory crunches into it or prints
+// from it meanwhile.  When another program holds it, the message says so
+// ("another Tersefile is printing from NAME here", with a beep and OK) and
+// nothing is returned.  A lock that cannot be made at all (a directory
+// nobody may write) is no reason to stop: what is wrong with the file is the
+// crunch's or the print job's to say.
+std::unique_ptr<platform::FileLock> lockCrunchedFile(App& app, const std::string& path);
+
+// Crunches and prints the document named on the command line into
+// kAutomaticCrunchedFile, then ends.  The caller holds the file's lock.
 [[noreturn]] void runAutomatic(App& app, const std::string& document);
 
 }  // namespace tf

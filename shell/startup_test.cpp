@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "platform/output_files.h"
+#include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -126,6 +128,36 @@ TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
+// The error names the file that stopped the crunch and why, on the status
+// row.
+TEST_F(AutomaticModeTest, AFailedCrunchSaysWhichFileAndWhy) {
+  struct Case {
+    const char* name;
+    std::string document;
+    std::function<void()> plant;
+    std::string reason;
+  } cases[] = {
+      {"a missing document", "missing.txt", [] {}, "cannot open missing.txt: No such file or directory"},
+      {"a link at the crunched file's name", "memo.txt",
+       [this] { std::filesystem::create_symlink(dir.path() / "memo.txt", dir.path() / "tersefil.tmp"); },
+       "the crunched file tersefil.tmp is a symbolic link; nothing is written through it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp run;
+    run.system.env["TERSEFIL"] = dir.str();
+    c.plant();
+    run.terminal.typeText("\r\r");  // the reminder, then the error panel
+    EXPECT_EQ(runToEnd(run, c.document), 1);
+    EXPECT_TRUE(run.everShown(16, "Error in automatic execution!"));
+    EXPECT_TRUE(run.everShown(25, c.reason.substr(0, 79)));  // as much as the row holds
+    EXPECT_EQ(run.printed.data, "");
+    EXPECT_TRUE(run.terminal.scriptEmpty());
+    std::filesystem::remove(dir.path() / "tersefil.tmp");
+  }
+  EXPECT_EQ(dir.read("memo.txt"), "First line.\r\n\r\n\r\nSecond paragraph.\r\n");
+}
+
 TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
   // The reminder; one printer message while crunching and four more as the
@@ -138,6 +170,54 @@ TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_EQ(t.terminal.beepCount(), 6);
+}
+
+// F10 at the crunch's wait for a printer that takes nothing ends the wait
+// at once and the run's printing with it: no print job and its wait after
+// the crunch's, no message, exit status 1.
+TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
+  struct Stuck : platform::PrinterSink {
+    bool write(std::string_view, platform::PrinterWait& wait, std::string&) override {
+      for (;;) wait.waiting();
+    }
+  };
+  platform::PrinterDevice stuck(
+      [](platform::PrinterWait&, std::string&) { return std::make_unique<Stuck>(); });
+  App app{t.settings, t.console, t.system, stuck};
+  t.terminal.typeText("\r");  // the printer reminder
+  t.terminal.pause(1);
+  t.terminal.pressExtended(68);
+  int status = -1;
+  try {
+    startProgram(app, "memo.txt");
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(t.clock.now(), 5) << "the wait ended at F10";
+  EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
+  EXPECT_FALSE(t.everShown(16, "Printing Line"));
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
+// A second program in the directory, while the first is crunching or
+// printing: it says so and ends with status 1, before anything reaches the
+// printer (not even a laser printer's font), and leaves the first's crunched
+// file alone.
+TEST_F(AutomaticModeTest, TheCrunchedFileOfAnotherProgramIsNeitherCrunchedIntoNorPrinted) {
+  dir.write("PRINTER.DAT", "4\r\n");
+  dir.write("TINY3.SFP", "a soft font");
+  dir.write("tersefil.tmp", "the other program's crunch\r\n");
+  platform::FileLock other((dir.path() / "tersefil.tmp").string());
+  ASSERT_EQ(other.state(), platform::FileLock::State::held);
+  t.terminal.typeText("\r\r");  // the reminder, then the message
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
+  EXPECT_TRUE(t.everShown(16, "another Tersefile is printing from tersefil.tmp here"));
+  EXPECT_EQ(t.terminal.beepCount(), 1);
+  EXPECT_EQ(t.printed.data, "");
+  EXPECT_EQ(dir.read("tersefil.tmp"), "the other program's crunch\r\n");
+  EXPECT_TRUE(t.terminal.scriptEmpty());
 }
 
 TEST_F(AutomaticModeTest, WithoutADefaultPrinterTheSelectionScreenComesFirst) {

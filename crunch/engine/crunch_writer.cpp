@@ -25,7 +25,7 @@ CrunchWriter::CrunchWriter(const std::string& path) : name_(path) {
   // a file planted there by someone else.
   std::string error;
   fd_ = platform::openOwnFile(path, platform::OpenFor::replacing, error);
-  if (fd_ < 0) throw FileError("cannot create " + error, errno);
+  if (fd_ < 0) throw FileError("the crunched file " + error, errno);
   allocate();
 }
 

@@ -38,4 +38,19 @@ status=$?
 [ "$status" = 1 ] || tf_fail "a missing queue gave status $status"
 grep -q 'CUPS: no queue named nosuchqueue' err || tf_fail "the reason is not told: $(cat err)"
 
+# A queue that holds its jobs (its printer disabled, with a reason): each
+# job is taken, and standard error says it is queued and not printing, with
+# the queue's reason; once the printer is enabled the jobs print.
+cups_add_queue held
+cupsdisable -r "paper jam in tray 2" held || tf_fail "cupsdisable failed"
+for target in cups:held cups-raw:held; do
+  batch -o "$target" second.txt || tf_fail "batch mode to a stopped $target failed: $(cat err)"
+  grep -qxF 'tersefile: second.txt: CUPS: the job is queued on held and not printing: the queue is stopped (paper jam in tray 2)' err ||
+    tf_fail "$target: the held job is not told: $(cat err)"
+done
+batch -o cups:cap second.txt || tf_fail "batch mode to cups:cap failed: $(cat err)"
+[ ! -s err ] || tf_fail "a job on a queue that prints was told: $(cat err)"
+cupsenable held || tf_fail "cupsenable failed"
+cups_wait_jobs held 2
+
 tf_pass
