@@ -91,6 +91,16 @@ bool isMark(char32_t ch) {
 // selector, the byte order mark): nothing to print, nothing lost.
 bool isInvisible(char32_t ch) { return utf8proc_get_property(static_cast<utf8proc_int32_t>(ch))->ignorable; }
 
+// The laser font's byte for a character: only its own characters, not the
+// ones code page 437 lets share a byte (Greek beta is drawn as the sharp s
+// of 0xE1 there, but the laser font's glyph is the sharp s), which the job's
+// own fonts print.
+std::optional<uint8_t> laserFontByte(char32_t ch) {
+  const std::optional<uint8_t> byte = platform::unicodeToCp437(ch);
+  if (byte && platform::cp437ToUnicode(*byte) != ch) return std::nullopt;
+  return byte;
+}
+
 }  // namespace
 
 bool appendClosestForm(char32_t ch, std::string& out) {
@@ -138,7 +148,7 @@ bool appendClosestForm(char32_t ch, std::string& out) {
 }
 
 bool printsFromFont(char32_t ch) {
-  return ch >= 0x80 && !platform::unicodeToCp437(ch) && !(cellWidth(ch) == 0 && isInvisible(ch));
+  return ch >= 0x80 && !laserFontByte(ch) && !(cellWidth(ch) == 0 && isInvisible(ch));
 }
 
 PrinterText::PrinterText(int width, PrintStandIns& standIns, const LaserFonts* fonts, BitmapFonts* glyphs)
@@ -203,7 +213,7 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
       continue;
     }
     const char32_t ch = *platform::decodeUtf8(line, pos);
-    if (auto cp437 = platform::unicodeToCp437(ch)) {
+    if (auto cp437 = laserFontByte(ch)) {
       cell(out, 1);
       selectFont(out, kLaserFontId);
       out += static_cast<char>(*cp437);

@@ -151,6 +151,16 @@ TEST(PrinterText, LaserSwitchesFontsForCharactersTheCodePageLacks) {
   }
   EXPECT_EQ(standIns.characters, 1);
   EXPECT_EQ(standInMessage(standIns), "1 character printed as a stand-in (no font has U+1F600)");
+
+  // Beta shares 0xE1 with the sharp s in code page 437, but the laser font's
+  // 0xE1 is drawn as the sharp s: beta comes from the job's own font.
+  EXPECT_TRUE(printsFromFont(U'β'));
+  EXPECT_FALSE(printsFromFont(U'ß'));
+  const LaserFonts beta({U'β'}, glyphs);
+  PrinterText betaText(10, standIns, &beta, &glyphs);
+  std::string out;
+  EXPECT_TRUE(betaText.encodeLine("ßβ", out));
+  EXPECT_EQ(out, "\xe1\x1b(1334X!\x1b(1333X\r\n");
 }
 
 TEST(StandIns, MessagesNameTheFirstFewAndWhatToInstall) {
