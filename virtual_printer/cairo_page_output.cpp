@@ -24,8 +24,9 @@ constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
 // The built-in face's baseline, as a part of the cell height from its top.
 constexpr double kBaseline = 0.76;
 constexpr size_t kFileBuffer = 1 << 16;
-// The soft fonts whose faces are kept, more than a printer keeps at once.
-constexpr size_t kMaxSoftFaces = 40;
+// The soft fonts whose faces are kept: the laser font and a print job's own
+// fonts for every character of Unicode's first plane.
+constexpr size_t kMaxSoftFaces = 320;
 
 bool endsWith(const std::string& text, std::string_view tail) {
   if (text.size() <= tail.size()) return false;

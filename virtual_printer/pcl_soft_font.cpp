@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxGlyphBytes = 65535;
 constexpr size_t kMaxFontBytes = 16u << 20;
-constexpr size_t kMaxFonts = 32;
+// Enough for the laser font and fonts of 222 characters that hold every
+// character of Unicode's first plane, as a print job may download.
+constexpr size_t kMaxFonts = 300;
 // A character's bitmap lies within an inch of its reference point, and a
 // font's cell and pitch are at most two inches: a 144-point character, far
 // beyond any font the program prints with.  A descriptor or header that puts

@@ -594,6 +594,34 @@ TEST(VirtualPrinterNamedFonts, CommentsThatDoNotHoldAreIgnored) {
   EXPECT_TRUE(reports.empty());
 }
 
+// A print job may download a font for every 222 characters of Unicode's
+// first plane: all of them are kept and drawn, each with its own names;
+// only a font beyond that is too many.
+TEST(VirtualPrinterNamedFonts, AFontForEveryPartOfThePlaneIsKept) {
+  constexpr int kFonts = 299;  // with the laser font, the 300 a printer keeps
+  std::string stream, expected;
+  for (int i = 0; i <= kFonts; ++i) {
+    const NamedGlyph g = unifontWide(static_cast<char32_t>(0x4E00 + i), 33);
+    stream += namedFont(1334 + i, {g}, unicodeComment({g})) + "\x1b(" + std::to_string(1334 + i) + "X!" +
+              (i % 50 == 49 ? "\r\n" : "");
+    platform::appendUtf8(expected, g.ch);
+  }
+  const Rendered r = render(PrinterModel::laser, fontHeader(1333) + stream + "\x0c");
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0], "font " + std::to_string(1334 + kFonts) + ": too many soft fonts; font ignored");
+  ASSERT_EQ(r.placed.size(), kFonts + 1u);
+  for (int i = 0; i < kFonts; ++i) EXPECT_TRUE(r.placed[static_cast<size_t>(i)].soft) << i;
+  TempDir dir;
+  ASSERT_EQ(renderToFile(PrinterModel::laser, fontHeader(1333) + stream + "\x0c", dir.str() + "/all.pdf"), 1);
+  const std::optional<std::string> text = pdfText(dir.str() + "/all.pdf", "-raw");
+  if (!text) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+  // The last one in the built-in face, as code page 437's "!".
+  expected.resize(expected.size() - 3);
+  std::string lines = text->substr(0, text->find('\f'));
+  lines.erase(std::remove(lines.begin(), lines.end(), '\n'), lines.end());
+  EXPECT_EQ(lines, expected + "!");
+}
+
 // --- bad input ------------------------------------------------------------------------
 
 std::string randomBytes(size_t n, uint32_t seed, bool escapeHeavy) {
