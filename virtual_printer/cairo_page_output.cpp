@@ -24,6 +24,9 @@ constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
 // The built-in face's baseline, as a part of the cell height from its top.
 constexpr double kBaseline = 0.76;
 constexpr size_t kFileBuffer = 1 << 16;
+// The soft fonts whose faces are kept: the laser font and a print job's own
+// fonts for every character of Unicode's first plane.
+constexpr size_t kMaxSoftFaces = 320;
 
 bool endsWith(const std::string& text, std::string_view tail) {
   if (text.size() <= tail.size()) return false;
@@ -114,15 +117,24 @@ struct CairoPageOutput::State {
   cairo_font_face_t* mono = nullptr;
   double monoAdvance = 0;  // at a size of 1
   std::array<unsigned long, 256> monoIndex{};
-  std::array<std::string, 256> utf8;
-  std::map<const SoftFont*, cairo_font_face_t*> softFaces;
+  std::array<std::string, 256> utf8;  // each byte's code page 437 character
+  // A soft font as drawn: its face, and the text of each code when the font
+  // names its characters (else the text is utf8's).
+  struct SoftFace {
+    std::shared_ptr<const SoftFont> font;
+    cairo_font_face_t* face = nullptr;
+    std::vector<std::string> text;
+  };
+  // By font identifier: the version drawn last of each font.
+  std::map<int, SoftFace> softFaces;
+  SoftFace* lastSoftFace = nullptr;
 
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string text;
 
   ~State() {
-    for (auto& [font, face] : softFaces) cairo_font_face_destroy(face);
+    for (auto& [id, soft] : softFaces) cairo_font_face_destroy(soft.face);
     if (mono) cairo_font_face_destroy(mono);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
@@ -187,22 +199,38 @@ struct CairoPageOutput::State {
     cairo_scaled_font_destroy(scaled);
   }
 
-  cairo_font_face_t* softFace(const std::shared_ptr<const SoftFont>& font) {
-    auto it = softFaces.find(font.get());
-    if (it != softFaces.end()) return it->second;
-    // A new version of a font comes only with a download; a stream that
-    // keeps redefining characters between lines must not pile up faces.
-    if (softFaces.size() >= 16) {
-      for (auto& [key, face] : softFaces) cairo_font_face_destroy(face);
+  const SoftFace& softFace(const std::shared_ptr<const SoftFont>& font) {
+    if (lastSoftFace != nullptr && lastSoftFace->font == font) return *lastSoftFace;
+    // A stream that keeps downloading fonts of new identifiers must not
+    // pile them up: more than a job's fonts, and the faces start afresh.
+    if (softFaces.size() >= kMaxSoftFaces && softFaces.count(font->id) == 0) {
+      for (auto& [id, soft] : softFaces) cairo_font_face_destroy(soft.face);
       softFaces.clear();
     }
-    cairo_font_face_t* face = cairo_user_font_face_create();
-    cairo_user_font_face_set_init_func(face, initSoftFont);
-    cairo_user_font_face_set_render_glyph_func(face, renderSoftGlyph);
-    cairo_font_face_set_user_data(face, &kSoftFontKey, new SoftFontHolder{font},
+    SoftFace& soft = softFaces[font->id];
+    lastSoftFace = &soft;
+    if (soft.font == font) return soft;
+    // A new version of a font comes only with a download; the one before is
+    // drawn no more.  Fonts of other identifiers stay: a page switches
+    // between them at every run.
+    if (soft.face) cairo_font_face_destroy(soft.face);
+    soft.font = font;
+    soft.face = cairo_user_font_face_create();
+    cairo_user_font_face_set_init_func(soft.face, initSoftFont);
+    cairo_user_font_face_set_render_glyph_func(soft.face, renderSoftGlyph);
+    cairo_font_face_set_user_data(soft.face, &kSoftFontKey, new SoftFontHolder{font},
                                   [](void* p) { delete static_cast<SoftFontHolder*>(p); });
-    softFaces[font.get()] = face;
-    return face;
+    soft.text.clear();
+    if (font->characters) {
+      soft.text.assign(utf8.begin(), utf8.end());
+      for (size_t code = 0; code < soft.text.size(); ++code) {
+        const char32_t ch = (*font->characters)[code];
+        if (ch == 0) continue;
+        soft.text[code].clear();
+        platform::appendUtf8(soft.text[code], ch);
+      }
+    }
+    return soft;
   }
 };
 
@@ -284,8 +312,11 @@ void CairoPageOutput::drawText(const TextRun& run) {
   const size_t n = run.bytes.size();
   s.glyphs.resize(n);
   cairo_matrix_t matrix;
+  const std::string* text = s.utf8.data();
   if (run.font) {
-    cairo_set_font_face(cr, s.softFace(run.font));
+    const State::SoftFace& soft = s.softFace(run.font);
+    if (!soft.text.empty()) text = soft.text.data();
+    cairo_set_font_face(cr, soft.face);
     cairo_matrix_init_scale(&matrix, kDot, kDot);
     for (size_t i = 0; i < n; ++i) {
       s.glyphs[i] = {static_cast<uint8_t>(run.bytes[i]), run.xs[i], run.baseline};
@@ -313,11 +344,12 @@ void CairoPageOutput::drawText(const TextRun& run) {
     cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
     return;
   }
-  // The PDF gets the characters too, so its text can be found and copied.
+  // The PDF gets the characters too, so its text can be found and copied:
+  // a soft font's as its header names them.
   s.text.clear();
   s.clusters.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    const std::string& u = s.utf8[static_cast<uint8_t>(run.bytes[i])];
+    const std::string& u = text[static_cast<uint8_t>(run.bytes[i])];
     s.text += u;
     s.clusters[i] = {static_cast<int>(u.size()), 1};
   }

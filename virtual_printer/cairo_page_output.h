@@ -5,7 +5,8 @@
 // The built-in monospace face is the system's "monospace" font (fontconfig),
 // stretched to fill each character cell; a soft font's characters are its
 // own bitmaps, one filled square per dot.  In the PDF both are real text: a
-// reader can search and copy it.
+// reader can search and copy it, a soft font's codes as the characters its
+// header names (else as code page 437).
 #pragma once
 
 #include <functional>

@@ -19,14 +19,15 @@ constexpr double kPageHeight = 792;
 // top-left corner of the sheet.  Without a soft font every character fills a
 // cell of width advance and the given height, whose top is at top, drawn by
 // the built-in monospace face; with one, xs are the reference points on the
-// baseline and the font's bitmaps are drawn there.
+// baseline and the font's bitmaps are drawn there, and the bytes are the
+// font's codes, whose characters its table names (else code page 437's).
 struct TextRun {
   std::shared_ptr<const SoftFont> font;
   double top = 0;
   double height = 0;
   double baseline = 0;
   double advance = 0;
-  std::string bytes;       // code page 437
+  std::string bytes;       // code page 437, or the soft font's codes
   std::vector<double> xs;  // one per byte
 };
 

@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxGlyphBytes = 65535;
 constexpr size_t kMaxFontBytes = 16u << 20;
-constexpr size_t kMaxFonts = 32;
+// Enough for the laser font and fonts of 222 characters that hold every
+// character of Unicode's first plane, as a print job may download.
+constexpr size_t kMaxFonts = 300;
 // A character's bitmap lies within an inch of its reference point, and a
 // font's cell and pitch are at most two inches: a 144-point character, far
 // beyond any font the program prints with.  A descriptor or header that puts
@@ -48,7 +50,45 @@ bool decompress(const std::string& d, size_t at, SoftGlyph& g) {
   return row >= g.height;
 }
 
+// A character a font's comment may name: a Unicode scalar value that is
+// neither a control character nor a noncharacter.
+bool printableCharacter(uint32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !(c >= 0xD800 && c <= 0xDFFF) &&
+         !(c >= 0xFDD0 && c <= 0xFDEF) && (c & 0xFFFE) != 0xFFFE && c <= 0x10FFFF;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::shared_ptr<const FontCharacters> parseFontCharacters(std::string_view segment) {
+  constexpr std::string_view kTag = "Unicode:";
+  constexpr int kFirstCode = 33;
+  if (segment.substr(0, kTag.size()) != kTag) return nullptr;
+  auto table = std::make_shared<FontCharacters>();
+  size_t at = kTag.size();
+  for (int code = kFirstCode; code <= 255; ++code) {
+    if (at >= segment.size() || segment[at] != ' ') return nullptr;
+    ++at;
+    if (at < segment.size() && segment[at] == '-') {
+      ++at;
+      continue;
+    }
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (int d; at < segment.size() && digits < 7 && (d = hexDigit(segment[at])) >= 0; ++at, ++digits)
+      value = value * 16 + static_cast<uint32_t>(d);
+    if (digits < 4 || digits > 6 || !printableCharacter(value)) return nullptr;
+    (*table)[static_cast<size_t>(code)] = static_cast<char32_t>(value);
+  }
+  if (at != segment.size()) return nullptr;
+  return table;
+}
 
 void PclSoftFonts::malformed(int id, const std::string& what) {
   report_(id, "font " + std::to_string(id) + ": " + what);
@@ -92,6 +132,7 @@ void PclSoftFonts::defineFont(int id, const std::string& header) {
     f.pitchDots = f.cellWidthDots > 0 ? f.cellWidthDots : kPclDefaultHmi;
   }
   if (f.pitchDots <= 0 || f.pitchDots > kMaxCellDots) f.pitchDots = kPclDefaultHmi;
+  f.characters = parseFontCharacters(std::string_view(d).substr(be16(d, 0)));
   fonts_[id] = std::move(slot);
   pendingFont_ = -1;
 }

@@ -2,7 +2,9 @@
 // come as download blocks, a font header (ESC ")s" n "W") and character data
 // (ESC "(s" n "W"), each for the font and character code the stream named
 // before (ESC "*c" n "D", ESC "*c" n "E"); font control (ESC "*c" n "F")
-// deletes fonts or characters and makes fonts temporary or permanent.
+// deletes fonts or characters and makes fonts temporary or permanent.  A
+// header may name the character of each code in a comment after its
+// descriptor (parseFontCharacters), which the output's text then uses.
 //
 // Only bitmap fonts are drawn; a header or character that lies about its
 // lengths, or a character whose bitmap lies more than an inch from its
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "virtual_printer/soft_font.h"
 
@@ -26,6 +29,15 @@ namespace tf {
 // A font header without a usable pitch or cell size falls back to it.
 constexpr double kPclDefaultHmi = 30;
 constexpr double kPclDefaultEm = 50;
+
+// The characters a font header's comment names, the segment that follows
+// its descriptor: "Unicode:", then for each code from 33 to 255 in order a
+// blank and the code's character as 4 to 6 hexadecimal digits, or a blank
+// and "-" for a code it leaves unnamed, and nothing after.  Nothing for a
+// segment of any other form, or one that names a code as something that is
+// not a printable character (a control character, a surrogate, a
+// noncharacter, beyond U+10FFFF): a comment is only believed whole.
+std::shared_ptr<const FontCharacters> parseFontCharacters(std::string_view segment);
 
 class PclSoftFonts {
  public:

@@ -26,6 +26,9 @@ struct SoftGlyph {
   }
 };
 
+// The Unicode character of each code of a font; 0 where it is not told.
+using FontCharacters = std::array<char32_t, 256>;
+
 // A soft font as it stands when text is drawn with it.  Never changed once
 // text has used it: a later download makes a new one, so a canvas may keep
 // it as long as its output needs the glyphs.
@@ -37,6 +40,11 @@ struct SoftFont {
   int cellWidthDots = 0;
   int cellHeightDots = 0;
   std::array<std::shared_ptr<const SoftGlyph>, 256> glyphs;
+  // The characters the font's header names for its codes (its "Unicode:"
+  // comment); nothing when it names none, and then a code is the character
+  // of its symbol set, taken as code page 437 (the laser font's 10U).  Only
+  // the text a reader finds in the output uses it: the dots drawn never do.
+  std::shared_ptr<const FontCharacters> characters;
 };
 
 }  // namespace tf

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <variant>
 
+#include "platform/cp437.h"
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 #include "virtual_printer/cairo_page_output.h"
@@ -234,9 +237,9 @@ std::string digitFont(int id) {
 
 // The text pdftotext finds in a PDF (characters off the page are not
 // found); nothing when it is not installed.
-std::optional<std::string> pdfText(const std::string& pdf) {
+std::optional<std::string> pdfText(const std::string& pdf, const std::string& options = "-layout") {
   if (std::system("command -v pdftotext > /dev/null") != 0) return std::nullopt;
-  std::FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2> /dev/null").c_str(), "r");
+  std::FILE* p = ::popen(("pdftotext " + options + " '" + pdf + "' - 2> /dev/null").c_str(), "r");
   if (p == nullptr) return std::nullopt;
   std::string text;
   char buffer[4096];
@@ -320,6 +323,303 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
     for (std::string word; words >> word;) inPdf.insert(word);
     EXPECT_EQ(inPdf, expected);
   }
+}
+
+// --- soft fonts that name their characters ----------------------------------------------
+
+// A character of a font the print job makes for itself, at its code: a
+// bitmap of width x height dots (a pattern of its own for each character)
+// placed left, top from the reference point, advancing deltaX quarter dots.
+struct NamedGlyph {
+  char32_t ch;
+  int code, width, height, left, top, deltaX;
+  bool dot(int x, int y) const {
+    // The 6x10 font's glyphs come doubled: 2 x 2 dots a pixel.
+    const bool doubled = width == 12 && height == 20;
+    const uint32_t px = doubled ? x / 2 : x, py = doubled ? y / 2 : y;
+    return ((ch * 2654435761u) ^ (px * 40503u) ^ (py * 9973u * (px + 3))) % 5 < 2;
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> r(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (dot(x, y)) r[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    return r;
+  }
+};
+
+// The glyphs such fonts hold: the 6x10 font's doubled (12 x 20 dots, the
+// laser font's own cell), Unifont's narrow (8 x 16) and wide (16 x 16, two
+// cells) ones, baselines 16 dots below the cell's top.
+NamedGlyph sixByTen(char32_t ch, int code) { return {ch, code, 12, 20, 0, 16, 48}; }
+NamedGlyph unifontNarrow(char32_t ch, int code) { return {ch, code, 8, 16, 2, 14, 48}; }
+NamedGlyph unifontWide(char32_t ch, int code) { return {ch, code, 16, 16, 4, 14, 96}; }
+
+// "Unicode:" and the character of each code from 33 to 255.
+std::string unicodeComment(const std::vector<NamedGlyph>& glyphs) {
+  std::string comment = "Unicode:";
+  for (int code = 33; code <= 255; ++code) {
+    auto it =
+        std::find_if(glyphs.begin(), glyphs.end(), [code](const NamedGlyph& g) { return g.code == code; });
+    char field[16];
+    std::snprintf(field, sizeof field, " %04X", it == glyphs.end() ? 0u : static_cast<unsigned>(it->ch));
+    comment += it == glyphs.end() ? " -" : field;
+  }
+  return comment;
+}
+
+// The download of such a font: a proportional 8-bit font of cells 24 x 20
+// dots, its header followed by comment.
+std::string namedFont(int id, const std::vector<NamedGlyph>& glyphs, const std::string& comment) {
+  std::string h(64, '\0');
+  h.replace(0, 2, be16(64));
+  h[3] = 2;  // 8-bit font
+  h.replace(6, 2, be16(16));
+  h.replace(8, 2, be16(24));
+  h.replace(10, 2, be16(20));
+  h[13] = 1;                                  // proportional
+  h.replace(14, 2, be16(1 * 32 + 'Q' - 64));  // 1Q: no standard symbol set
+  h.replace(16, 2, be16(48));
+  h.replace(18, 2, be16(80));
+  h += comment;
+  std::string font = "\x1b*c" + std::to_string(id) + "D\x1b)s" + std::to_string(h.size()) + "W" + h;
+  for (const NamedGlyph& g : glyphs) {
+    std::string c = character(g.code, g.rows(), g.left, g.top);
+    c.replace(c.find("\x04\x00\x0e"s) + 14, 2, be16(g.deltaX));
+    font += c;
+  }
+  return font;
+}
+
+// A laser page in the laser font (1333, 12 dots a character: c, a, f and
+// blanks) and two fonts of the print job's kind, Latin, Greek, CJK and
+// Hebrew (in the order the paper shows it, as the crunched file has it):
+// "café Ωμέγα 中文 םולש".  The characters at codes from 33 to 255, at both
+// ends of both ranges.
+struct NamedFontPage {
+  std::vector<NamedGlyph> first = {
+      sixByTen(U'é', 33),       unifontNarrow(U'Ω', 34),  unifontNarrow(U'μ', 126), unifontNarrow(U'έ', 128),
+      unifontNarrow(U'γ', 129), unifontNarrow(U'α', 200), unifontNarrow(U'ם', 201), unifontNarrow(U'ו', 254),
+      unifontNarrow(U'ל', 255), unifontNarrow(U'ש', 64),
+  };
+  std::vector<NamedGlyph> second = {unifontWide(U'中', 40), unifontWide(U'文', 160)};
+  // What is placed in turn: a byte of the laser font, or a glyph.
+  std::vector<std::variant<char, NamedGlyph>> text;
+
+  NamedFontPage() {
+    auto put = [&](const std::vector<NamedGlyph>& font, std::u32string chars) {
+      for (const char32_t ch : chars)
+        text.push_back(
+            *std::find_if(font.begin(), font.end(), [ch](const NamedGlyph& g) { return g.ch == ch; }));
+    };
+    text = {'c', 'a', 'f'};
+    put(first, U"é");
+    text.push_back(' ');
+    put(first, U"Ωμέγα");
+    text.push_back(' ');
+    put(second, U"中文");
+    text.push_back(' ');
+    put(first, U"םולש");
+  }
+
+  std::string stream(bool named) const {
+    std::string s = fontHeader(1333, 12) + character('c', kGlyphA) + character('a', kGlyphB) +
+                    character('f', kGlyphA) + namedFont(1334, first, named ? unicodeComment(first) : "") +
+                    namedFont(1335, second, named ? unicodeComment(second) : "") + "\x1b(1333X\x1b&a0R";
+    int font = 1333;
+    for (const auto& item : text) {
+      const bool inFirst = std::holds_alternative<NamedGlyph>(item) &&
+                           std::any_of(first.begin(), first.end(), [&](const NamedGlyph& g) {
+                             return g.ch == std::get<NamedGlyph>(item).ch;
+                           });
+      const int want = std::holds_alternative<char>(item) ? 1333 : inFirst ? 1334 : 1335;
+      if (want != font) s += "\x1b(" + std::to_string(font = want) + "X";
+      s += std::holds_alternative<char>(item) ? std::get<char>(item)
+                                              : static_cast<char>(std::get<NamedGlyph>(item).code);
+    }
+    return s + "\x1b(1333X\x0c";
+  }
+};
+
+// Each glyph's dots at its cell, whether or not the fonts name their
+// characters: the dots never depend on the names.
+TEST(VirtualPrinterNamedFonts, EachGlyphsDotsAreAtItsCell) {
+  const NamedFontPage page;
+  TempDir dir;
+  std::vector<std::string> sheets;
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "not named");
+    const std::string stream = page.stream(named);
+    const Rendered r = render(PrinterModel::laser, stream);
+    EXPECT_TRUE(r.reports.empty()) << r.reports[0];
+    const std::string path = dir.str() + (named ? "/named.png" : "/plain.png");
+    ASSERT_EQ(renderToFile(PrinterModel::laser, stream, path), 1);
+    Image sheet(path.substr(0, path.size() - 4) + "-1.png");
+    ASSERT_TRUE(sheet.ok());
+    // Row 0's baseline is 188 dots down; the text starts 75 dots in.
+    constexpr int kBaseline = 188, kTop = kBaseline - 30, kBottom = kBaseline + 10, kLeft = 60, kRight = 400;
+    std::vector<std::vector<bool>> expected(kBottom - kTop, std::vector<bool>(kRight - kLeft, false));
+    int x = 75;
+    for (const auto& item : page.text) {
+      if (const char* b = std::get_if<char>(&item)) {
+        if (*b != ' ') {
+          const auto& rows = *b == 'a' ? kGlyphB : kGlyphA;
+          for (int y = 0; y < 7; ++y)
+            for (int dx = 0; dx < 6; ++dx)
+              if (rows[static_cast<size_t>(y)][static_cast<size_t>(dx)] == '#')
+                expected[kBaseline - 14 + y - kTop][x + 1 + dx - kLeft] = true;
+        }
+        x += 12;
+        continue;
+      }
+      const NamedGlyph& g = std::get<NamedGlyph>(item);
+      for (int y = 0; y < g.height; ++y)
+        for (int dx = 0; dx < g.width; ++dx)
+          if (g.dot(dx, y)) expected[kBaseline - g.top + y - kTop][x + g.left + dx - kLeft] = true;
+      x += g.deltaX / 4;
+    }
+    EXPECT_EQ(x, 75 + 12 * 20) << "20 cells: 2 of them each CJK character's";
+    int wrong = 0, inked = 0;
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int px = kLeft; px < kRight; ++px) {
+        const bool want = expected[y - kTop][px - kLeft];
+        inked += want;
+        wrong += sheet.ink(px, y) != want;
+      }
+    }
+    EXPECT_GT(inked, 600);
+    EXPECT_EQ(wrong, 0) << wrong << " dots differ from the glyphs' bitmaps";
+    sheets.push_back(testing::readFile(path.substr(0, path.size() - 4) + "-1.png"));
+  }
+  EXPECT_EQ(sheets[0], sheets[1]) << "the same sheet with the names and without";
+}
+
+// The PDF's text is the characters the fonts name, in the order placed;
+// fonts that name none give their codes' code page 437 characters, as the
+// laser font does.
+TEST(VirtualPrinterNamedFonts, ThePdfTextIsTheCharactersTheFontsName) {
+  const NamedFontPage page;
+  TempDir dir;
+  const std::string named = dir.str() + "/named.pdf", plain = dir.str() + "/plain.pdf";
+  ASSERT_EQ(renderToFile(PrinterModel::laser, page.stream(true), named), 1);
+  ASSERT_EQ(renderToFile(PrinterModel::laser, page.stream(false), plain), 1);
+  const std::optional<std::string> text = pdfText(named, "-raw"), codes = pdfText(plain, "-raw");
+  if (!text || !codes) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+  // pdftotext reads the right-to-left run placed on the page back in its
+  // reading order, between marks of embedding (U+202B, U+202C).
+  EXPECT_EQ(*text, "café Ωμέγα 中文 \u202Bשלום\u202C\n\f");
+  // é is code 33, "!"; Ωμέγα are codes 34 126 128 129 200.
+  EXPECT_EQ(codes->rfind("caf! \"~Çü╚ ", 0), 0u) << *codes;
+  EXPECT_EQ(codes->find("Ω"), std::string::npos);
+}
+
+// A comment is believed only whole and only for printable characters; one
+// that does not hold is passed over without a word, and the font is drawn
+// as ever.
+TEST(VirtualPrinterNamedFonts, CommentsThatDoNotHoldAreIgnored) {
+  const NamedFontPage page;
+  const std::string good = unicodeComment(page.first);  // "Unicode: 00E9 03A9 ..."
+  const auto withOmega = [&](const std::string& field) {
+    std::string c = good;
+    return c.replace(c.find(" 03A9"), 5, field);
+  };
+  struct Case {
+    const char* name;
+    std::string comment;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"as the print job writes it", good, true},
+      {"lower-case digits", withOmega(" 03a9"), true},
+      {"six digits", withOmega(" 0003A9"), true},
+      {"none", "", false},
+      {"another comment", "Copyright 1990 nobody", false},
+      {"the tag in lower case", "u" + good.substr(1), false},
+      {"the tag alone", "Unicode:", false},
+      {"a code short", good.substr(0, good.rfind(' ')), false},
+      {"a code too many", good + " -", false},
+      {"a blank after", good + " ", false},
+      {"a line end after", good + "\r\n", false},
+      {"a NUL after", good + '\0', false},
+      {"two blanks between", withOmega("  03A9"), false},
+      {"no blank between", withOmega("03A9"), false},
+      {"a letter that is not hex", withOmega(" 03G9"), false},
+      {"a sign", withOmega(" +3A9"), false},
+      {"three digits", withOmega(" 3A9"), false},
+      {"seven digits", withOmega(" 00003A9"), false},
+      {"an empty field", withOmega(" "), false},
+      {"beyond U+10FFFF", withOmega(" 110000"), false},
+      {"FFFFFF", withOmega(" FFFFFF"), false},
+      {"a surrogate", withOmega(" D800"), false},
+      {"a C0 control", withOmega(" 001F"), false},
+      {"DEL", withOmega(" 007F"), false},
+      {"a C1 control", withOmega(" 0085"), false},
+      {"a noncharacter", withOmega(" FFFE"), false},
+      {"a noncharacter of plane 16", withOmega(" 10FFFF"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<const FontCharacters> table = parseFontCharacters(c.comment);
+    EXPECT_EQ(table != nullptr, c.holds);
+    if (table) {
+      EXPECT_EQ((*table)[33], U'é');
+      EXPECT_EQ((*table)[34], U'Ω');
+      EXPECT_EQ((*table)[255], U'ל');
+      EXPECT_EQ((*table)[35], 0u);
+      EXPECT_EQ((*table)[32], 0u);
+    }
+    // The font it heads is the font as ever: its glyphs drawn, nothing told.
+    const Rendered r =
+        render(PrinterModel::laser, namedFont(1334, page.first, c.comment) + "\x1b(1334X!\"\xff\x0c");
+    EXPECT_TRUE(r.reports.empty()) << r.reports[0];
+    ASSERT_EQ(r.placed.size(), 3u);
+    for (const Placed& p : r.placed) EXPECT_TRUE(p.soft);
+  }
+  // The comment follows the descriptor, however long the header says that
+  // is; the printer's font memory keeps what it names.
+  std::vector<std::string> reports;
+  PclSoftFonts fonts([&](int, const std::string& m) { reports.push_back(m); });
+  for (const size_t descriptor : {64, 80}) {
+    std::string header(descriptor, '\0');
+    header.replace(0, 2, be16(static_cast<int>(descriptor)));
+    header.replace(10, 2, be16(20));
+    header.replace(16, 2, be16(48));
+    fonts.defineFont(7, header + good);
+    ASSERT_NE(fonts.find(7), nullptr);
+    ASSERT_NE(fonts.find(7)->font->characters, nullptr) << descriptor;
+    EXPECT_EQ((*fonts.find(7)->font->characters)[34], U'Ω');
+    fonts.defineFont(7, header + "\x01" + good);
+    EXPECT_EQ(fonts.find(7)->font->characters, nullptr) << descriptor;
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
+// A print job may download a font for every 222 characters of Unicode's
+// first plane: all of them are kept and drawn, each with its own names;
+// only a font beyond that is too many.
+TEST(VirtualPrinterNamedFonts, AFontForEveryPartOfThePlaneIsKept) {
+  constexpr int kFonts = 299;  // with the laser font, the 300 a printer keeps
+  std::string stream, expected;
+  for (int i = 0; i <= kFonts; ++i) {
+    const NamedGlyph g = unifontWide(static_cast<char32_t>(0x4E00 + i), 33);
+    stream += namedFont(1334 + i, {g}, unicodeComment({g})) + "\x1b(" + std::to_string(1334 + i) + "X!" +
+              (i % 50 == 49 ? "\r\n" : "");
+    platform::appendUtf8(expected, g.ch);
+  }
+  const Rendered r = render(PrinterModel::laser, fontHeader(1333) + stream + "\x0c");
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0], "font " + std::to_string(1334 + kFonts) + ": too many soft fonts; font ignored");
+  ASSERT_EQ(r.placed.size(), kFonts + 1u);
+  for (int i = 0; i < kFonts; ++i) EXPECT_TRUE(r.placed[static_cast<size_t>(i)].soft) << i;
+  TempDir dir;
+  ASSERT_EQ(renderToFile(PrinterModel::laser, fontHeader(1333) + stream + "\x0c", dir.str() + "/all.pdf"), 1);
+  const std::optional<std::string> text = pdfText(dir.str() + "/all.pdf", "-raw");
+  if (!text) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+  // The last one in the built-in face, as code page 437's "!".
+  expected.resize(expected.size() - 3);
+  std::string lines = text->substr(0, text->find('\f'));
+  lines.erase(std::remove(lines.begin(), lines.end(), '\n'), lines.end());
+  EXPECT_EQ(lines, expected + "!");
 }
 
 // --- bad input ------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // first byte picks the printer and the size of the pieces the rest is fed in;
 // the canvas checks that every run it is given is whole and on the sheet:
 // its characters within the sheet's width, no cell past its bottom edge, a
-// soft font's bitmaps within an inch of their reference points, and no more
-// pages than the limit.
+// soft font's bitmaps within an inch of their reference points, the
+// characters its header names printable ones, and no more pages than the
+// limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,12 @@ struct CheckingCanvas : tf::PageCanvas {
       return;
     }
     const tf::SoftFont& font = *run.font;
+    if (font.characters) {
+      for (const char32_t c : *font.characters) {
+        if (c != 0 && (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+          std::abort();
+      }
+    }
     if (run.baseline < 0 ||
         run.baseline + (font.cellHeightDots - font.baselineDots) * kDot > tf::kPageHeight + kEdge)
       std::abort();
