@@ -141,7 +141,9 @@ TEST(MultiScriptOnTheVirtualPrinter, EveryCharacterIsItsFontsGlyphAtItsCell) {
       const int cells = cellWidth(ch);
       std::string form;
       DotGlyph g;
-      if (ch < 0x80 || platform::unicodeToCp437(ch)) {
+      // The laser font's own characters; beta, which only shares a byte
+      // with the sharp s, comes from the job's fonts.
+      if ((ch < 0x80 || platform::unicodeToCp437(ch)) && !printsFromFont(ch)) {
         appendClosestForm(ch, form);
         place(laserFontGlyph(tiny3, static_cast<uint8_t>(form[0])), x);
       } else if (glyphs.glyph(ch, cells, g)) {
