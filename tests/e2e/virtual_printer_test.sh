@@ -107,6 +107,30 @@ expect_refusal "empty stream" "empty.prn: nothing in it is printed" \
   --render "$TF_WORK/empty.prn" "$TF_WORK/empty.png" --printer 4
 [ ! -e "$TF_WORK/empty-1.png" ] || tf_fail "an empty stream wrote a sheet"
 
+# A document in many scripts on the laser printer: the PDF's text is the
+# document's characters in reading order (Hebrew turned back from the
+# paper's visual order, Arabic from its joined forms), the emoji, which no
+# font has, "??" stand-ins.
+env -u TFPRINTER TERSEFIL="$TF_WORK/data1" "$TF_PROG" --batch -p 4 --columns 1 -o "$TF_WORK/scripts.pdf" \
+  "$TF_SRC/samples/multi-script.txt" 2> "$TF_WORK/scripts.err" || tf_fail "the multi-script document did not print"
+grep -q '2 characters printed as stand-ins (no font has U+1F600 U+1F389)' "$TF_WORK/scripts.err" ||
+  tf_fail "the emoji were not told as stand-ins: $(cat "$TF_WORK/scripts.err")"
+pdftotext "$TF_WORK/scripts.pdf" "$TF_WORK/scripts.txt"
+python3 - "$TF_SRC/samples/multi-script.txt" "$TF_WORK/scripts.txt" <<'PY' || tf_fail "the PDF's text is not the document's"
+import sys, unicodedata
+def clean(line):
+    # Reading order marks the extraction adds; joined forms back to letters.
+    line = "".join(c for c in line if c not in "\u202a\u202b\u202c\u202d\u202e")
+    return unicodedata.normalize("NFKC", line).strip()
+document = [clean(l) for l in open(sys.argv[1], encoding="utf-8")]
+extracted = [clean(l) for l in open(sys.argv[2], encoding="utf-8")]
+document[-1] = "Emoji: ?? ??"
+missing = [l for l in document if l not in extracted]
+if missing:
+    print("not in the PDF's text:", missing, file=sys.stderr)
+    sys.exit(1)
+PY
+
 # A PDF that cannot be written is a printer that fails: its message shows.
 tf_start -e TERSEFIL="$TF_WORK/data1" -e TFPRINTER=/nonexistent/dir/out.pdf doc.txt
 tf_wait_for 'Make sure your printer is on and has paper!'
