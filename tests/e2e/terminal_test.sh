@@ -68,6 +68,25 @@ tf_wait_exit
 tf_expect_status 1
 tf_expect_output 'tersefile: the terminal is 79 columns by 25 rows'
 
+# --- terminals whose strings carry padding ------------------------------------------
+# vt100's and vt102's strings end in terminfo padding ("$<5>" after a cursor
+# move, "$<2>" after an attribute): it goes through tputs, never onto the
+# screen, from the first frame to the terminal given back.
+mkdir -p "$TF_WORK/padded"
+printf '1\r\n' > "$TF_WORK/padded/PRINTER.DAT"
+for term in vt100 vt102; do
+  tf_start_command 80 25 env TERM=$term LANG=C.UTF-8 TERSEFIL="$TF_WORK/padded" "$TF_PROG"
+  tf_wait_for 'Make sure your printer'
+  tf_keys Enter
+  tf_wait_for 'Select a file for crunching'
+  tf_keys Right
+  tf_wait_for 'Print current crunched file'
+  tf_screen | grep -qF '$<' && tf_fail "$term: padding shows on the screen"
+  tf_keys C-c
+  tf_wait_exit
+  tf_history | grep -qF '$<' && tf_fail "$term: padding shows after the end"
+done
+
 # --- a usable terminal, left by a signal, is given back ------------------------------
 # The program runs under a shell that stays, so the pane keeps showing the
 # modes the program left behind; stty compares the saved terminal modes.
