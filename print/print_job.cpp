@@ -43,8 +43,8 @@ bool sendSetupStrings(App& app) {
   for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
     try {
       app.printer.printerWrite(*code, false);
-    } catch (const platform::PrinterFailure&) {
-      printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      printerErrorTrap(app, failure.what());
     }
     if (app.console.takeAbortKey()) return false;
   }
@@ -100,8 +100,13 @@ class AbortWatch {
 
 }  // namespace
 
-void printerErrorTrap(App& app) {
-  showMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+void printerErrorTrap(App& app, const std::string& reason) {
+  RunState& run = app.settings.run;
+  if (run.autoMode && !reason.empty() && reason == run.printerFailureTold) return;
+  run.printerFailureTold = reason;
+  writeMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+  showPrinterReason(app, reason);
+  waitOk(app);
 }
 
 CrunchPrinterSetup printerSetupForCrunch() {
@@ -134,8 +139,8 @@ CrunchPrinterSetup printerSetupForCrunch() {
       platform::PrinterDevice::Batch batch(app.printer);
       app.printer.printerWrite(st.gathered, false);
       app.printer.flush();
-    } catch (const platform::PrinterFailure&) {
-      if (!st.told) printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      if (!st.told) printerErrorTrap(app, failure.what());
       st.told = true;
     } catch (const PrintAborted&) {
       // The wait's line went with it; the crunch goes on, and says nothing.

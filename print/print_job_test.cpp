@@ -375,26 +375,45 @@ TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
 }
 
 // The set-up strings of a print job, on an empty crunched file so that
-// nothing but them goes to the printer.
+// nothing but them goes to the printer.  In the menus each failing string
+// shows the printer message, with the printer's reason on the status row.
 TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   PrintRig rig("3", 0);
-  rig.t.settings.run.autoMode = 1;  // no ready message
   rig.failAfterBytes = 0;
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
+  for (int answer = 0; answer < 5; ++answer) rig.t.terminal.pressEnter();  // four messages, then Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_TRUE(rig.t.everShown(16, "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"));
+  EXPECT_TRUE(rig.t.everShown(25, "the printer is off"));
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 
   // Once the printer works again, the set-up goes out whole, with no message.
   rig.failAfterBytes = std::string::npos;
+  rig.t.terminal.pressEnter();  // Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_EQ(rig.device.printerWidth(), 138);
+}
+
+// Automatic mode says why the printer failed at once, and once: the crunch's
+// message tells the reason on the status row, and the print job's set-up
+// strings failing the same way say nothing more before the job's own end.
+TEST(PrinterSetup, AutomaticModeTellsAFailureOnceWithItsReason) {
+  PrintRig rig("1", 1);
+  rig.t.settings.run.autoMode = 1;
+  rig.failAfterBytes = 0;
+  rig.t.terminal.pressEnter();  // the printer message
+  rig.t.terminal.pressEnter();  // the job's file error
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_EQ(rig.t.text(25, 1, 18), "the printer is off");
+  steps.afterLastBlock(rig.app);
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
+  EXPECT_EQ(rig.t.terminal.beepCount(), 2);
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
 // The crunch waits for a printer that takes nothing as the print job does:

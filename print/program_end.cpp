@@ -52,8 +52,8 @@ void downloadLaserFont(App& app) {
   }
   try {
     app.printer.printerWrite(*font, false);
-  } catch (const platform::PrinterFailure&) {
-    printerErrorTrap(app);
+  } catch (const platform::PrinterFailure& failure) {
+    printerErrorTrap(app, failure.what());
   }
 }
 

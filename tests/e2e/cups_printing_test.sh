@@ -5,7 +5,8 @@
 # on the default queue; cups-raw:QUEUE gives the printer stream byte for byte.
 # A queue that does not exist, a queue that refuses jobs and a server that is
 # not running each end automatic mode with status 1 and the reason on the
-# status row.
+# status row; a printer that cannot be reached shows the printer message
+# once, with the reason, not once for every control string.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_lib.sh"
 tf_init "$@"
@@ -82,24 +83,28 @@ tf_expect_status 0
 cups_wait_jobs cap $((jobs + 1))
 [ "$(pages_of "$(cups_output cap)")" = 2 ] || tf_fail "the default queue did not print the document"
 
-# expect_failure TFPRINTER REASON: the printer message is answered as often
-# as it comes, then the print job's file error shows the reason on row 25,
-# and automatic mode ends with status 1.
+# expect_failure TFPRINTER REASON MESSAGES: the printer message comes
+# MESSAGES times (0 or 1: a failure is told once, with its reason on row
+# 25), then the print job's file error shows the reason on row 25, and
+# automatic mode ends with status 1.
 expect_failure() {
   tf_start -e TERSEFIL="$TF_WORK/data1" -e TFPRINTER="$1" -e CUPS_SERVER="$CUPS_SERVER" "$DOC"
   tf_wait_for 'Make sure your printer is on and has paper!'
   tf_keys Enter
-  local i
-  for ((i = 0; i < 40; i++)); do
+  local i messages=0
+  for ((i = 0; i < 400; i++)); do
     tf_screen | grep -qF 'FILE ERROR...' && break
     if tf_screen | grep -qF 'TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!'; then
+      messages=$((messages + 1))
+      tf_expect_row 25 "$2"
       tf_keys Enter
-      sleep 0.2
+      tf_wait_gone 'TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!'
     else
       sleep 0.05
     fi
   done
   tf_wait_for 'FILE ERROR...'
+  [ "$messages" = "$3" ] || tf_fail "$1: the printer message came $messages times, expected $3"
   tf_expect_row 25 "$2"
   tf_keys Enter
   tf_wait_exit
@@ -107,17 +112,17 @@ expect_failure() {
 }
 
 before=$(cups_completed cap)
-expect_failure cups:nosuch "CUPS: no queue named nosuch"
-expect_failure cups-raw:nosuch "CUPS: no queue named nosuch"
+expect_failure cups:nosuch "CUPS: no queue named nosuch" 1
+expect_failure cups-raw:nosuch "CUPS: no queue named nosuch" 1
 cupsreject cap || tf_fail "cupsreject failed"
-expect_failure cups:cap "CUPS: the queue cap is not accepting jobs"
-expect_failure cups-raw:cap "CUPS: the queue cap is not accepting jobs"
+expect_failure cups:cap "CUPS: the queue cap is not accepting jobs" 0
+expect_failure cups-raw:cap "CUPS: the queue cap is not accepting jobs" 0
 cupsaccept cap
 [ "$(cups_completed cap)" = "$before" ] || tf_fail "a failed print job left a job behind"
 
 server=$CUPS_SERVER
 cups_stop
-expect_failure cups:cap "CUPS: the print server is not running ($server)"
-expect_failure cups-raw:cap "CUPS: the print server is not running ($server)"
+expect_failure cups:cap "CUPS: the print server is not running ($server)" 1
+expect_failure cups-raw:cap "CUPS: the print server is not running ($server)" 1
 
 tf_pass
