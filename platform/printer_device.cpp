@@ -430,6 +430,7 @@ void PrinterDevice::openIfNeeded() {
     throw;
   }
   if (!sink_) throw PrinterFailure(error.empty() ? "the printer cannot be opened" : error);
+  spooled_ = sink_->spooled();
 }
 
 void PrinterDevice::send(std::string_view bytes) {
@@ -514,7 +515,7 @@ void PrinterDevice::endJob() {
 
 void PrinterDevice::close() {
   pending_.clear();
-  if (sink_ && sink_->endsWithJob()) {
+  if (sink_ && sink_->endsWithJob() && !sink_->spooled()) {
     std::string ignored;
     try {
       sink_->finish(wait(), ignored);

@@ -373,6 +373,11 @@ bool printCrunchedFile(App& app) {
     }
     if (laser) app.printer.printerWrite(kFormFeed, true);
     app.printer.flush();
+    // On a print server's queue the job is all the printer gets: the reset
+    // the program's end sends without a question goes at the job's end,
+    // never as a job of its own.
+    if (laser && app.printer.spooled() && resetsWithoutQuestion(app))
+      app.printer.printerWrite(kLaserReset, true);
     // A command printing the job says at its end how the job went.
     app.printer.endJob();
   } catch (const platform::PrinterFailure& failure) {

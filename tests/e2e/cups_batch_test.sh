@@ -32,6 +32,19 @@ batch -o cups-raw:raw first.txt || tf_fail "batch mode to cups-raw:raw failed: $
 cups_wait_jobs raw 1
 cmp stream.prn "$(cups_output raw)" || tf_fail "the raw job differs from the printer stream"
 
+# The laser printer on a raw queue: each document's job carries the font at
+# its start and the reset at its end; no job is made for either alone.
+font=$TF_SRC/data/TINY3.SFP
+last=$(cups_last_job raw)
+batch -o cups-raw:raw first.txt second.txt --printer 4 || tf_fail "batch mode -p 4 to cups-raw:raw failed: $(cat err)"
+cups_wait_jobs raw 3
+[ "$(cups_completed raw)" = 3 ] || tf_fail "the laser's documents are not one job each"
+for job in $((last + 1)) $((last + 2)); do
+  cmp -s <(head -c "$(wc -c < "$font")" "$(cups_job raw $job)") "$font" || tf_fail "job $job does not start with the font"
+  [ "$(tail -c 4 "$(cups_job raw $job)" | od -An -tx1 | tr -d ' ')" = 1b450d0a ] ||
+    tf_fail "job $job does not end with the reset"
+done
+
 # No such queue: the reason on standard error, status 1.
 batch -o cups:nosuchqueue first.txt
 status=$?

@@ -60,19 +60,57 @@ for type in 1 4; do
     tf_fail "type $type: the job's text differs from the virtual printer's"
   pdftotext -f 2 -l 2 "$pdf" - | grep -q line250 || tf_fail "type $type: the last line is not on sheet 2"
 
-  # The raw job: the stream itself.  The laser's font, set-up and document
-  # are one job, its reset at the end another.
+  # The raw job: the stream itself, in one job: the laser's font (sent at
+  # start-up), its set-up, the document and its reset at the end.
   jobs=$(cups_completed raw)
   rm -f "$(cups_output raw)" "$(cups_output raw).titles"
   run "$type" cups-raw:raw
   tf_expect_status 0
-  expected=1
-  [ "$type" = 4 ] && expected=2
-  cups_wait_jobs raw $((jobs + expected))
-  [ "$(cups_completed raw)" = $((jobs + expected)) ] || tf_fail "type $type: not $expected raw job(s)"
+  cups_wait_jobs raw $((jobs + 1))
+  [ "$(cups_completed raw)" = $((jobs + 1)) ] || tf_fail "type $type: not one raw job"
   cmp "$TF_WORK/stream.prn" "$(cups_output raw)" || tf_fail "type $type: the raw job differs from the stream"
-  [ "$(cups_titles raw | sort -u)" = report.txt ] || tf_fail "type $type: raw jobs titled $(cups_titles raw)"
+  [ "$(cups_titles raw)" = report.txt ] || tf_fail "type $type: raw jobs titled $(cups_titles raw)"
 done
+head -c 4 "$TF_WORK/stream.prn" | cmp -s - <(head -c 4 "$TF_SRC/data/TINY3.SFP") ||
+  tf_fail "the laser's stream does not start with its font"
+
+# expect_no_job: no queue has a job that is pending or was not there before
+# (a job on its way shows as pending at once).
+all_jobs() { lpstat -W all -o 2> /dev/null | wc -l; }
+expect_no_job() {
+  sleep 0.5
+  [ "$(all_jobs)" = "$before_jobs" ] || tf_fail "$1: a job was sent: $before_jobs then $(lpstat -W all -o)"
+}
+
+# The laser's font and reset never make a job of their own: starting the
+# menus and quitting (the reset asked for), and automatic mode on a document
+# that cannot be crunched, send nothing.  Nor does a PDF file printer make
+# an empty page.
+before_jobs=$(all_jobs)
+for target in cups-raw:raw cups:cap "$TF_WORK/startup.pdf"; do
+  tf_start -e TERSEFIL="$TF_WORK/data4" -e TFPRINTER="$target" -e CUPS_SERVER="$CUPS_SERVER"
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  tf_wait_for 'Select a file for crunching'
+  tf_type f
+  tf_type 5
+  tf_wait_for 'Are you sure you want to quit (Y/N)?'
+  tf_type y
+  tf_wait_for 'Send Reset to LaserJet (to clear font) (Y/N)?'
+  tf_type y
+  tf_wait_exit
+  tf_expect_status 0
+  expect_no_job "$target: start-up and quit"
+  tf_start -e TERSEFIL="$TF_WORK/data4" -e TFPRINTER="$target" -e CUPS_SERVER="$CUPS_SERVER" no-such.txt
+  tf_wait_for 'Make sure your printer is on and has paper!'
+  tf_keys Enter
+  tf_wait_for 'Error in automatic execution!'
+  tf_keys Enter
+  tf_wait_exit
+  tf_expect_status 1
+  expect_no_job "$target: a crunch that failed"
+done
+[ ! -e "$TF_WORK/startup.pdf" ] || tf_fail "a run that printed nothing wrote startup.pdf"
 
 # cups: alone is the default destination.
 lpadmin -d cap || tf_fail "lpadmin could not make cap the default"
