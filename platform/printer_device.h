@@ -117,6 +117,8 @@ class PrinterDevice {
   // defaultDirectory, which is never followed through a link there nor
   // taken when someone else owns it in a directory others may write.
   static PrinterDevice forTarget(const std::string& target, const std::string& defaultDirectory);
+  // The opener of that device.
+  static Opener openerFor(const std::string& target, const std::string& defaultDirectory);
   PrinterDevice(PrinterDevice&&) = default;
   PrinterDevice& operator=(PrinterDevice&&) = default;
   // Ends a command still running, without waiting long and without a word.
@@ -166,6 +168,12 @@ class PrinterDevice {
   // spooled): known once it has been opened.
   bool spooled() const { return spooled_; }
 
+  // The printer as the user is told where the paper comes out
+  // ("office-laser (CUPS)", "tersefile.prn"), asked when it is shown; ""
+  // when the device was given no name.
+  void setName(std::function<std::string()> name) { name_ = std::move(name); }
+  std::string name() const { return name_ ? name_() : std::string(); }
+
   // How the device waits for a slow printer from now on; nullptr: it gives
   // up after printerTimeout().  The wait must outlive its use here.
   void setWait(PrinterWait* wait) { wait_ = wait; }
@@ -195,6 +203,7 @@ class PrinterDevice {
   TimedPrinterWait defaultWait_{printerTimeout()};
   bool givesUpForGood_ = false;
   bool spooled_ = false;
+  std::function<std::string()> name_;
   std::string givenUp_;  // why the printer was given up on for good
 };
 

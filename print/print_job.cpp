@@ -9,6 +9,7 @@
 
 #include "core/number_form.h"
 #include "core/unicode_text.h"
+#include "platform/cp437.h"
 #include "print/bitmap_fonts.h"
 #include "print/laser_fonts.h"
 #include "print/line_batch.h"
@@ -17,6 +18,7 @@
 #include "print/program_end.h"
 #include "print/stand_ins.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 namespace {
@@ -318,6 +320,19 @@ bool makeJobText(PrintJob& job, JobText& out) {
   return true;
 }
 
+// The completion row: where the paper comes out, in place of the F10 line,
+// which no longer holds once the job has ended.
+void showPrintedOn(App& app) {
+  std::string name = app.printer.name();
+  if (name.empty() || app.unattended) return;
+  platform::utf8LineToCp437(name);
+  const std::string lead = "Printed on ";
+  std::string row = lead + shortenedFromLeft(withoutControlBytes(name), kPanelTextWidth - lead.size());
+  row.resize(kPanelTextWidth, ' ');
+  panelLine(app, 17, row);
+  app.console.flush();
+}
+
 // The stand-ins of a job that printed some, told in the message panel.
 void showStandIns(App& app) {
   const std::vector<std::string> lines = standInPanelLines(app.settings.run.printStandIns);
@@ -385,6 +400,8 @@ bool printCrunchedFile(App& app) {
   } catch (const PrintAborted&) {
     return abortJob(job, true);
   }
+  job.lineNumberShown.paint();
+  showPrintedOn(app);
   if (!run.autoMode) {
     job.lineNumberShown.paint();
     showStandIns(app);

@@ -374,6 +374,25 @@ TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
   EXPECT_EQ(job.t.terminal.beepCount(), 0) << "an abort says nothing";
 }
 
+// The job's completion row names the printer the paper comes out of, in
+// place of the F10 line; a long name keeps its end.
+TEST(PrintJob, TheCompletionRowNamesThePrinter) {
+  const std::string longPath = "/srv/printers/" + std::string(60, 'q') + "/sheets.pdf";
+  const std::pair<std::string, std::string> cases[] = {
+      {"office-laser (CUPS)", "Printed on office-laser (CUPS)"},
+      {"tersefile.prn", "Printed on tersefile.prn"},
+      {longPath, "Printed on ..." + longPath.substr(longPath.size() - 43)},
+  };
+  for (const auto& [name, row] : cases) {
+    PrintRig rig("1", 3);
+    rig.t.settings.run.autoMode = 1;
+    rig.device.setName([name = name] { return name; });
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    EXPECT_EQ(rig.t.text(17, 12, 68), row + std::string(57 - row.size(), ' '));
+    EXPECT_EQ(rig.t.text(16, 12, 24), "Printing Line");
+  }
+}
+
 // The set-up strings of a print job, on an empty crunched file so that
 // nothing but them goes to the printer.  In the menus each failing string
 // shows the printer message, with the printer's reason on the status row.

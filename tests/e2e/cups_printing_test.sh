@@ -2,7 +2,8 @@
 # in automatic mode: TFPRINTER=cups:QUEUE gives one PDF job a print job with
 # the sheets the printer type would print (the same pages and text as the
 # virtual printer's PDF), titled by the document's name; cups: alone prints
-# on the default queue; cups-raw:QUEUE gives the printer stream byte for byte.
+# on the default queue, and so does a TFPRINTER that is not set;
+# cups-raw:QUEUE gives the printer stream byte for byte.
 # A queue that does not exist, a queue that refuses jobs and a server that is
 # not running each end automatic mode with status 1 and the reason on the
 # status row; a printer that cannot be reached shows the printer message
@@ -120,6 +121,21 @@ run 1 cups:
 tf_expect_status 0
 cups_wait_jobs cap $((jobs + 1))
 [ "$(pages_of "$(cups_output cap)")" = 2 ] || tf_fail "the default queue did not print the document"
+
+# TFPRINTER unset: the default destination, as cups: prints on it, and no
+# tersefile.prn.
+jobs=$(cups_completed cap)
+rm -f "$(cups_output cap)" "$(cups_output cap).titles"
+tf_start_command 80 25 env -u TFPRINTER TERM=xterm-256color LANG=C.UTF-8 TERSEFIL="$TF_WORK/data1" \
+  CUPS_SERVER="$CUPS_SERVER" "$TF_PROG" "$DOC"
+tf_wait_for 'Make sure your printer is on and has paper!'
+tf_keys Enter
+tf_wait_exit 30
+tf_expect_status 0
+cups_wait_jobs cap $((jobs + 1))
+[ "$(pages_of "$(cups_output cap)")" = 2 ] || tf_fail "TFPRINTER unset: the default queue did not print the document"
+[ "$(cups_titles cap)" = report.txt ] || tf_fail "TFPRINTER unset: job titled \"$(cups_titles cap)\""
+[ ! -e "$TF_WORK/tersefile.prn" ] || tf_fail "TFPRINTER unset: tersefile.prn was written"
 
 # expect_failure TFPRINTER REASON MESSAGES: the printer message comes
 # MESSAGES times (0 or 1: a failure is told once, with its reason on row

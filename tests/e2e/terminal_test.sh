@@ -20,6 +20,16 @@ out=$("$TF_PROG" --version < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
 [ "$out" = "tersefile 4.5.0" ] || tf_fail "--version printed \"$out\""
+# -h and -V, as other tools take them, alone and in batch mode.
+for words in "-h" "--batch -h" "-V" "--batch -V" "--batch --version"; do
+  "$TF_PROG" $words < /dev/null > "$TF_WORK/out" 2> "$TF_WORK/err"
+  rc=$?
+  [ $rc -eq 0 ] && [ ! -s "$TF_WORK/err" ] || tf_fail "$words: exit status $rc: $(cat "$TF_WORK/err")"
+  case "$words" in
+    *h) [ "$(head -c 16 "$TF_WORK/out")" = "Usage: tersefile" ] || tf_fail "$words printed $(head -1 "$TF_WORK/out")" ;;
+    *) [ "$(cat "$TF_WORK/out")" = "tersefile 4.5.0" ] || tf_fail "$words printed $(cat "$TF_WORK/out")" ;;
+  esac
+done
 
 # --- an option the program does not know is a usage error, not a document ------
 # Refused before the terminal is looked at: no terminal here either.
