@@ -123,6 +123,10 @@ struct RunState {
   // laser printer prints characters 128-255, and the crunch leaves the
   // graphics flag as it is.
   bool laserFontFound = false;
+  // Why the printer failed when the printer message last told it: in
+  // automatic mode (and batch mode) the same failure is not told again for
+  // every control string that follows.
+  std::string printerFailureTold;
 
   // Menu state.
   std::string windowTitle;

@@ -9,6 +9,7 @@
 
 #include "core/number_form.h"
 #include "core/unicode_text.h"
+#include "platform/cp437.h"
 #include "print/bitmap_fonts.h"
 #include "print/laser_fonts.h"
 #include "print/line_batch.h"
@@ -17,6 +18,7 @@
 #include "print/program_end.h"
 #include "print/stand_ins.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 namespace {
@@ -43,8 +45,8 @@ bool sendSetupStrings(App& app) {
   for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
     try {
       app.printer.printerWrite(*code, false);
-    } catch (const platform::PrinterFailure&) {
-      printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      printerErrorTrap(app, failure.what());
     }
     if (app.console.takeAbortKey()) return false;
   }
@@ -100,8 +102,13 @@ class AbortWatch {
 
 }  // namespace
 
-void printerErrorTrap(App& app) {
-  showMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+void printerErrorTrap(App& app, const std::string& reason) {
+  RunState& run = app.settings.run;
+  if (run.autoMode && !reason.empty() && reason == run.printerFailureTold) return;
+  run.printerFailureTold = reason;
+  writeMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+  showPrinterReason(app, reason);
+  waitOk(app);
 }
 
 CrunchPrinterSetup printerSetupForCrunch() {
@@ -134,8 +141,8 @@ CrunchPrinterSetup printerSetupForCrunch() {
       platform::PrinterDevice::Batch batch(app.printer);
       app.printer.printerWrite(st.gathered, false);
       app.printer.flush();
-    } catch (const platform::PrinterFailure&) {
-      if (!st.told) printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      if (!st.told) printerErrorTrap(app, failure.what());
       st.told = true;
     } catch (const PrintAborted&) {
       // The wait's line went with it; the crunch goes on, and says nothing.
@@ -313,6 +320,19 @@ bool makeJobText(PrintJob& job, JobText& out) {
   return true;
 }
 
+// The completion row: where the paper comes out, in place of the F10 line,
+// which no longer holds once the job has ended.
+void showPrintedOn(App& app) {
+  std::string name = app.printer.name();
+  if (name.empty() || app.unattended) return;
+  platform::utf8LineToCp437(name);
+  const std::string lead = "Printed on ";
+  std::string row = lead + shortenedFromLeft(withoutControlBytes(name), kPanelTextWidth - lead.size());
+  row.resize(kPanelTextWidth, ' ');
+  panelLine(app, 17, row);
+  app.console.flush();
+}
+
 // The stand-ins of a job that printed some, told in the message panel.
 void showStandIns(App& app) {
   const std::vector<std::string> lines = standInPanelLines(app.settings.run.printStandIns);
@@ -368,6 +388,11 @@ bool printCrunchedFile(App& app) {
     }
     if (laser) app.printer.printerWrite(kFormFeed, true);
     app.printer.flush();
+    // On a print server's queue the job is all the printer gets: the reset
+    // the program's end sends without a question goes at the job's end,
+    // never as a job of its own.
+    if (laser && app.printer.spooled() && resetsWithoutQuestion(app))
+      app.printer.printerWrite(kLaserReset, true);
     // A command printing the job says at its end how the job went.
     app.printer.endJob();
   } catch (const platform::PrinterFailure& failure) {
@@ -375,6 +400,8 @@ bool printCrunchedFile(App& app) {
   } catch (const PrintAborted&) {
     return abortJob(job, true);
   }
+  job.lineNumberShown.paint();
+  showPrintedOn(app);
   if (!run.autoMode) {
     job.lineNumberShown.paint();
     showStandIns(app);

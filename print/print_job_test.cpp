@@ -374,27 +374,65 @@ TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
   EXPECT_EQ(job.t.terminal.beepCount(), 0) << "an abort says nothing";
 }
 
+// The job's completion row names the printer the paper comes out of, in
+// place of the F10 line; a long name keeps its end.
+TEST(PrintJob, TheCompletionRowNamesThePrinter) {
+  const std::string longPath = "/srv/printers/" + std::string(60, 'q') + "/sheets.pdf";
+  const std::pair<std::string, std::string> cases[] = {
+      {"office-laser (CUPS)", "Printed on office-laser (CUPS)"},
+      {"tersefile.prn", "Printed on tersefile.prn"},
+      {longPath, "Printed on ..." + longPath.substr(longPath.size() - 43)},
+  };
+  for (const auto& [name, row] : cases) {
+    PrintRig rig("1", 3);
+    rig.t.settings.run.autoMode = 1;
+    rig.device.setName([name = name] { return name; });
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    EXPECT_EQ(rig.t.text(17, 12, 68), row + std::string(57 - row.size(), ' '));
+    EXPECT_EQ(rig.t.text(16, 12, 24), "Printing Line");
+  }
+}
+
 // The set-up strings of a print job, on an empty crunched file so that
-// nothing but them goes to the printer.
+// nothing but them goes to the printer.  In the menus each failing string
+// shows the printer message, with the printer's reason on the status row.
 TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   PrintRig rig("3", 0);
-  rig.t.settings.run.autoMode = 1;  // no ready message
   rig.failAfterBytes = 0;
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
+  for (int answer = 0; answer < 5; ++answer) rig.t.terminal.pressEnter();  // four messages, then Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_TRUE(rig.t.everShown(16, "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"));
+  EXPECT_TRUE(rig.t.everShown(25, "the printer is off"));
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 
   // Once the printer works again, the set-up goes out whole, with no message.
   rig.failAfterBytes = std::string::npos;
+  rig.t.terminal.pressEnter();  // Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_EQ(rig.device.printerWidth(), 138);
+}
+
+// Automatic mode says why the printer failed at once, and once: the crunch's
+// message tells the reason on the status row, and the print job's set-up
+// strings failing the same way say nothing more before the job's own end.
+TEST(PrinterSetup, AutomaticModeTellsAFailureOnceWithItsReason) {
+  PrintRig rig("1", 1);
+  rig.t.settings.run.autoMode = 1;
+  rig.failAfterBytes = 0;
+  rig.t.terminal.pressEnter();  // the printer message
+  rig.t.terminal.pressEnter();  // the job's file error
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_EQ(rig.t.text(25, 1, 18), "the printer is off");
+  steps.afterLastBlock(rig.app);
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
+  EXPECT_EQ(rig.t.terminal.beepCount(), 2);
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
 // The crunch waits for a printer that takes nothing as the print job does:

@@ -99,10 +99,19 @@ class Batch {
 };
 
 int Batch::run() {
-  // The printer device: --output, else TFPRINTER; a virtual printer learns
-  // the printer type from the settings when it is written to.
-  const std::string target =
-      options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  // The printer device: --output, else TFPRINTER, else CUPS's default
+  // destination when it has one (asked now: tersefile.prn is written job by
+  // job below); a virtual printer learns the printer type from the settings
+  // when it is written to.
+  std::string target = options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  if (target.empty()) target = defaultPrinterTarget();
+  if (options_.asksCups() && !platform::cupsTargetOf(target))
+    return usageError("-n, --sides and --title are for a CUPS printer (-P QUEUE, --output cups:QUEUE), not " +
+                      printerName(target));
+  CupsRunOptions cups;
+  if (options_.copies) cups.job.copies = *options_.copies;
+  if (options_.sides) cups.job.sides = *options_.sides;
+  if (options_.title) cups.title = *options_.title;
   const std::string startDirectory = system_.workingDirectory();
   // An ordinary file is written job by job so that a failed job is left out
   // and another run on the same file is never cut or mixed into.
@@ -117,7 +126,7 @@ int Batch::run() {
         [this](const std::string& m) {
           if (printerReports_.size() < 20) printerReports_.push_back(m);
         },
-        [this](const std::string& notice) { tell(document_, notice); }));
+        [this](const std::string& notice) { tell(document_, notice); }, cups));
   // A printer that has taken nothing for the wait's limit is not waited for
   // again by the documents after.
   printer_->giveUpForGood();
@@ -232,12 +241,16 @@ int Batch::run() {
 
 }  // namespace
 
-int runBatch(const std::vector<std::string>& words, const char* usage) {
+int runBatch(const std::vector<std::string>& words, const char* usage, const char* version) {
   std::string error;
   const std::optional<BatchOptions> options = parseBatchOptions(words, error);
   if (!options) return usageError(error);
   if (options->help) {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("tersefile %s\n", version);
     return 0;
   }
   endOnSignals();

@@ -10,10 +10,11 @@
 
 namespace tf {
 
-// The words after --batch; usage is the program's --help text.  Returns the
+// The words after --batch; usage is the program's --help text, version its
+// version number.  Returns the
 // exit status: 0 when every document was printed, 1 when any failed, 2 for
 // a usage error.  A signal that ends the run (SIGINT, SIGTERM, SIGHUP)
 // removes the temporary crunched file and exits with 128 + the signal.
-int runBatch(const std::vector<std::string>& words, const char* usage);
+int runBatch(const std::vector<std::string>& words, const char* usage, const char* version = "");
 
 }  // namespace tf

@@ -76,6 +76,39 @@ const ValueOption kValueOptions[] = {
        o.crunched = v;
        return true;
      }},
+    // A CUPS printer's, as lp and lpr take them.
+    {"", 'P',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the queue needs a name");
+       o.queue = v;
+       return true;
+     }},
+    {"", 'd',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the queue needs a name");
+       o.queue = v;
+       return true;
+     }},
+    {"", 'n',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       const auto n = smallNumber(v);
+       if (!n || *n < 1) return refuse(e, "the copies are a number from 1 to 999");
+       o.copies = *n;
+       return true;
+     }},
+    {"sides", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v != "one-sided" && v != "two-sided-long-edge" && v != "two-sided-short-edge")
+         return refuse(e, "the sides are one-sided, two-sided-long-edge or two-sided-short-edge");
+       o.sides = v;
+       return true;
+     }},
+    {"title", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the title needs a text");
+       o.title = v;
+       return true;
+     }},
 };
 
 const ValueOption* valueOption(const std::string& name, char shortName) {
@@ -121,12 +154,14 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
       }
     }
     const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
-    if (isHelp || name == "margin" || name == "report") {
+    const bool isVersion = name == "version" || (name.empty() && shortName == 'V');
+    if (isHelp || isVersion || name == "margin" || name == "report") {
       if (valueGiven) {
         error = shown + " takes no value";
         return std::nullopt;
       }
       if (isHelp) options.help = true;
+      if (isVersion) options.version = true;
       if (name == "margin") options.margin = true;
       if (name == "report") options.report = true;
       continue;
@@ -149,10 +184,17 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
       return std::nullopt;
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.documents.empty()) {
     error = "no document named";
     return std::nullopt;
+  }
+  if (options.queue) {
+    if (options.output) {
+      error = "-P/-d and --output both name the printer";
+      return std::nullopt;
+    }
+    options.output = "cups:" + *options.queue;
   }
   if (options.report && options.output == "-") {
     error = "--report and --output - would both write to standard output";

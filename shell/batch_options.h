@@ -21,6 +21,15 @@ struct BatchOptions {
   std::optional<std::string> crunched;  // where the crunched file is kept
   bool report = false;
   bool help = false;
+  // For a CUPS printer, as lp and lpr take them: -P QUEUE or -d QUEUE makes
+  // the output cups:QUEUE; -n copies, --sides, --title go with every job.
+  std::optional<std::string> queue;
+  std::optional<int> copies;         // 1 to 999
+  std::optional<std::string> sides;  // one-sided, two-sided-long-edge, two-sided-short-edge
+  std::optional<std::string> title;  // the title of every job
+  bool version = false;
+  // Whether the run asks for something only a CUPS printer does.
+  bool asksCups() const { return copies || sides || title; }
 };
 
 // The words after --batch.  Nothing, and why in error, when they are not a

@@ -59,6 +59,43 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
   auto help = parse({"--help"});
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->help);
+  for (const Words& words : {Words{"--version"}, Words{"-V"}, Words{"a.txt", "-V"}}) {
+    auto version = parse(words);
+    ASSERT_TRUE(version) << words.back();
+    EXPECT_TRUE(version->version);
+  }
+}
+
+// A CUPS queue's options, as lp and lpr take them: -P or -d names the queue
+// (as --output cups:QUEUE), -n the copies, --sides and --title go with every
+// job.
+TEST(BatchOptions, TakesTheOptionsOfACupsQueue) {
+  struct Case {
+    Words words;
+    std::optional<std::string> output;
+    std::optional<int> copies;
+    std::optional<std::string> sides, title;
+  } cases[] = {
+      {{"-P", "office", "x"}, "cups:office", {}, {}, {}},
+      {{"-doffice/duplex", "x"}, "cups:office/duplex", {}, {}, {}},
+      {{"x", "-n", "2"}, {}, 2, {}, {}},
+      {{"-n999", "x"}, {}, 999, {}, {}},
+      {{"--sides", "two-sided-long-edge", "x"}, {}, {}, "two-sided-long-edge", {}},
+      {{"--sides=two-sided-short-edge", "x"}, {}, {}, "two-sided-short-edge", {}},
+      {{"--sides", "one-sided", "--title", "Meeting notes", "x"}, {}, {}, "one-sided", "Meeting notes"},
+      {{"-o", "cups:cap", "-n", "3", "x"}, "cups:cap", 3, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    auto got = parse(c.words);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->output, c.output);
+    EXPECT_EQ(got->copies, c.copies);
+    EXPECT_EQ(got->sides, c.sides);
+    EXPECT_EQ(got->title, c.title);
+    EXPECT_EQ(got->asksCups(), c.copies || c.sides || c.title);
+    EXPECT_EQ(got->documents, Words{"x"});
+  }
 }
 
 TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
@@ -85,6 +122,16 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
       {{"--crunched", "-", "x"}, "--crunched -: the crunched file needs a file name"},
       {{"--margin=yes", "x"}, "--margin takes no value"},
       {{"--report", "-o", "-", "x"}, "--report and --output - would both write to standard output"},
+      {{"-n", "0", "x"}, "-n 0: the copies are a number from 1 to 999"},
+      {{"-n", "1000", "x"}, "-n 1000: the copies are a number from 1 to 999"},
+      {{"-n", "x"}, "-n x: the copies are a number from 1 to 999"},
+      {{"x", "-n"}, "-n needs a value"},
+      {{"--sides", "both", "x"},
+       "--sides both: the sides are one-sided, two-sided-long-edge or two-sided-short-edge"},
+      {{"--title=", "x"}, "--title : the title needs a text"},
+      {{"-P", "", "x"}, "-P : the queue needs a name"},
+      {{"-P", "a", "-o", "b.prn", "x"}, "-P/-d and --output both name the printer"},
+      {{"--version=2"}, "--version takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));

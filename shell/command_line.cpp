@@ -5,7 +5,8 @@ namespace tf {
 CommandLine readCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty()) return line;
-  const std::string& first = args[0];
+  // -h and -V are --help and --version, as other tools take them.
+  const std::string first = args[0] == "-h" ? "--help" : args[0] == "-V" ? "--version" : args[0];
   if (first.rfind("--", 0) == 0) {
     if (first == "--render") {
       line.action = CommandLine::Action::render;
@@ -18,7 +19,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
       line.action = CommandLine::Action::usageError;
       line.error =
           first == "--help" || first == "--version"
-              ? first + " takes no arguments"
+              ? args[0] + " takes no arguments"
               : "unknown option " + first + " (a document of that name can be given as ./" + first + ")";
     }
     return line;

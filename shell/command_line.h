@@ -1,7 +1,8 @@
 // What the command line asks for.  The whole tail names a document, as the
-// PC program took it, unless its first word starts with "--": then it is an
-// option, and one the program does not know is a usage error rather than a
-// document name (a document of such a name can be given as ./--name).
+// PC program took it, unless its first word starts with "--" or is -h or -V
+// (--help, --version): then it is an option, and one the program does not
+// know is a usage error rather than a document name (a document of such a
+// name can be given as ./--name).
 #pragma once
 
 #include <string>

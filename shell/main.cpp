@@ -68,8 +68,8 @@ const char* const kUsage =
     "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Options of --batch, for this run only (no settings file is written):\n"
     "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
@@ -84,6 +84,12 @@ const char* const kUsage =
     "                        temporary file, removed at the end\n"
     "      --report          the crunch report's figures on standard output,\n"
     "                        \"name: value\" lines (not with --output -)\n"
+    "  -P, -d QUEUE          print on the CUPS queue QUEUE, as --output cups:QUEUE\n"
+    "  -n N                  N copies of every document, 1-999 (CUPS only)\n"
+    "      --sides SIDES     one-sided, two-sided-long-edge or two-sided-short-edge\n"
+    "                        (CUPS only)\n"
+    "      --title TEXT      the title of every job; default: the document's name\n"
+    "                        (CUPS only)\n"
     "\n"
     "Environment:\n"
     "  TERSEFIL    directory of the program's data files (settings, colours,\n"
@@ -94,8 +100,10 @@ const char* const kUsage =
     "              draws the sheets the selected printer would print;\n"
     "              cups:QUEUE prints those sheets as a PDF job on a CUPS queue,\n"
     "              cups-raw:QUEUE sends it the raw printer stream (an empty\n"
-    "              QUEUE: the default destination); default: tersefile.prn in\n"
-    "              the start directory\n"
+    "              QUEUE: the default destination); default: CUPS's default\n"
+    "              destination as lp finds it (LPDEST, PRINTER, lpoptions, the\n"
+    "              server's), as cups: does, else tersefile.prn in the start\n"
+    "              directory\n"
     "  TFENCODING  cp437 reads documents byte for byte; otherwise documents are\n"
     "              UTF-8, printed in their own characters\n"
     "  TFFONTDIR   where the laser printer's extra fonts take their glyphs from\n"
@@ -193,7 +201,7 @@ int main(int argc, char** argv) {
     case tf::CommandLine::Action::help: std::fputs(kUsage, stdout); return 0;
     case tf::CommandLine::Action::version: std::printf("tersefile %s\n", TERSEFILE_VERSION); return 0;
     case tf::CommandLine::Action::render: return renderCommand(argc, argv);
-    case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage);
+    case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage, TERSEFILE_VERSION);
     case tf::CommandLine::Action::usageError:
       tell(line.error);
       std::fputs(kShortUsage, stderr);

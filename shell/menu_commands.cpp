@@ -114,8 +114,8 @@ void printCurrentCrunchedFile(App& app) {
 void sendFormFeed(App& app) {
   try {
     app.printer.printerWrite("\f", true);
-  } catch (const platform::PrinterFailure&) {
-    printerErrorTrap(app);
+  } catch (const platform::PrinterFailure& failure) {
+    printerErrorTrap(app, failure.what());
   }
   app.settings.run.nextMenu = 1;
   app.settings.run.nextItem = 1;

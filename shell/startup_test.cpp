@@ -160,16 +160,17 @@ TEST_F(AutomaticModeTest, AFailedCrunchSaysWhichFileAndWhy) {
 
 TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
-  // The reminder; one printer message while crunching and four more as the
-  // job starts; then the job's own file error.
+  // The reminder; one printer message while crunching, with the printer's
+  // reason, which the job's four set-up strings failing the same way do not
+  // tell again; then the job's own file error.
   t.terminal.typeText(
       "\r"
       "\r"
-      "\r\r\r\r"
       "\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
-  EXPECT_EQ(t.terminal.beepCount(), 6);
+  EXPECT_EQ(t.terminal.beepCount(), 2);
+  EXPECT_TRUE(t.everShown(25, "printer is off"));
 }
 
 // F10 at the crunch's wait for a printer that takes nothing ends the wait

@@ -77,6 +77,7 @@ class CupsPdfSink : public platform::PrinterSink {
   }
 
   bool endsWithJob() const override { return true; }
+  bool spooled() const override { return true; }
 
   bool finish(platform::PrinterWait& wait, std::string& error) override {
     wait_ = &wait;

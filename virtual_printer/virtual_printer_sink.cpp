@@ -17,8 +17,18 @@ class VirtualPrinterSink : public platform::PrinterSink {
         report_(std::move(report)),
         maxSheets_(maxSheets) {}
 
+  // A run that printed no sheet (the laser's font went to the printer at
+  // start-up, and the program ended) leaves no output: a PDF file stays as
+  // it was, rather than becoming an empty page.
   ~VirtualPrinterSink() override {
-    if (printer_) printer_->finish();
+    if (printer_) {
+      printer_->finish();
+      sheetsBefore_ += printer_->pages();
+    }
+    if (sheetsBefore_ == 0) {
+      output_->discard();
+      return;
+    }
     std::string error;
     if (!output_->close(error) && report_) report_(error);
   }

@@ -965,6 +965,24 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
   EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
 }
 
+// A run that puts no sheet out (the laser's font at start-up, its reset at
+// the end) writes nothing: no empty page, and a PDF of an earlier run stays.
+TEST(VirtualPrinterOutput, ASinkThatPrintedNoSheetWritesNothing) {
+  TempDir dir;
+  dir.write("kept.pdf", "an earlier run's sheets");
+  for (const std::string name : {"new.pdf", "kept.pdf", "new.png"}) {
+    platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
+      return openVirtualPrinterSink(
+          dir.str() + "/" + name, [] { return PrinterModel::laser; }, {}, e);
+    });
+    device.printerWrite("\x1b*c1333D\x1b(1333X", false);
+    device.printerWrite("\033E", true);
+    device.close();
+  }
+  EXPECT_EQ(testing::readFile(dir.str() + "/kept.pdf"), "an earlier run's sheets");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1) << "only kept.pdf";
+}
+
 TEST(VirtualPrinterOutput, RenderCommandErrors) {
   TempDir dir;
   std::string error;

@@ -20,6 +20,16 @@ out=$("$TF_PROG" --version < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
 [ "$out" = "tersefile 4.5.0" ] || tf_fail "--version printed \"$out\""
+# -h and -V, as other tools take them, alone and in batch mode.
+for words in "-h" "--batch -h" "-V" "--batch -V" "--batch --version"; do
+  "$TF_PROG" $words < /dev/null > "$TF_WORK/out" 2> "$TF_WORK/err"
+  rc=$?
+  [ $rc -eq 0 ] && [ ! -s "$TF_WORK/err" ] || tf_fail "$words: exit status $rc: $(cat "$TF_WORK/err")"
+  case "$words" in
+    *h) [ "$(head -c 16 "$TF_WORK/out")" = "Usage: tersefile" ] || tf_fail "$words printed $(head -1 "$TF_WORK/out")" ;;
+    *) [ "$(cat "$TF_WORK/out")" = "tersefile 4.5.0" ] || tf_fail "$words printed $(cat "$TF_WORK/out")" ;;
+  esac
+done
 
 # --- an option the program does not know is a usage error, not a document ------
 # Refused before the terminal is looked at: no terminal here either.
@@ -67,6 +77,25 @@ tf_start -x 79
 tf_wait_exit
 tf_expect_status 1
 tf_expect_output 'tersefile: the terminal is 79 columns by 25 rows'
+
+# --- terminals whose strings carry padding ------------------------------------------
+# vt100's and vt102's strings end in terminfo padding ("$<5>" after a cursor
+# move, "$<2>" after an attribute): it goes through tputs, never onto the
+# screen, from the first frame to the terminal given back.
+mkdir -p "$TF_WORK/padded"
+printf '1\r\n' > "$TF_WORK/padded/PRINTER.DAT"
+for term in vt100 vt102; do
+  tf_start_command 80 25 env TERM=$term LANG=C.UTF-8 TERSEFIL="$TF_WORK/padded" "$TF_PROG"
+  tf_wait_for 'Make sure your printer'
+  tf_keys Enter
+  tf_wait_for 'Select a file for crunching'
+  tf_keys Right
+  tf_wait_for 'Print current crunched file'
+  tf_screen | grep -qF '$<' && tf_fail "$term: padding shows on the screen"
+  tf_keys C-c
+  tf_wait_exit
+  tf_history | grep -qF '$<' && tf_fail "$term: padding shows after the end"
+done
 
 # --- a usable terminal, left by a signal, is given back ------------------------------
 # The program runs under a shell that stays, so the pane keeps showing the
