@@ -27,7 +27,8 @@ platform::PrinterDevice printerDeviceFor(const std::string& target, const Settin
       });
     }
     auto printer = std::make_shared<CupsPdfPrinter>(
-        open, [&settings] { return printerModelFor(settings.run.printerType); }, title, std::move(report));
+        open, [&settings] { return printerModelFor(settings.run.printerType); }, title, std::move(report),
+        [&settings] { return settings.run.paper; });
     return platform::PrinterDevice([printer](platform::PrinterWait& wait, std::string& error) {
       return printer->openSink(wait, error);
     });
@@ -36,7 +37,8 @@ platform::PrinterDevice printerDeviceFor(const std::string& target, const Settin
   return platform::PrinterDevice(
       [&settings, report = std::move(report), target](platform::PrinterWait&, std::string& error) {
         return openVirtualPrinterSink(
-            target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error);
+            target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error,
+            kDefaultSheetLimit, settings.run.paper);
       });
 }
 
