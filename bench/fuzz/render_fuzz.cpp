@@ -1,11 +1,10 @@
 // libFuzzer target: any byte stream through the printer interpreters.  The
-// first byte picks the printer, its paper and the size of the pieces the rest
-// is fed in;
-// the canvas checks that every run it is given is whole and on the sheet:
-// its characters within the sheet's width, no cell past its bottom edge, a
-// soft font's bitmaps within an inch of their reference points, the
-// characters its header names printable ones, and no more pages than the
-// limit.
+// first byte picks the printer, the size of the pieces the rest is fed in
+// and with it the paper; the canvas checks that every run it is given is
+// whole and on the sheet: its characters within the sheet's width, no cell
+// past its bottom edge, a soft font's bitmaps within an inch of their
+// reference points, the characters its header names printable ones, and no
+// more pages than the limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tf::Paper papers[] = {tf::Paper::letter, tf::Paper::a4, tf::Paper::legal};
   const tf::PrinterModel model = models[data[0] % 3];
   const tf::Paper paper = papers[data[0] / 3 % 3];
-  const size_t piece = 1 + data[0] / 9;
+  const size_t piece = 1 + data[0] / 3;
   CheckingCanvas canvas(tf::paperSize(paper));
   tf::VirtualPrinter printer(
       model, canvas, [](const std::string&) {}, paper);
