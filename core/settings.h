@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/crunch_stats.h"
+#include "core/paper.h"
 
 namespace tf {
 
@@ -110,6 +111,9 @@ struct RunState {
 
   PrinterType printerType;
   PrinterCodes printerCodes;
+  // The paper printed on, chosen at start-up (batch mode's --paper, else
+  // TFPAPER, else the system's paper, else Letter).
+  Paper paper = Paper::letter;
   CrunchStats crunchStats;
   PrintStandIns printStandIns;  // of the last print job
 

@@ -14,6 +14,7 @@
 #include "print/laser_fonts.h"
 #include "print/line_batch.h"
 #include "print/printer_text.h"
+#include "print/printer_types.h"
 #include "print/printer_wait.h"
 #include "print/program_end.h"
 #include "print/stand_ins.h"
@@ -36,13 +37,18 @@ void setPrinterWidth(App& app) {
   if (type.narrow()) app.printer.setPrinterWidth(138);
 }
 
-// Sends the line width and the four control strings, each at once, so that a
-// string that fails shows the printer message; the next one is tried.
-// Stops early, with false, once F10 is pressed.
+// Sends the line width and the four control strings, then the paper's code
+// (none on Letter), each at once, so that a string that fails shows the
+// printer message; the next one is tried.  Stops early, with false, once F10
+// is pressed.
 bool sendSetupStrings(App& app) {
   setPrinterWidth(app);
   const PrinterCodes& c = app.settings.run.printerCodes;
-  for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
+  std::vector<const std::string*> codes = {&c.eliteCode, &c.condensedCode, &c.superscriptCode,
+                                           &c.spacingCode};
+  const std::string paper = paperCode(app.settings.run);
+  if (!paper.empty()) codes.push_back(&paper);
+  for (const std::string* code : codes) {
     try {
       app.printer.printerWrite(*code, false);
     } catch (const platform::PrinterFailure& failure) {

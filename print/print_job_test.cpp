@@ -129,6 +129,50 @@ TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
   }
 }
 
+// The paper's command follows the set-up strings: the laser's page size,
+// the dot-matrix form length (A4 as 120 lines of 7/72 inch, Legal as 14
+// inches).  Letter, where printers start, and type 5, whose language is its
+// driver's, get none; nor does the crunch's set-up before each block.
+TEST(PrintJob, ThePaperIsToldAfterTheSetUpStrings) {
+  const std::string a4Form = "\033C\x78", legalForm = "\033C\x00\x0e"s;
+  struct Case {
+    std::string type;
+    Paper paper;
+    std::string setup;
+    std::string paperCode;
+  };
+  const Case cases[] = {
+      {"1", Paper::letter, kType1Setup, ""},
+      {"1", Paper::a4, kType1Setup, a4Form},
+      {"1", Paper::legal, kType1Setup, legalForm},
+      {"2", Paper::a4, kType2Setup, a4Form},
+      {"2", Paper::legal, kType2Setup, legalForm},
+      {"3", Paper::a4, kType3Setup, a4Form},
+      {"3", Paper::legal, kType3Setup, legalForm},
+      {"4", Paper::letter, kLaserSetup, ""},
+      {"4", Paper::a4, kLaserSetup, "\x1b&l26A"},
+      {"4", Paper::legal, kLaserSetup, "\x1b&l3A"},
+      {"5", Paper::a4, "", ""},
+      {"5", Paper::legal, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + c.type + " on " + paperName(c.paper));
+    const bool laser = c.type == "4";
+    PrintRig rig(c.type, 2);
+    rig.t.settings.run.autoMode = 1;
+    rig.t.settings.run.paper = c.paper;
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    EXPECT_EQ(rig.out, c.setup + c.paperCode + (laser ? "\x1b&a0R" : "") + printedLines(1, 2) +
+                           (laser ? kFormFeed : ""));
+
+    rig.out.clear();
+    CrunchPrinterSetup crunch = printerSetupForCrunch();
+    crunch.beforeEachBlock(rig.app);
+    crunch.afterLastBlock(rig.app);
+    EXPECT_EQ(rig.out, c.setup);
+  }
+}
+
 TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
   PrintRig rig("1");
   rig.t.settings.run.linesPerPage = 1;  // sheets of 10 lines

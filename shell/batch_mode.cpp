@@ -138,7 +138,7 @@ int Batch::run() {
 
   Settings& s = settings_;
   try {
-    loadStartSettings(app);
+    loadStartSettings(app, options_.paper);
   } catch (const ProgramExit& exit) {
     return exit.status;
   }

@@ -70,6 +70,11 @@ const ValueOption kValueOptions[] = {
        o.output = v;
        return true;
      }},
+    {"paper", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       o.paper = paperNamed(v);
+       return o.paper || refuse(e, "the paper is a4, letter or legal");
+     }},
     {"crunched", 0,
      [](BatchOptions& o, const std::string& v, std::string& e) {
        if (v.empty() || v == "-") return refuse(e, "the crunched file needs a file name");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/paper.h"
+
 namespace tf {
 
 struct BatchOptions {
@@ -19,6 +21,7 @@ struct BatchOptions {
   std::optional<std::string> graphics;  // the flag text, "ON]" or "OFF]"
   std::optional<std::string> output;    // a TFPRINTER form, or "-"
   std::optional<std::string> crunched;  // where the crunched file is kept
+  std::optional<Paper> paper;
   bool report = false;
   bool help = false;
   // For a CUPS printer, as lp and lpr take them: -P QUEUE or -d QUEUE makes

@@ -17,8 +17,9 @@ std::optional<BatchOptions> parse(const Words& words, std::string* error = nullp
 }
 
 TEST(BatchOptions, TakesEveryFormOfEachOption) {
-  auto o = parse({"--printer", "4", "a.txt", "--columns=1", "--wrap", "0", "--lines=100", "--margin",
-                  "--graphics", "no", "-o", "|lp -o raw", "--crunched", "c.tmp", "--report", "-", "b.txt"});
+  auto o =
+      parse({"--printer", "4", "a.txt", "--columns=1", "--wrap", "0", "--lines=100", "--margin", "--graphics",
+             "no", "-o", "|lp -o raw", "--crunched", "c.tmp", "--report", "-", "b.txt", "--paper", "a4"});
   ASSERT_TRUE(o);
   EXPECT_EQ(o->documents, (Words{"a.txt", "-", "b.txt"}));
   EXPECT_EQ(o->printer, "4");
@@ -31,6 +32,7 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
   EXPECT_EQ(o->crunched, "c.tmp");
   EXPECT_TRUE(o->report);
   EXPECT_FALSE(o->help);
+  EXPECT_EQ(o->paper, Paper::a4);
 
   struct Case {
     Words words;
@@ -55,6 +57,13 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
     EXPECT_EQ(got->linesPerPage, c.lines);
     EXPECT_EQ(got->documents, c.documents);
     EXPECT_FALSE(got->report);
+  }
+  EXPECT_EQ(parse({"x"})->paper, std::nullopt);
+  for (const auto& [words, paper] : {std::pair{Words{"--paper=Legal", "x"}, Paper::legal},
+                                     std::pair{Words{"--paper", "LETTER", "x"}, Paper::letter},
+                                     std::pair{Words{"x", "--paper", "A4"}, Paper::a4}}) {
+    SCOPED_TRACE(::testing::PrintToString(words));
+    EXPECT_EQ(parse(words)->paper, paper);
   }
   auto help = parse({"--help"});
   ASSERT_TRUE(help);
@@ -121,6 +130,9 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
       {{"--output=", "x"}, "--output : the output needs a target"},
       {{"--crunched", "-", "x"}, "--crunched -: the crunched file needs a file name"},
       {{"--margin=yes", "x"}, "--margin takes no value"},
+      {{"--paper", "a5", "x"}, "--paper a5: the paper is a4, letter or legal"},
+      {{"--paper=", "x"}, "--paper : the paper is a4, letter or legal"},
+      {{"x", "--paper"}, "--paper needs a value"},
       {{"--report", "-o", "-", "x"}, "--report and --output - would both write to standard output"},
       {{"-n", "0", "x"}, "-n 0: the copies are a number from 1 to 999"},
       {{"-n", "1000", "x"}, "-n 1000: the copies are a number from 1 to 999"},

@@ -4,7 +4,7 @@
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
 //   tersefile --batch [OPTIONS] DOCUMENT...
 //                         the same for each document, with no terminal
-//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N
+//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]
 //                         draws a captured printer stream as pages
 //   tersefile --help | --version
 
@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/paper.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/printer_device.h"
@@ -44,13 +46,13 @@ namespace {
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
     "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]\n"
     "       tersefile --help | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
     "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
@@ -62,10 +64,11 @@ const char* const kUsage =
     "              error, one line each; \"-\" reads standard input.  Exit status\n"
     "              0 when every document was printed, 1 when any failed, 2 for\n"
     "              a usage error\n"
-    "  --render STREAM OUTPUT --printer N [--max-sheets N]\n"
+    "  --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
     "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
-    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed.\n"
+    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet, of the paper\n"
+    "              --paper names (as in --batch); no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
     "  -h, --help     show this help and exit\n"
@@ -80,6 +83,7 @@ const char* const kUsage =
     "      --lines N         lines per mini-page, 2-100; 0 automatic\n"
     "      --margin          add a left margin\n"
     "      --graphics yes|no print graphic characters or \"*\"\n"
+    "      --paper NAME      the paper: a4, letter or legal; default: TFPAPER\n"
     "      --crunched FILE   keep the crunched file as FILE; default: a private\n"
     "                        temporary file, removed at the end\n"
     "      --report          the crunch report's figures on standard output,\n"
@@ -108,6 +112,8 @@ const char* const kUsage =
     "              UTF-8, printed in their own characters\n"
     "  TFFONTDIR   where the laser printer's extra fonts take their glyphs from\n"
     "              (6x10.pcf.gz, unifont.pcf.gz); default /usr/share/fonts/X11/misc\n"
+    "  TFPAPER     the paper: a4, letter or legal (any case); default: the\n"
+    "              system's paper (PAPERSIZE, /etc/papersize), else letter\n"
     "  TFPRINTERWAIT  seconds a printer may take nothing before it counts as\n"
     "              failed, 1-3600; default 30\n"
     "  TFMOUSE     NO turns the mouse off\n"
@@ -129,14 +135,31 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// tersefile --render STREAM OUTPUT --printer N [--max-sheets N]
+// The paper of --render without --paper: TFPAPER's, else the system's, else
+// Letter, as for the program's own printing.
+tf::Paper renderPaper() {
+  const char* tfpaper = std::getenv("TFPAPER");
+  const std::optional<std::string> named = tfpaper ? std::optional<std::string>(tfpaper) : std::nullopt;
+  const tf::PaperChoice choice = tf::choosePaper(named, tf::platform::System().systemPaper());
+  if (choice.unknownTfpaper)
+    tell("TFPAPER=" + *named + " is not a paper: a4, letter or legal; printing on Letter");
+  return choice.paper;
+}
+
+// tersefile --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]
 int renderCommand(int argc, char** argv) {
   std::vector<std::string> files;
-  std::string printer, maxSheets;
-  bool printerGiven = false, maxSheetsGiven = false;
+  std::string printer, maxSheets, paper;
+  bool printerGiven = false, maxSheetsGiven = false, paperGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--printer" && i + 1 < argc) {
+    if (arg == "--paper" && i + 1 < argc) {
+      paper = argv[++i];
+      paperGiven = true;
+    } else if (arg.rfind("--paper=", 0) == 0) {
+      paper = arg.substr(8);
+      paperGiven = true;
+    } else if (arg == "--printer" && i + 1 < argc) {
       printer = argv[++i];
       printerGiven = true;
     } else if (arg.rfind("--printer=", 0) == 0) {
@@ -154,7 +177,8 @@ int renderCommand(int argc, char** argv) {
   }
   if (files.size() != 2 || !printerGiven) {
     std::fputs(
-        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--max-sheets N]\n",
+        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME] "
+        "[--max-sheets N]\n",
         stderr);
     return 2;
   }
@@ -176,13 +200,19 @@ int renderCommand(int argc, char** argv) {
     tell("--printer " + printer + ": the printer type must be 1, 2, 3, 4 or 5");
     return 2;
   }
+  std::optional<tf::Paper> sheets = tf::paperNamed(paper);
+  if (paperGiven && !sheets) {
+    tell("--paper " + paper + ": the paper is a4, letter or legal");
+    return 2;
+  }
   if (!tf::isVirtualPrinterTarget(files[1])) {
     tell(files[1] + ": the output must end in .pdf or .png");
     return 2;
   }
+  if (!sheets) sheets = renderPaper();
   std::string error;
   const bool ok = tf::renderPrinterStream(
-      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error, nullptr, sheetLimit);
+      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error, nullptr, sheetLimit, *sheets);
   if (!ok) {
     tell(error);
     return 1;

@@ -34,14 +34,16 @@ platform::PrinterDevice::Opener openerFor(const std::string& target, const Setti
       };
     }
     auto printer = std::make_shared<CupsPdfPrinter>(
-        open, [&settings] { return printerModelFor(settings.run.printerType); }, title, std::move(report));
+        open, [&settings] { return printerModelFor(settings.run.printerType); }, title, std::move(report),
+        [&settings] { return settings.run.paper; });
     return
         [printer](platform::PrinterWait& wait, std::string& error) { return printer->openSink(wait, error); };
   }
   if (isVirtualPrinterTarget(target)) {
     return [&settings, report = std::move(report), target](platform::PrinterWait&, std::string& error) {
       return openVirtualPrinterSink(
-          target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error);
+          target, [&settings] { return printerModelFor(settings.run.printerType); }, report, error,
+          kDefaultSheetLimit, settings.run.paper);
     };
   }
   return platform::PrinterDevice::openerFor(target, startDirectory);

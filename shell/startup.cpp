@@ -56,7 +56,24 @@ void showPrinterReminder(App& app) {
                     "Printer MUST be on-line throughout your session."});
 }
 
-void loadStartSettings(App& app) {
+void readPaper(App& app, std::optional<Paper> paper) {
+  Settings& s = app.settings;
+  if (paper) {
+    s.run.paper = *paper;
+    return;
+  }
+  const std::optional<std::string> tfpaper = app.system.environment("TFPAPER");
+  const PaperChoice choice = choosePaper(tfpaper, app.system.systemPaper());
+  s.run.paper = choice.paper;
+  if (choice.unknownTfpaper) {
+    std::string shown = screenText(*tfpaper);
+    if (shown.size() > 49) shown = shown.substr(0, 46) + "...";
+    showMessage(app, {"TFPAPER=" + shown, "is not a paper: A4, Letter or Legal.", "Printing on Letter."},
+                Beep::yes);
+  }
+}
+
+void loadStartSettings(App& app, std::optional<Paper> paper) {
   Settings& s = app.settings;
   Console& con = app.console;
   s.run.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
@@ -80,6 +97,7 @@ void loadStartSettings(App& app) {
   loadScreenColors(app);
   s.run.mousePresent = con.mouseReset();
   if (!app.unattended) showPrinterReminder(app);
+  readPaper(app, paper);
   loadConfiguration(s);
   findStartDirectory(app);
 }

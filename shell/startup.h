@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/output_files.h"
@@ -23,10 +24,15 @@ void loadScreenColors(App& app);
 
 void showPrinterReminder(App& app);
 
+// The paper of the run: paper when given (batch mode's --paper), else the
+// one TFPAPER names, else the system's (libpaper's), else Letter.  A TFPAPER
+// that names no paper is said in the message panel, and Letter it is.
+void readPaper(App& app, std::optional<Paper> paper = std::nullopt);
+
 // Start-up as far as the settings go: the version test, the environment,
 // the colour file, the mouse, the printer reminder (not when unattended),
-// the settings file and the start directory.
-void loadStartSettings(App& app);
+// the paper (readPaper), the settings file and the start directory.
+void loadStartSettings(App& app, std::optional<Paper> paper = std::nullopt);
 
 // How far automatic mode got with a document.
 enum class AutomaticOutcome { notCrunched, notPrinted, printed };

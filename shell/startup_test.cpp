@@ -47,6 +47,48 @@ TEST(ReadEnvironment, SetsSavedValuesAndTheDataPath) {
   }
 }
 
+// The paper: batch mode's --paper, else TFPAPER, else the system's, else
+// Letter; a TFPAPER that names no paper is said once, with OK, and Letter
+// it is.
+TEST(ReadPaper, GivenThenTfpaperThenTheSystemsThenLetter) {
+  const platform::SystemPaper a4{"a4", 595.276, 841.89};
+  struct Case {
+    const char* name;
+    std::optional<Paper> given;
+    std::optional<std::string> tfpaper;
+    std::optional<platform::SystemPaper> system;
+    Paper paper;
+    bool told;
+  };
+  const Case cases[] = {
+      {"nothing", std::nullopt, std::nullopt, std::nullopt, Paper::letter, false},
+      {"the system's", std::nullopt, std::nullopt, a4, Paper::a4, false},
+      {"the system's Legal", std::nullopt, std::nullopt, platform::SystemPaper{"legal", 612, 1008},
+       Paper::legal, false},
+      {"TFPAPER over the system's", std::nullopt, "Legal", a4, Paper::legal, false},
+      {"a TFPAPER that names no paper", std::nullopt, "a5", a4, Paper::letter, true},
+      {"--paper over both", Paper::letter, "legal", a4, Paper::letter, false},
+      {"--paper and a TFPAPER that names no paper", Paper::a4, "a5", std::nullopt, Paper::a4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    t.startLikeProgram();
+    if (c.tfpaper) t.system.env["TFPAPER"] = *c.tfpaper;
+    t.system.paper = c.system;
+    if (c.told) t.terminal.typeText("\r");
+    readPaper(t.app, c.given);
+    EXPECT_EQ(t.settings.run.paper, c.paper);
+    EXPECT_EQ(t.terminal.beepCount(), c.told ? 1 : 0);
+    EXPECT_TRUE(t.terminal.scriptEmpty());
+    if (c.told) {
+      EXPECT_EQ(t.text(16, 12, 21), "TFPAPER=a5");
+      EXPECT_EQ(t.text(17, 12, 47), "is not a paper: A4, Letter or Legal.");
+      EXPECT_EQ(t.text(18, 12, 30), "Printing on Letter.");
+    }
+  }
+}
+
 TEST(StartUp, AnOldSystemVersionShowsOnlyTheVersionMessage) {
   TestApp t;
   t.system.dosVersion = 2;
@@ -116,6 +158,21 @@ TEST_F(AutomaticModeTest, CrunchesPrintsAndEndsWithStatusZero) {
   EXPECT_EQ(t.printed.data.size(), setup.size() * 2 + crunched.size());
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP")) << "automatic mode uses tersefil.tmp";
+}
+
+// On the system's A4 a block has the A4 lines (52 and 4), and the print
+// job sets the A4 form after its set-up strings.
+TEST_F(AutomaticModeTest, TheSystemsPaperShapesTheCrunchAndThePrintJob) {
+  t.system.paper = platform::SystemPaper{"a4", 595.276, 841.89};
+  t.terminal.typeText("\r");  // the printer reminder
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
+  const std::string crunched = dir.read("tersefil.tmp");
+  size_t lines = 0;
+  for (size_t at = crunched.find("\r\n"); at != std::string::npos; at = crunched.find("\r\n", at + 2))
+    ++lines;
+  EXPECT_EQ(lines, 52u + 4);
+  const std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\0331";
+  EXPECT_EQ(t.printed.data, setup + setup + "\033C\x78" + crunched);
 }
 
 TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {

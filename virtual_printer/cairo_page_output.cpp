@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -241,16 +242,18 @@ CairoPageOutput::~CairoPageOutput() {
   close(ignored);
 }
 
-std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error) {
-  return openOutput(path, nullptr, error);
+std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error,
+                                                       PaperSize sheet) {
+  return openOutput(path, nullptr, error, sheet);
 }
 
-std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error) {
-  return openOutput("the PDF stream", std::move(write), error);
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error,
+                                                                PaperSize sheet) {
+  return openOutput("the PDF stream", std::move(write), error, sheet);
 }
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& path, Writer write,
-                                                             std::string& error) {
+                                                             std::string& error, PaperSize sheet) {
   auto state = std::make_unique<State>();
   state->path = path;
   state->write = std::move(write);
@@ -267,11 +270,12 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       error = probe.error();
       return nullptr;
     }
-    state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
-                                                static_cast<int>(kPageHeight / 72 * kPngDpi));
+    state->surface =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(sheet.width / 72 * kPngDpi)),
+                                   static_cast<int>(std::lround(sheet.height / 72 * kPngDpi)));
   } else if (state->write) {
     state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
+        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   } else {
     // Opened for writing here, so an output that cannot be written fails now.
@@ -290,7 +294,7 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       return ok;
     };
     state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
+        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
     cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paper.h"
 #include "virtual_printer/page_canvas.h"
 
 namespace tf {
@@ -25,13 +26,16 @@ class CairoPageOutput : public PageCanvas {
   // or ".png", in any case.
   static bool isOutputPath(const std::string& path);
   // Nothing (and the reason in error) when the output cannot be written.
-  static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error);
+  // Every page is a sheet of that size.
+  static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error,
+                                               PaperSize sheet = paperSize(Paper::letter));
   // A PDF whose bytes go to write as cairo makes them, each page's as the
   // page ends, so finished pages are not kept (a print job takes them as
   // they come).  write returns false when it cannot take them, which fails
   // the output.
   using Writer = std::function<bool(std::string_view bytes)>;
-  static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error);
+  static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error,
+                                                        PaperSize sheet = paperSize(Paper::letter));
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;
@@ -48,7 +52,7 @@ class CairoPageOutput : public PageCanvas {
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
   static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write,
-                                                     std::string& error);
+                                                     std::string& error, PaperSize sheet);
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

@@ -19,11 +19,13 @@ bool isVirtualPrinterTarget(const std::string& target);
 // The printer device's sink for a virtual printer.  model is asked at every
 // write, so a printer chosen during the run is interpreted from then on (the
 // page in progress is finished first).  A write that would make the output
-// more than maxSheets sheets fails (the sheets before it are kept).  When
-// the sink ends without a sheet printed, nothing is written.
+// more than maxSheets sheets fails (the sheets before it are kept).  The
+// sheets are of paper.  When the sink ends without a sheet printed, nothing
+// is written.
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
                                                               PrinterReport report, std::string& error,
-                                                              int64_t maxSheets = kDefaultSheetLimit);
+                                                              int64_t maxSheets = kDefaultSheetLimit,
+                                                              Paper paper = Paper::letter);
 
 }  // namespace tf

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "virtual_printer/cairo_page_output.h"
 #include "virtual_printer/virtual_printer.h"
@@ -55,12 +57,13 @@ struct Image {
   cairo_surface_t* surface;
 };
 
-inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path) {
+inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path,
+                            Paper paper = Paper::letter) {
   std::string error;
-  auto out = CairoPageOutput::open(path, error);
+  auto out = CairoPageOutput::open(path, error, paperSize(paper));
   EXPECT_TRUE(out) << error;
   if (!out) return -1;
-  VirtualPrinter printer(model, *out);
+  VirtualPrinter printer(model, *out, {}, paper);
   printer.feed(stream);
   printer.finish();
   EXPECT_TRUE(out->close(error)) << error;
@@ -74,6 +77,17 @@ inline int pdfPageCount(const std::string& pdf) {
     if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
   }
   return pages;
+}
+
+// The size of each page of a PDF, given its bytes, in points.
+inline std::vector<PaperSize> pdfPageSizes(const std::string& pdf) {
+  std::vector<PaperSize> sizes;
+  for (size_t at = pdf.find("/MediaBox"); at != std::string::npos; at = pdf.find("/MediaBox", at + 1)) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(pdf.c_str() + at, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4)
+      sizes.push_back({x1 - x0, y1 - y0});
+  }
+  return sizes;
 }
 
 inline constexpr double kPx = 300.0 / 72;  // PNG pixels per point
