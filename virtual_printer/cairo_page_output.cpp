@@ -101,6 +101,8 @@ bool CairoPageOutput::isOutputPath(const std::string& path) {
 
 struct CairoPageOutput::State {
   bool png = false;
+  bool raster = false;  // PNG pixels kept in memory, not written
+  bool sheetEnded = false;
   std::string path;
   std::string stem;  // PNG: the path without ".png"
   Writer write;      // a PDF: where its bytes go
@@ -147,6 +149,7 @@ struct CairoPageOutput::State {
   // (white) and ink clears it (black).  After the first sheet only the rows
   // the last sheet inked are made paper again.
   void startPage() {
+    sheetEnded = false;
     if (png && !painted) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -247,6 +250,18 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, 
   return openOutput(path, nullptr, error, sheet);
 }
 
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openRaster(PaperSize sheet) {
+  std::string error;
+  return openOutput("the sheets in memory", nullptr, error, sheet);
+}
+
+CairoPageOutput::Raster CairoPageOutput::lastSheet() const {
+  const State& s = *state_;
+  if (!s.raster || !s.sheetEnded) return {};
+  return {cairo_image_surface_get_data(s.surface), cairo_image_surface_get_width(s.surface),
+          cairo_image_surface_get_height(s.surface), cairo_image_surface_get_stride(s.surface)};
+}
+
 std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error,
                                                                 PaperSize sheet) {
   return openOutput("the PDF stream", std::move(write), error, sheet);
@@ -257,18 +272,21 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
   auto state = std::make_unique<State>();
   state->path = path;
   state->write = std::move(write);
-  state->png = !state->write && endsWith(path, ".png");
+  state->raster = !state->write && path == "the sheets in memory";
+  state->png = state->raster || (!state->write && endsWith(path, ".png"));
   if (!state->write && !state->png && !endsWith(path, ".pdf")) {
     error = path + ": the output must end in .pdf or .png";
     return nullptr;
   }
   if (state->png) {
-    state->stem = path.substr(0, path.size() - 4);
-    // Proves now that the sheets can be written, not at the first page's end.
-    platform::ReplacementFile probe(state->pngName(1));
-    if (!probe.ok()) {
-      error = probe.error();
-      return nullptr;
+    if (!state->raster) {
+      state->stem = path.substr(0, path.size() - 4);
+      // Proves now that the sheets can be written, not at the first page's end.
+      platform::ReplacementFile probe(state->pngName(1));
+      if (!probe.ok()) {
+        error = probe.error();
+        return nullptr;
+      }
     }
     state->surface =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(sheet.width / 72 * kPngDpi)),
@@ -367,7 +385,12 @@ void CairoPageOutput::endPage() {
   if (failed_ || closed_) return;
   if (!s.pageStarted) s.startPage();
   ++s.pagesWritten;
-  if (s.png) {
+  if (s.raster) {
+    // The pixels stay for lastSheet; the next sheet is made paper whole.
+    cairo_surface_flush(s.surface);
+    s.sheetEnded = true;
+    s.painted = false;
+  } else if (s.png) {
     cairo_surface_flush(s.surface);
     std::string error;
     if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),

@@ -36,6 +36,18 @@ class CairoPageOutput : public PageCanvas {
   using Writer = std::function<bool(std::string_view bytes)>;
   static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error,
                                                         PaperSize sheet = paperSize(Paper::letter));
+  // Sheets drawn in memory as the PNG files would hold them, for a screen
+  // to show: 300 dots per inch, one byte a pixel, 0 ink to 255 paper.
+  static std::unique_ptr<CairoPageOutput> openRaster(PaperSize sheet = paperSize(Paper::letter));
+  struct Raster {
+    const unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes from one row to the next
+  };
+  // The last sheet that ended on a raster output, there until the next is
+  // drawn; no pixels before a sheet has ended.
+  Raster lastSheet() const;
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;

@@ -45,6 +45,18 @@ std::optional<Paper> pclPaper(double value) {
 // The report of a page size that is not the sheets'.
 constexpr int kOtherPaperReport = -3;
 
+// std::round, halves away from zero, without a call into the maths library
+// for each character placed: dots are far inside the range where a double
+// holds every integer.
+double roundDots(double v) {
+  if (!(std::abs(v) < 0x1p52)) return v;
+  double whole = static_cast<double>(static_cast<int64_t>(v));
+  const double rest = v - whole;  // exact
+  if (rest >= 0.5) whole += 1;
+  if (rest <= -0.5) whole -= 1;
+  return whole;
+}
+
 class PclInterpreter final : public PrinterInterpreter {
  public:
   PclInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages, Paper paper)
@@ -69,6 +81,16 @@ class PclInterpreter final : public PrinterInterpreter {
     state_ = State::text;
     softFonts_.endPendingCharacter();
     finishPage();
+  }
+
+  std::unique_ptr<PrinterInterpreter> clone() override {
+    // The fonts are shared from now on: neither printer changes one the
+    // other holds.  The copy's font memory tells its own problems.
+    softFonts_.shareFonts();
+    auto copy = std::make_unique<PclInterpreter>(*this);
+    PclInterpreter* p = copy.get();
+    p->softFonts_.setReport([p](int id, const std::string& message) { p->reportOnce(id, message); });
+    return copy;
   }
 
  private:
@@ -396,12 +418,12 @@ class PclInterpreter final : public PrinterInterpreter {
   // raised, its cell ending at the edge.  Blanks leave no ink: they never
   // start a page.
   double baselineOnSheet(uint8_t b, double top, double height) {
-    const auto fits = [&](double y) { return std::round(y) - top + height <= sheetEdge() + 1e-6; };
-    if (fits(y_)) return std::round(y_);
+    const auto fits = [&](double y) { return roundDots(y) - top + height <= sheetEdge() + 1e-6; };
+    if (fits(y_)) return roundDots(y_);
     if (b != ' ' && fits(firstRow())) {
       ejectPage();
       y_ = firstRow();
-      return std::round(y_);
+      return roundDots(y_);
     }
     return std::max(std::ceil(top), std::floor(sheetEdge() + top - height));
   }
@@ -463,11 +485,13 @@ class PclInterpreter final : public PrinterInterpreter {
       em = vmi_;
       above = 0.77 * vmi_;
     }
-    const double x = std::round(x_), y = baselineOnSheet(b, above, em);
+    const double x = roundDots(x_), y = baselineOnSheet(b, above, em);
     if (glyph || blank) {
       slot->handedOut = true;
-      std::shared_ptr<const SoftFont> font = slot->font;
-      place(font, 0, 0, y * kPoint, advanceDots * kPoint, (page_.logicalLeft + x) * kPoint, b);
+      // The font as the runs hold it, made anew only when the font changes:
+      // a shared pointer made for every character costs more than the rest.
+      if (placedFont_ != slot->font) placedFont_ = slot->font;
+      place(placedFont_, 0, 0, y * kPoint, advanceDots * kPoint, (page_.logicalLeft + x) * kPoint, b);
     } else {
       place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint,
             (page_.logicalLeft + x) * kPoint, b);
@@ -505,6 +529,7 @@ class PclInterpreter final : public PrinterInterpreter {
   int lineTermination_ = 0;
   std::vector<std::pair<double, double>> cursorStack_;
   double x_ = 0, y_ = 0;  // dots: x from the logical page's left edge, y from the sheet's top
+  std::shared_ptr<const SoftFont> placedFont_;
 };
 
 }  // namespace

@@ -15,21 +15,24 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
     return;
   }
   // The first ink of a page beyond the limit: the stream stops here.
-  if (!marked_ && pages_ >= pageLimit_) {
+  if (!marked_ && *pages_ >= pageLimit_) {
     stopped_ = true;
     return;
   }
-  if (!fits) {
-    flushRun();
-    run_.font = font;
-    run_.top = top;
-    run_.height = height;
-    run_.baseline = baseline;
-    run_.advance = advance;
-    runOpen_ = true;
+  // Counting pages only, no run is ever open.
+  if (!countOnly_) {
+    if (!fits) {
+      flushRun();
+      run_.font = font;
+      run_.top = top;
+      run_.height = height;
+      run_.baseline = baseline;
+      run_.advance = advance;
+      runOpen_ = true;
+    }
+    run_.bytes.push_back(static_cast<char>(byte));
+    run_.xs.push_back(x);
   }
-  run_.bytes.push_back(static_cast<char>(byte));
-  run_.xs.push_back(x);
   marked_ = true;
   // A page that never ends (text printed over itself without a line feed)
   // is put out, as a printer does when its page memory is full.
@@ -44,7 +47,7 @@ void PrinterInterpreter::flushRun() {
     run_.bytes.pop_back();
     run_.xs.pop_back();
   }
-  if (runOpen_ && !run_.bytes.empty()) canvas_.drawText(run_);
+  if (runOpen_ && !run_.bytes.empty()) canvas_->drawText(run_);
   run_.bytes.clear();
   run_.xs.clear();
   run_.font.reset();
@@ -53,13 +56,13 @@ void PrinterInterpreter::flushRun() {
 
 void PrinterInterpreter::ejectPage() {
   if (stopped_) return;
-  if (pages_ >= pageLimit_) {  // a page without ink beyond the limit
+  if (*pages_ >= pageLimit_) {  // a page without ink beyond the limit
     stopped_ = true;
     return;
   }
   flushRun();
-  canvas_.endPage();
-  ++pages_;
+  canvas_->endPage();
+  ++*pages_;
   marked_ = false;
   glyphsOnPage_ = 0;
 }
