@@ -12,8 +12,10 @@
 # the 6x10 "fixed" font of xfonts-base (also the source of the laser soft
 # font, so the test that makes that font again runs) and GNU Unifont of
 # xfonts-unifont; without them those characters print as stand-ins and the
-# program names the package.
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev libpaper-dev zlib1g-dev libutf8proc-dev libfribidi-dev libfreetype-dev xfonts-base xfonts-unifont"
+# program names the package.  The sheet viewer's pictures in the terminal:
+# libchafa (sixel, braille and block characters) and libpng (the PNG images
+# of kitty's graphics protocol).
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev libpaper-dev zlib1g-dev libutf8proc-dev libfribidi-dev libfreetype-dev xfonts-base xfonts-unifont libchafa-dev libpng-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
 # virtual printer's PDF pages, and cups-daemon and
