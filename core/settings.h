@@ -102,6 +102,12 @@ struct RunState {
 
   // Documents and directories.
   std::string tempFilePath;
+  // The data directory the program keeps for itself when TERSEFIL names
+  // none ($XDG_CONFIG_HOME/tersefile/, made with the first data file written
+  // there), "/"-ended; "" when there is none to make.  And why there is no
+  // such directory at all ("HOME is not set"), told at the first write.
+  std::string ownDataDirectory;
+  std::string noDataDirectory;
   std::string inputFileName;
   std::string fileMask;
   std::string maskEntry;
