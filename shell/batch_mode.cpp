@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -69,7 +70,8 @@ std::string unreadable(const std::string& path) {
 }
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
+  std::fprintf(stderr,
+               "tersefile: %s\nUsage: tersefile --batch [OPTIONS] [DOCUMENT...]  (tersefile --help)\n",
                forStandardError(error).c_str());
   return 2;
 }
@@ -108,7 +110,11 @@ int Batch::run() {
   // and another run on the same file is never cut or mixed into.
   PrinterFileCheckpoint checkpoint(target, options_.output.has_value(), startDirectory);
   if (target == "-")
-    printer_.emplace(standardOutputPrinter());
+    printer_.emplace(standardOutputPrinter([] {
+      // The reader has what it wanted (head -c 100): the run ends as a
+      // broken pipe ends a pipeline's programs, with nothing to say.
+      endAsOnSignal(SIGPIPE);
+    }));
   else if (std::optional<platform::PrinterDevice> file = checkpoint.device())
     printer_.emplace(std::move(*file));
   else
@@ -239,6 +245,10 @@ int runBatch(const std::vector<std::string>& words, const char* usage) {
   if (options->help) {
     std::fputs(usage, stdout);
     return 0;
+  }
+  if (options->output) {
+    if (const std::string why = unknownOutputKind(*options->output); !why.empty())
+      return usageError("--output " + *options->output + ": " + why);
   }
   endOnSignals();
   try {

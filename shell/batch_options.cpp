@@ -150,10 +150,8 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
     }
   }
   if (options.help) return options;
-  if (options.documents.empty()) {
-    error = "no document named";
-    return std::nullopt;
-  }
+  // No document: standard input, as a filter in a pipeline reads it.
+  if (options.documents.empty()) options.documents.push_back("-");
   if (options.report && options.output == "-") {
     error = "--report and --output - would both write to standard output";
     return std::nullopt;

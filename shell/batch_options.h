@@ -24,8 +24,8 @@ struct BatchOptions {
 };
 
 // The words after --batch.  Nothing, and why in error, when they are not a
-// usable command line: an unknown option, a missing or unusable value, no
-// document.
+// usable command line: an unknown option, a missing or unusable value.  No
+// document named is standard input ("-").
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error);
 
 }  // namespace tf

@@ -44,6 +44,9 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
       {{"--wrap", "1", "--lines", "0", "x"}, {}, {}, 1, 0, {"x"}},
       {{"--printer", "1", "--printer", "2", "x"}, "2", {}, {}, {}, {"x"}},  // the last one holds
       {{"--", "--report", "-p"}, {}, {}, {}, {}, {"--report", "-p"}},
+      // No document: standard input.
+      {{}, {}, {}, {}, {}, {"-"}},
+      {{"-p", "1"}, "1", {}, {}, {}, {"-"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -66,8 +69,6 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
     Words words;
     const char* error;
   } cases[] = {
-      {{}, "no document named"},
-      {{"--report"}, "no document named"},
       {{"--frobnicate", "x"}, "unknown option --frobnicate"},
       {{"-x", "x"}, "unknown option -x"},
       {{"x", "--printer"}, "--printer needs a value"},

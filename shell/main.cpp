@@ -2,9 +2,9 @@
 //
 //   tersefile             the menus
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
-//   tersefile --batch [OPTIONS] DOCUMENT...
+//   tersefile --batch [OPTIONS] [DOCUMENT...]
 //                         the same for each document, with no terminal
-//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N
+//   tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N
 //                         draws a captured printer stream as pages
 //   tersefile --help | --version
 
@@ -43,14 +43,14 @@ namespace {
 
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N\n"
     "       tersefile --help | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
@@ -59,13 +59,15 @@ const char* const kUsage =
     "\n"
     "  --batch     crunch and print each DOCUMENT in turn with no terminal (cron,\n"
     "              CI, pipes): no key is waited for, messages go to standard\n"
-    "              error, one line each; \"-\" reads standard input.  Exit status\n"
-    "              0 when every document was printed, 1 when any failed, 2 for\n"
-    "              a usage error\n"
+    "              error, one line each; \"-\", or no DOCUMENT, reads standard\n"
+    "              input.  Exit status 0 when every document was printed, 1\n"
+    "              when any failed, 2 for a usage error, 141 when the reader of\n"
+    "              --output - closed it early\n"
     "  --render STREAM OUTPUT --printer N [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
-    "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
-    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed.\n"
+    "              printer type N (1-5) would print it: OUTPUT.pdf or OUTPUT.ps,\n"
+    "              a page a sheet, or one OUTPUT-1.png, OUTPUT-2.png, ... (or\n"
+    "              OUTPUT-1.svg, ...) a sheet; no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
     "  --help      show this help and exit\n"
@@ -74,7 +76,9 @@ const char* const kUsage =
     "Options of --batch, for this run only (no settings file is written):\n"
     "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
     "  -o, --output TARGET   the printer device, any form TFPRINTER takes;\n"
-    "                        - for standard output\n"
+    "                        - for standard output; a file's name must end in\n"
+    "                        .pdf, .png, .ps or .svg (sheets) or .prn, .pcl,\n"
+    "                        .raw or no extension (the printer stream)\n"
     "      --columns 1|2     one or two columns\n"
     "      --wrap N          wrap point, 1-255; 0 automatic\n"
     "      --lines N         lines per mini-page, 2-100; 0 automatic\n"
@@ -92,7 +96,7 @@ const char* const kUsage =
     "              directory when it holds TERSEFIL.CFG or PRINTER.DAT\n"
     "  TFLINE      wrap point (line length), 1-255; TFLENGTH lines per mini-page, 2-100\n"
     "  TFPRINTER   printer device: a path (appended to) or |command;\n"
-    "              a path ending in .pdf or .png is a virtual printer that\n"
+    "              a path ending in .pdf, .png, .ps or .svg is a virtual printer that\n"
     "              draws the sheets the selected printer would print;\n"
     "              cups:QUEUE prints those sheets as a PDF job on a CUPS queue,\n"
     "              cups-raw:QUEUE sends it the raw printer stream (an empty\n"
@@ -148,7 +152,7 @@ int renderCommand(int argc, char** argv) {
   }
   if (files.size() != 2 || !printerGiven) {
     std::fputs(
-        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--max-sheets N]\n",
+        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--max-sheets N]\n",
         stderr);
     return 2;
   }
@@ -171,7 +175,7 @@ int renderCommand(int argc, char** argv) {
     return 2;
   }
   if (!tf::isVirtualPrinterTarget(files[1])) {
-    tell(files[1] + ": the output must end in .pdf or .png");
+    tell(files[1] + ": the output must end in .pdf, .png, .ps or .svg");
     return 2;
   }
   std::string error;
