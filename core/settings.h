@@ -118,6 +118,7 @@ struct RunState {
   PrinterCodes printerCodes;
   CrunchStats crunchStats;
   PrintStandIns printStandIns;  // of the last print job
+  int64_t printedSheets = 0;    // the sheets the last print job began
 
   std::string mousePresent;  // kMousePresent or kMouseAbsent
   int16_t autoMode = 0;

@@ -21,10 +21,15 @@ namespace {
 // nothing else may be touched there.
 char gTemporaryPath[PATH_MAX];
 volatile std::sig_atomic_t gTemporaryMade = 0;
+volatile std::sig_atomic_t gProgressLineShown = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 [[noreturn]] void cleanUpAndExit(int signal) {
+  if (gProgressLineShown) {
+    const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+  }
   platform::cleanUpOnSignal();
   if (gTemporaryMade) ::unlink(gTemporaryPath);
   ::_exit(128 + signal);
@@ -54,6 +59,8 @@ void endOnSignals() {
   }
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+void setProgressLineShown(bool shown) { gProgressLineShown = shown ? 1 : 0; }
 
 void endAsOnSignal(int signal) {
   // With the ending signals held, so that one arriving now cannot run the

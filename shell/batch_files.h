@@ -21,6 +21,11 @@ namespace tf {
 // reader that has gone is a printer failure, not the end of the run.
 void endOnSignals();
 
+// Whether a progress line stands on the terminal of standard error: a signal
+// that ends the run then moves past it first, so the shell's prompt does not
+// land on it.
+void setProgressLineShown(bool shown);
+
 // Ends the run at once as such a signal does: the temporary crunched file
 // and what else a signal cleans up go, and the exit status is 128 + signal.
 [[noreturn]] void endAsOnSignal(int signal);

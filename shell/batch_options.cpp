@@ -121,12 +121,14 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
       }
     }
     const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
-    if (isHelp || name == "margin" || name == "report") {
+    const bool isQuiet = name == "quiet" || (name.empty() && shortName == 'q');
+    if (isHelp || isQuiet || name == "margin" || name == "report") {
       if (valueGiven) {
         error = shown + " takes no value";
         return std::nullopt;
       }
       if (isHelp) options.help = true;
+      if (isQuiet) options.quiet = true;
       if (name == "margin") options.margin = true;
       if (name == "report") options.report = true;
       continue;

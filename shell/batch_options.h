@@ -20,6 +20,7 @@ struct BatchOptions {
   std::optional<std::string> output;    // a TFPRINTER form, or "-"
   std::optional<std::string> crunched;  // where the crunched file is kept
   bool report = false;
+  bool quiet = false;  // no progress line, no summary
   bool help = false;
 };
 

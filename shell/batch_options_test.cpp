@@ -30,7 +30,13 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
   EXPECT_EQ(o->output, "|lp -o raw");
   EXPECT_EQ(o->crunched, "c.tmp");
   EXPECT_TRUE(o->report);
+  EXPECT_FALSE(o->quiet);
   EXPECT_FALSE(o->help);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    auto q = parse({"a.txt", quiet});
+    ASSERT_TRUE(q) << quiet;
+    EXPECT_TRUE(q->quiet) << quiet;
+  }
 
   struct Case {
     Words words;
@@ -85,6 +91,8 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
       {{"--output=", "x"}, "--output : the output needs a target"},
       {{"--crunched", "-", "x"}, "--crunched -: the crunched file needs a file name"},
       {{"--margin=yes", "x"}, "--margin takes no value"},
+      {{"--quiet=yes", "x"}, "--quiet takes no value"},
+      {{"-qq", "x"}, "-q takes no value"},
       {{"--report", "-o", "-", "x"}, "--report and --output - would both write to standard output"},
   };
   for (const Case& c : cases) {

@@ -88,6 +88,7 @@ const char* const kUsage =
     "                        temporary file, removed at the end\n"
     "      --report          the crunch report's figures on standard output,\n"
     "                        \"name: value\" lines (not with --output -)\n"
+    "  -q, --quiet           no progress line and no summary on standard error\n"
     "\n"
     "Environment:\n"
     "  TERSEFIL    directory of the program's data files (settings, colours,\n"

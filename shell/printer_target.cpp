@@ -11,6 +11,14 @@
 
 namespace tf {
 
+std::string printerName(const std::string& target) {
+  if (target.empty()) return "tersefile.prn";
+  if (target == "-") return "standard output";
+  if (const auto cups = platform::cupsTargetOf(target))
+    return (cups->queue.empty() ? std::string("the default destination") : cups->queue) + " (CUPS)";
+  return target;
+}
+
 platform::PrinterDevice printerDeviceFor(const std::string& target, const Settings& settings,
                                          const std::string& startDirectory,
                                          std::function<void(const std::string&)> report,

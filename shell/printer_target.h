@@ -23,4 +23,10 @@ platform::PrinterDevice printerDeviceFor(const std::string& target, const Settin
                                          std::function<void(const std::string&)> report,
                                          platform::CupsNotice notice = {});
 
+// Where a target's output comes out, as batch mode's summary names it ("on
+// NAME"): a file's path as given, tersefile.prn for an empty target, a
+// command as "|command", standard output for "-", a CUPS queue as
+// "QUEUE (CUPS)".
+std::string printerName(const std::string& target);
+
 }  // namespace tf

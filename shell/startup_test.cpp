@@ -239,7 +239,7 @@ TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
   EXPECT_EQ(status, 1);
   EXPECT_LT(t.clock.now(), 5) << "the wait ended at F10";
   EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
-  EXPECT_FALSE(t.everShown(16, "Printing Line"));
+  EXPECT_FALSE(t.everShown(16, "Printing line"));
   EXPECT_EQ(t.terminal.beepCount(), 0);
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }

@@ -64,7 +64,13 @@ run -- doc.txt --crunched c.tmp --output p.prn
 expect_status 0 "default run"
 cmp -s expected.tmp c.tmp || fail "the crunched file differs from automatic mode's"
 cmp -s expected.prn p.prn || fail "the printer stream differs from automatic mode's"
-[ ! -s out ] && [ ! -s err ] || fail "the default run wrote to standard output or error"
+[ ! -s out ] || fail "the default run wrote to standard output"
+# Standard error has the document's summary line, and nothing else.
+[ "$(cat err)" = "doc.txt: 1 sheet (saved no pages) on p.prn" ] || fail "the default run's summary line"
+run -- -q doc.txt --crunched c.tmp --output p.prn
+expect_status 0 "a quiet run"
+cmp -s expected.prn p.prn || fail "a quiet run printed otherwise"
+[ ! -s out ] && [ ! -s err ] || fail "-q left a line on standard output or error"
 [ ! -e "$DATA/TERSEFIL.CFG" ] && [ ! -e tersefil.tmp ] && [ ! -e tersefile.prn ] ||
   fail "the default run wrote a file of its own"
 
@@ -191,7 +197,9 @@ mkdir -p adir
 run -- doc.txt missing.txt adir table.txt -o several.prn
 expect_status 1 "several documents"
 cmp -s <(cat one.prn b.prn) several.prn || fail "the readable documents were not all printed"
-[ "$(wc -l < err)" = 2 ] || fail "several documents: expected two messages"
+[ "$(wc -l < err)" = 4 ] || fail "several documents: expected two messages and two summaries"
+grep -qxF 'doc.txt: 1 sheet (saved no pages) on several.prn' err &&
+  grep -qxF 'table.txt: 1 sheet (saved no pages) on several.prn' err || fail "the summaries of the printed documents"
 grep -qxF 'tersefile: missing.txt: Error in automatic execution! Probable cause is invalid file specification. (No such file or directory)' err ||
   fail "the missing document's message"
 grep -qxF 'tersefile: adir: Error in automatic execution! Probable cause is invalid file specification. (Is a directory)' err ||

@@ -35,7 +35,7 @@ laser_run() {
 }
 
 laser_run || fail "the installed program failed"
-[ ! -s err ] || fail "the installed program complained"
+[ "$(cat err)" = "doc.txt: 1 sheet (saved no pages) on out.prn" ] || fail "the installed program complained"
 cmp -s -n "$(stat -c %s "$SHARED")" "$SHARED" out.prn || fail "the printer stream does not begin with the installed font"
 
 rm "$SHARED"
