@@ -85,7 +85,23 @@ const ValueOption* valueOption(const std::string& name, char shortName) {
   return nullptr;
 }
 
+// The options that take no value.
+bool isFlag(const std::string& name, char shortName) {
+  if (name.empty()) return shortName == 'h' || shortName == 'q';
+  return name == "help" || name == "quiet" || name == "margin" || name == "report";
+}
+
 }  // namespace
+
+bool isBatchOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  if (word[1] == '-') {
+    const std::string name =
+        word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
+    return isFlag(name, 0) || valueOption(name, 0) != nullptr;
+  }
+  return isFlag("", word[1]) || valueOption("", word[1]) != nullptr;
+}
 
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error) {
   BatchOptions options;
@@ -122,7 +138,7 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
     }
     const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
     const bool isQuiet = name == "quiet" || (name.empty() && shortName == 'q');
-    if (isHelp || isQuiet || name == "margin" || name == "report") {
+    if (isFlag(name, shortName)) {
       if (valueGiven) {
         error = shown + " takes no value";
         return std::nullopt;

@@ -29,4 +29,8 @@ struct BatchOptions {
 // document named is standard input ("-").
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error);
 
+// Whether a word is one of batch mode's options, in any of its forms
+// (--name, --name=value, -x, -xvalue).
+bool isBatchOption(const std::string& word);
+
 }  // namespace tf

@@ -6,7 +6,7 @@
 //                         the same for each document, with no terminal
 //   tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N
 //                         draws a captured printer stream as pages
-//   tersefile --help | --version
+//   tersefile -h | --help | --version
 
 #include <cerrno>
 #include <clocale>
@@ -45,7 +45,7 @@ const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
     "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
     "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N\n"
-    "       tersefile --help | --version\n";
+    "       tersefile -h | --help | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
@@ -55,7 +55,8 @@ const char* const kUsage =
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
     "the document into tersefil.tmp in the current directory, prints it and ends;\n"
-    "the exit status is 0 when the document was printed.\n"
+    "the exit status is 0 when the document was printed.  Options and several\n"
+    "documents are batch mode's: they need --batch first.\n"
     "\n"
     "  --batch     crunch and print each DOCUMENT in turn with no terminal (cron,\n"
     "              CI, pipes): no key is waited for, messages go to standard\n"
@@ -70,7 +71,7 @@ const char* const kUsage =
     "              OUTPUT-1.svg, ...) a sheet; no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
-    "  --help      show this help and exit\n"
+    "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
     "Options of --batch, for this run only (no settings file is written):\n"
