@@ -103,6 +103,12 @@ struct RunState {
 
   // Documents and directories.
   std::string tempFilePath;
+  // The data directory the program keeps for itself when TERSEFIL names
+  // none ($XDG_CONFIG_HOME/tersefile/, made with the first data file written
+  // there), "/"-ended; "" when there is none to make.  And why there is no
+  // such directory at all ("HOME is not set"), told at the first write.
+  std::string ownDataDirectory;
+  std::string noDataDirectory;
   std::string inputFileName;
   std::string fileMask;
   std::string maskEntry;
@@ -116,6 +122,7 @@ struct RunState {
   Paper paper = Paper::letter;
   CrunchStats crunchStats;
   PrintStandIns printStandIns;  // of the last print job
+  int64_t printedSheets = 0;    // the sheets the last print job began
 
   std::string mousePresent;  // kMousePresent or kMouseAbsent
   int16_t autoMode = 0;

@@ -253,7 +253,7 @@ TEST(PrintJob, InteractiveJobShowsReadyMessageThenCountsLines) {
   rig.t.terminal.pressEnter();
   EXPECT_TRUE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kType1Setup + printedLines(1, 7));
-  EXPECT_EQ(rig.t.text(16, 12, 27), "Printing Line 7 ");
+  EXPECT_EQ(rig.t.text(16, 12, 31), "Printing line 7 of 7");
   EXPECT_EQ(rig.t.text(17, 12, 34), "Press [F10] to abort...");
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
@@ -323,8 +323,8 @@ TEST(PrintJob, F10MidJobSendsOneFormFeedAndLeavesTheCounter) {
   EXPECT_EQ(body, expected);
   EXPECT_GT(sent, 1);
   EXPECT_LT(sent, 70);
-  EXPECT_EQ(rig.t.text(16, 12, 25 + static_cast<int>(std::to_string(sent - 1).size()) + 1),
-            "Printing Line " + std::to_string(sent - 1) + " ");
+  const std::string shown = "Printing line " + std::to_string(sent - 1) + " of 70";
+  EXPECT_EQ(rig.t.text(16, 12, 11 + static_cast<int>(shown.size()) + 1), shown + " ");
   EXPECT_EQ(rig.t.console.readKey(), "x");
 }
 
@@ -433,7 +433,7 @@ TEST(PrintJob, TheCompletionRowNamesThePrinter) {
     rig.device.setName([name = name] { return name; });
     EXPECT_TRUE(printCrunchedFile(rig.app));
     EXPECT_EQ(rig.t.text(17, 12, 68), row + std::string(57 - row.size(), ' '));
-    EXPECT_EQ(rig.t.text(16, 12, 24), "Printing Line");
+    EXPECT_EQ(rig.t.text(16, 12, 24), "Printing line");
   }
 }
 

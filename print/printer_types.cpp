@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "print/printer_selection.h"
 #include "print/program_end.h"
+#include "ui/data_directory.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -112,6 +113,7 @@ void choosePrinter(App& app) {
     downloadLaserFont(app);
   }
   if (reply == "Y") {
+    prepareDataDirectory(app);
     // Replaced in one step, so a full disk never leaves a half-written default.
     std::string error;
     if (!platform::writeFileAtomically(s.saved.dataPath + "PRINTER.DAT",

@@ -1,4 +1,4 @@
-// Batch mode: tersefile --batch [OPTIONS] DOCUMENT... crunches and prints
+// Batch mode: tersefile --batch [OPTIONS] [DOCUMENT...] crunches and prints
 // each document in turn as automatic mode does, with no terminal at all.
 // Start-up reads the settings files and the environment as usual; nothing
 // waits for a key; what a message panel would show goes to standard error

@@ -123,7 +123,23 @@ const ValueOption* valueOption(const std::string& name, char shortName) {
   return nullptr;
 }
 
+// The options that take no value.
+bool isFlag(const std::string& name, char shortName) {
+  if (name.empty()) return shortName == 'h' || shortName == 'V' || shortName == 'q';
+  return name == "help" || name == "version" || name == "quiet" || name == "margin" || name == "report";
+}
+
 }  // namespace
+
+bool isBatchOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  if (word[1] == '-') {
+    const std::string name =
+        word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
+    return isFlag(name, 0) || valueOption(name, 0) != nullptr;
+  }
+  return isFlag("", word[1]) || valueOption("", word[1]) != nullptr;
+}
 
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error) {
   BatchOptions options;
@@ -160,13 +176,15 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
     }
     const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
     const bool isVersion = name == "version" || (name.empty() && shortName == 'V');
-    if (isHelp || isVersion || name == "margin" || name == "report") {
+    const bool isQuiet = name == "quiet" || (name.empty() && shortName == 'q');
+    if (isFlag(name, shortName)) {
       if (valueGiven) {
         error = shown + " takes no value";
         return std::nullopt;
       }
       if (isHelp) options.help = true;
       if (isVersion) options.version = true;
+      if (isQuiet) options.quiet = true;
       if (name == "margin") options.margin = true;
       if (name == "report") options.report = true;
       continue;
@@ -190,10 +208,8 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
     }
   }
   if (options.help || options.version) return options;
-  if (options.documents.empty()) {
-    error = "no document named";
-    return std::nullopt;
-  }
+  // No document: standard input, as a filter in a pipeline reads it.
+  if (options.documents.empty()) options.documents.push_back("-");
   if (options.queue) {
     if (options.output) {
       error = "-P/-d and --output both name the printer";

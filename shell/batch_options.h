@@ -23,6 +23,7 @@ struct BatchOptions {
   std::optional<std::string> crunched;  // where the crunched file is kept
   std::optional<Paper> paper;
   bool report = false;
+  bool quiet = false;  // no progress line, no summary
   bool help = false;
   // For a CUPS printer, as lp and lpr take them: -P QUEUE or -d QUEUE makes
   // the output cups:QUEUE; -n copies, --sides, --title go with every job.
@@ -36,8 +37,12 @@ struct BatchOptions {
 };
 
 // The words after --batch.  Nothing, and why in error, when they are not a
-// usable command line: an unknown option, a missing or unusable value, no
-// document.
+// usable command line: an unknown option, a missing or unusable value.  No
+// document named is standard input ("-").
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error);
+
+// Whether a word is one of batch mode's options, in any of its forms
+// (--name, --name=value, -x, -xvalue).
+bool isBatchOption(const std::string& word);
 
 }  // namespace tf

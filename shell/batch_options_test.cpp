@@ -31,8 +31,14 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
   EXPECT_EQ(o->output, "|lp -o raw");
   EXPECT_EQ(o->crunched, "c.tmp");
   EXPECT_TRUE(o->report);
+  EXPECT_FALSE(o->quiet);
   EXPECT_FALSE(o->help);
   EXPECT_EQ(o->paper, Paper::a4);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    auto q = parse({"a.txt", quiet});
+    ASSERT_TRUE(q) << quiet;
+    EXPECT_TRUE(q->quiet) << quiet;
+  }
 
   struct Case {
     Words words;
@@ -46,6 +52,9 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
       {{"--wrap", "1", "--lines", "0", "x"}, {}, {}, 1, 0, {"x"}},
       {{"--printer", "1", "--printer", "2", "x"}, "2", {}, {}, {}, {"x"}},  // the last one holds
       {{"--", "--report", "-p"}, {}, {}, {}, {}, {"--report", "-p"}},
+      // No document: standard input.
+      {{}, {}, {}, {}, {}, {"-"}},
+      {{"-p", "1"}, "1", {}, {}, {}, {"-"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -112,8 +121,6 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
     Words words;
     const char* error;
   } cases[] = {
-      {{}, "no document named"},
-      {{"--report"}, "no document named"},
       {{"--frobnicate", "x"}, "unknown option --frobnicate"},
       {{"-x", "x"}, "unknown option -x"},
       {{"x", "--printer"}, "--printer needs a value"},
@@ -133,6 +140,8 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
       {{"--paper", "a5", "x"}, "--paper a5: the paper is a4, letter or legal"},
       {{"--paper=", "x"}, "--paper : the paper is a4, letter or legal"},
       {{"x", "--paper"}, "--paper needs a value"},
+      {{"--quiet=yes", "x"}, "--quiet takes no value"},
+      {{"-qq", "x"}, "-q takes no value"},
       {{"--report", "-o", "-", "x"}, "--report and --output - would both write to standard output"},
       {{"-n", "0", "x"}, "-n 0: the copies are a number from 1 to 999"},
       {{"-n", "1000", "x"}, "-n 1000: the copies are a number from 1 to 999"},

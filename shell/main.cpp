@@ -2,11 +2,11 @@
 //
 //   tersefile             the menus
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
-//   tersefile --batch [OPTIONS] DOCUMENT...
+//   tersefile --batch [OPTIONS] [DOCUMENT...]
 //                         the same for each document, with no terminal
-//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]
+//   tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]
 //                         draws a captured printer stream as pages
-//   tersefile --help | --version
+//   tersefile -h | --help | --version
 
 #include <cerrno>
 #include <clocale>
@@ -45,30 +45,33 @@ namespace {
 
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]\n"
-    "       tersefile --help | --version\n";
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
+    "       tersefile -h | --help | -V | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME]\n"
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
     "the document into tersefil.tmp in the current directory, prints it and ends;\n"
-    "the exit status is 0 when the document was printed.\n"
+    "the exit status is 0 when the document was printed.  Options and several\n"
+    "documents are batch mode's: they need --batch first.\n"
     "\n"
     "  --batch     crunch and print each DOCUMENT in turn with no terminal (cron,\n"
     "              CI, pipes): no key is waited for, messages go to standard\n"
-    "              error, one line each; \"-\" reads standard input.  Exit status\n"
-    "              0 when every document was printed, 1 when any failed, 2 for\n"
-    "              a usage error\n"
+    "              error, one line each; \"-\", or no DOCUMENT, reads standard\n"
+    "              input.  Exit status 0 when every document was printed, 1\n"
+    "              when any failed, 2 for a usage error, 141 when the reader of\n"
+    "              --output - closed it early\n"
     "  --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
-    "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
-    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet, of the paper\n"
-    "              --paper names (as in --batch); no terminal needed.\n"
+    "              printer type N (1-5) would print it: OUTPUT.pdf or OUTPUT.ps,\n"
+    "              a page a sheet, or one OUTPUT-1.png, OUTPUT-2.png, ... (or\n"
+    "              OUTPUT-1.svg, ...) a sheet, of the paper --paper names (as\n"
+    "              in --batch); no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
     "  -h, --help     show this help and exit\n"
@@ -77,30 +80,38 @@ const char* const kUsage =
     "Options of --batch, for this run only (no settings file is written):\n"
     "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
     "  -o, --output TARGET   the printer device, any form TFPRINTER takes;\n"
-    "                        - for standard output\n"
+    "                        - for standard output; a file's name must end in\n"
+    "                        .pdf, .png, .ps or .svg (sheets) or .prn, .pcl,\n"
+    "                        .raw or no extension (the printer stream)\n"
+    "  -P, -d QUEUE          print on the CUPS queue QUEUE (cups:QUEUE), as lp\n"
+    "                        and lpr take it\n"
+    "  -n N                  N copies, on a CUPS queue\n"
+    "      --sides one-sided|two-sided-long-edge|two-sided-short-edge\n"
+    "                        one or both sides of the paper, on a CUPS queue\n"
+    "      --title TEXT      the job's title on a CUPS queue; default: the\n"
+    "                        document's name\n"
+    "      --paper NAME      a4, letter or legal; default: TFPAPER, else the\n"
+    "                        system's paper (PAPERSIZE, /etc/papersize), else\n"
+    "                        letter\n"
     "      --columns 1|2     one or two columns\n"
     "      --wrap N          wrap point, 1-255; 0 automatic\n"
     "      --lines N         lines per mini-page, 2-100; 0 automatic\n"
     "      --margin          add a left margin\n"
     "      --graphics yes|no print graphic characters or \"*\"\n"
-    "      --paper NAME      the paper: a4, letter or legal; default: TFPAPER\n"
     "      --crunched FILE   keep the crunched file as FILE; default: a private\n"
     "                        temporary file, removed at the end\n"
     "      --report          the crunch report's figures on standard output,\n"
     "                        \"name: value\" lines (not with --output -)\n"
-    "  -P, -d QUEUE          print on the CUPS queue QUEUE, as --output cups:QUEUE\n"
-    "  -n N                  N copies of every document, 1-999 (CUPS only)\n"
-    "      --sides SIDES     one-sided, two-sided-long-edge or two-sided-short-edge\n"
-    "                        (CUPS only)\n"
-    "      --title TEXT      the title of every job; default: the document's name\n"
-    "                        (CUPS only)\n"
+    "  -q, --quiet           no progress line and no summary on standard error\n"
     "\n"
     "Environment:\n"
     "  TERSEFIL    directory of the program's data files (settings, colours,\n"
-    "              PRINTER.DAT, TINY3.SFP); default: the start directory\n"
+    "              PRINTER.DAT, TINY3.SFP); default: $XDG_CONFIG_HOME/tersefile\n"
+    "              (~/.config/tersefile), made at the first write, or the start\n"
+    "              directory when it holds TERSEFIL.CFG or PRINTER.DAT\n"
     "  TFLINE      wrap point (line length), 1-255; TFLENGTH lines per mini-page, 2-100\n"
     "  TFPRINTER   printer device: a path (appended to) or |command;\n"
-    "              a path ending in .pdf or .png is a virtual printer that\n"
+    "              a path ending in .pdf, .png, .ps or .svg is a virtual printer that\n"
     "              draws the sheets the selected printer would print;\n"
     "              cups:QUEUE prints those sheets as a PDF job on a CUPS queue,\n"
     "              cups-raw:QUEUE sends it the raw printer stream (an empty\n"
@@ -177,7 +188,7 @@ int renderCommand(int argc, char** argv) {
   }
   if (files.size() != 2 || !printerGiven) {
     std::fputs(
-        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--paper NAME] "
+        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME] "
         "[--max-sheets N]\n",
         stderr);
     return 2;
@@ -206,7 +217,7 @@ int renderCommand(int argc, char** argv) {
     return 2;
   }
   if (!tf::isVirtualPrinterTarget(files[1])) {
-    tell(files[1] + ": the output must end in .pdf or .png");
+    tell(files[1] + ": the output must end in .pdf, .png, .ps or .svg");
     return 2;
   }
   if (!sheets) sheets = renderPaper();

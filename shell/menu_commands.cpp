@@ -18,6 +18,7 @@
 #include "print/shipped_files.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
+#include "ui/data_directory.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -183,6 +184,7 @@ void saveConfiguration(App& app) {
   panelLine(app, 18, "Y to save....N to exit");
   askYesNo(app);
   if (!s.dialog.saidYes()) return;
+  prepareDataDirectory(app);
   std::string error;
   if (!writeConfigurationFile(s, error)) {
     const std::string lead = "Cannot write ";
@@ -196,6 +198,7 @@ void saveConfiguration(App& app) {
 void crunchCurrentFile(App& app) {
   Settings& s = app.settings;
   if (s.run.tempFilePath.empty()) s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
+  prepareDataDirectory(app);
   // Never into a crunched file that another program is printing from.
   const auto lock = lockCrunchedFile(app, s.run.tempFilePath);
   if (!lock) return;

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 
 #include "core/number_form.h"
@@ -30,14 +32,46 @@ std::optional<int16_t> environmentNumber(App& app, const std::string& name) {
   return roundToInt16(leadingNumber(*value));
 }
 
+// Whether the directory the program starts in holds data files of a setup
+// made there, which then stays the data directory.
+bool startDirectoryHoldsSetup() {
+  for (const char* name : {"TERSEFIL.CFG", "PRINTER.DAT"}) {
+    struct stat info {};
+    if (::stat(name, &info) == 0 && S_ISREG(info.st_mode)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void readEnvironment(App& app) {
   Settings& s = app.settings;
   if (auto wrap = environmentNumber(app, "TFLINE")) s.saved.savedWrapPoint = usableWrapPoint(*wrap);
   if (auto lines = environmentNumber(app, "TFLENGTH")) s.saved.savedLinesPerPage = usableLinesPerPage(*lines);
+  s.run.ownDataDirectory.clear();
+  s.run.noDataDirectory.clear();
   auto data = app.system.environment("TERSEFIL");
-  s.saved.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
+  if (data && !data->empty()) {
+    s.saved.dataPath = directoryPrefix(*data);
+    return;
+  }
+  // Empty: the start directory, as findStartDirectory makes it.
+  s.saved.dataPath.clear();
+  if (startDirectoryHoldsSetup()) return;
+  s.saved.dataPath = ownDataDirectory(app.system, s.run.noDataDirectory);
+  s.run.ownDataDirectory = s.saved.dataPath;
+}
+
+std::string ownDataDirectory(platform::System& system, std::string& why) {
+  // A relative XDG_CONFIG_HOME is no base directory, and is passed over.
+  const std::string config = system.environment("XDG_CONFIG_HOME").value_or("");
+  if (!config.empty() && config.front() == '/') return directoryPrefix(config) + "tersefile/";
+  const std::string home = system.environment("HOME").value_or("");
+  if (home.empty()) {
+    why = "HOME is not set";
+    return "";
+  }
+  return directoryPrefix(home) + ".config/tersefile/";
 }
 
 void loadScreenColors(App& app) {

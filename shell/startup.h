@@ -16,7 +16,14 @@ namespace tf {
 [[noreturn]] void startProgram(App& app, const std::string& commandTail);
 
 // TFLINE, TFLENGTH and TERSEFIL into the saved layout values and dataPath.
+// Without TERSEFIL the data directory is the program's own (ownDataDirectory,
+// made at the first write), unless the start directory holds TERSEFIL.CFG or
+// PRINTER.DAT: a setup made there keeps working from there.
 void readEnvironment(App& app);
+
+// The program's own data directory, "/"-ended: $XDG_CONFIG_HOME/tersefile/,
+// else ~/.config/tersefile/; "" and why when there is none.
+std::string ownDataDirectory(platform::System& system, std::string& why);
 
 // The colour file into the screen colours; the screen is cleared in them
 // when the file was read whole.

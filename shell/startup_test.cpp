@@ -132,6 +132,49 @@ int runToEnd(TestApp& t, const std::string& tail) {
   return -1;
 }
 
+TEST(ReadEnvironment, TheDataDirectoryIsTheProgramsOwnUnlessTheStartDirectoryHoldsASetup) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* startFile;  // in the start directory, or nullptr
+    const char* dataPath;   // "" is the start directory
+    const char* own;
+    const char* none;
+  } cases[] = {
+      {{{"HOME", "/home/u"}}, nullptr, "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u/"}}, nullptr, "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}, nullptr, "/cfg/tersefile/", "/cfg/tersefile/", ""},
+      // A relative base directory is passed over.
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}},
+       nullptr,
+       "/home/u/.config/tersefile/",
+       "/home/u/.config/tersefile/",
+       ""},
+      {{}, nullptr, "", "", "HOME is not set"},
+      {{{"HOME", ""}}, nullptr, "", "", "HOME is not set"},
+      // A setup made in the start directory keeps working there.
+      {{{"HOME", "/home/u"}}, "PRINTER.DAT", "", "", ""},
+      {{{"HOME", "/home/u"}}, "TERSEFIL.CFG", "", "", ""},
+      {{{"HOME", "/home/u"}}, "MCOLOR.DAT", "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u"}}, "printer.dat", "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      // TERSEFIL wins over both.
+      {{{"HOME", "/home/u"}, {"TERSEFIL", "/opt/tf"}}, "PRINTER.DAT", "/opt/tf/", "", ""},
+      {{{"TERSEFIL", "/opt/tf"}}, nullptr, "/opt/tf/", "", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir start;
+    InDirectory here(start.path());
+    if (c.startFile) start.write(c.startFile, "1\r\n");
+    TestApp t;
+    t.system.env = c.env;
+    readEnvironment(t.app);
+    std::string label = c.startFile ? c.startFile : "-";
+    for (const auto& [name, value] : c.env) label += " " + name + "=" + value;
+    EXPECT_EQ(t.settings.saved.dataPath, c.dataPath) << label;
+    EXPECT_EQ(t.settings.run.ownDataDirectory, c.own) << label;
+    EXPECT_EQ(t.settings.run.noDataDirectory, c.none) << label;
+  }
+}
+
 struct AutomaticModeTest : ::testing::Test {
   AutomaticModeTest() : here(dir.path()) {
     dir.write("PRINTER.DAT", "1\r\n");
@@ -254,7 +297,7 @@ TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
   EXPECT_EQ(status, 1);
   EXPECT_LT(t.clock.now(), 5) << "the wait ended at F10";
   EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
-  EXPECT_FALSE(t.everShown(16, "Printing Line"));
+  EXPECT_FALSE(t.everShown(16, "Printing line"));
   EXPECT_EQ(t.terminal.beepCount(), 0);
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }

@@ -1,6 +1,8 @@
 #include "virtual_printer/cairo_page_output.h"
 
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -93,21 +97,31 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
   return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-bool CairoPageOutput::isOutputPath(const std::string& path) {
-  return endsWith(path, ".pdf") || endsWith(path, ".png");
+// What a path's name asks for; nothing when it names none of them.
+std::optional<CairoPageOutput::Kind> kindOf(const std::string& path) {
+  using Kind = CairoPageOutput::Kind;
+  for (auto [tail, kind] :
+       {std::pair{".pdf", Kind::pdf}, {".png", Kind::png}, {".ps", Kind::ps}, {".svg", Kind::svg}})
+    if (endsWith(path, tail)) return kind;
+  return std::nullopt;
 }
 
+}  // namespace
+
+bool CairoPageOutput::isOutputPath(const std::string& path) { return kindOf(path).has_value(); }
+
 struct CairoPageOutput::State {
+  Kind kind = Kind::pdf;
   bool png = false;
   bool raster = false;  // PNG pixels kept in memory, not written
   bool sheetEnded = false;
   std::string path;
-  std::string stem;  // PNG: the path without ".png"
-  Writer write;      // a PDF: where its bytes go
-  // A PDF file: written under a temporary name and given its own at the
-  // end, so a run ended by a signal or a failure leaves no truncated PDF.
+  std::string stem;  // PNG and SVG: the path without its extension
+  PaperSize sheet;   // in points
+  Writer write;      // a PDF or PostScript: where its bytes go
+  // A PDF or PostScript file, and each SVG sheet: written under a temporary
+  // name and given its own at the end, so a run ended by a signal or a
+  // failure leaves no truncated file.
   std::unique_ptr<platform::ReplacementFile> file;
   std::string pending;  // cairo writes a few bytes at a time: gathered for the file
   cairo_surface_t* surface = nullptr;
@@ -144,12 +158,54 @@ struct CairoPageOutput::State {
   }
 
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
+  std::string svgName(int64_t page) const { return stem + "-" + std::to_string(page) + ".svg"; }
+
+  // The bytes cairo makes, gathered for the file and written a buffer at a
+  // time.
+  void writeToFile() {
+    write = [this](std::string_view bytes) {
+      pending.append(bytes);
+      if (pending.size() < kFileBuffer) return true;
+      const bool ok = file->write(pending);
+      pending.clear();
+      return ok;
+    };
+  }
+
+  // An SVG sheet is a document of its own: a surface for each, its file
+  // named when the sheet ends.
+  bool startSvgSheet() {
+    file = std::make_unique<platform::ReplacementFile>(svgName(pagesWritten + 1));
+    if (!file->ok()) return false;
+    pending.clear();
+    surface = cairo_svg_surface_create_for_stream(writeToStream, &write, sheet.width, sheet.height);
+    cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  }
+  bool endSvgSheet() {
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    std::string why;
+    ok = ok && file->write(pending) && file->commit(false, why);
+    pending.clear();
+    file.reset();
+    return ok;
+  }
 
   // A PNG sheet is one byte a pixel, grey: the paper is full coverage
   // (white) and ink clears it (black).  After the first sheet only the rows
   // the last sheet inked are made paper again.
   void startPage() {
     sheetEnded = false;
+    if (kind == Kind::svg) {
+      pageStarted = true;
+      return;
+    }
     if (png && !painted) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -271,12 +327,31 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
                                                              std::string& error, PaperSize sheet) {
   auto state = std::make_unique<State>();
   state->path = path;
+  state->sheet = sheet;
   state->write = std::move(write);
   state->raster = !state->write && path == "the sheets in memory";
-  state->png = state->raster || (!state->write && endsWith(path, ".png"));
-  if (!state->write && !state->png && !endsWith(path, ".pdf")) {
-    error = path + ": the output must end in .pdf or .png";
-    return nullptr;
+  if (state->raster) {
+    state->kind = Kind::png;
+  } else if (!state->write) {
+    const std::optional<Kind> kind = kindOf(path);
+    if (!kind) {
+      error = path + ": the output must end in .pdf, .png, .ps or .svg";
+      return nullptr;
+    }
+    state->kind = *kind;
+  }
+  state->png = state->kind == Kind::png;
+  if (state->kind == Kind::svg) {
+    state->stem = path.substr(0, path.size() - 4);
+    // Proves now that the sheets can be written, as for PNG.
+    platform::ReplacementFile probe(state->svgName(1));
+    if (!probe.ok()) {
+      error = probe.error();
+      return nullptr;
+    }
+    state->writeToFile();
+    state->prepareMono();
+    return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
   }
   if (state->png) {
     if (!state->raster) {
@@ -302,18 +377,15 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       error = state->file->error();
       return nullptr;
     }
-    platform::ReplacementFile& file = *state->file;
-    std::string& pending = state->pending;
-    state->write = [&file, &pending](std::string_view bytes) {
-      pending.append(bytes);
-      if (pending.size() < kFileBuffer) return true;
-      const bool ok = file.write(pending);
-      pending.clear();
-      return ok;
-    };
-    state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
-    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
+    state->writeToFile();
+    if (state->kind == Kind::ps) {
+      state->surface =
+          cairo_ps_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
+    } else {
+      state->surface =
+          cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
+      cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
+    }
   }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
     error = path + ": " + cairo_status_to_string(cairo_surface_status(state->surface));
@@ -329,7 +401,7 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
 void CairoPageOutput::drawText(const TextRun& run) {
   State& s = *state_;
   if (failed_ || closed_ || run.bytes.empty()) return;
-  if (!s.pageStarted) s.startPage();
+  if (!s.pageStarted && !startPage()) return;
   cairo_t* cr = s.cr;
   const size_t n = run.bytes.size();
   s.glyphs.resize(n);
@@ -380,16 +452,28 @@ void CairoPageOutput::drawText(const TextRun& run) {
                          static_cast<cairo_text_cluster_flags_t>(0));
 }
 
+bool CairoPageOutput::startPage() {
+  State& s = *state_;
+  if (s.kind == Kind::svg && !s.startSvgSheet()) {
+    failed_ = true;
+    return false;
+  }
+  s.startPage();
+  return true;
+}
+
 void CairoPageOutput::endPage() {
   State& s = *state_;
   if (failed_ || closed_) return;
-  if (!s.pageStarted) s.startPage();
+  if (!s.pageStarted && !startPage()) return;
   ++s.pagesWritten;
   if (s.raster) {
     // The pixels stay for lastSheet; the next sheet is made paper whole.
     cairo_surface_flush(s.surface);
     s.sheetEnded = true;
     s.painted = false;
+  } else if (s.kind == Kind::svg) {
+    if (!s.endSvgSheet()) failed_ = true;
   } else if (s.png) {
     cairo_surface_flush(s.surface);
     std::string error;
@@ -410,7 +494,9 @@ bool CairoPageOutput::close(std::string& error) {
   if (closed_) return !failed_;
   closed_ = true;
   State& s = *state_;
-  if (!s.png) {
+  if (s.kind == Kind::svg) {
+    s.file.reset();  // a sheet never ended is not written
+  } else if (!s.png) {
     cairo_destroy(s.cr);
     s.cr = nullptr;
     cairo_surface_finish(s.surface);
@@ -427,7 +513,7 @@ void CairoPageOutput::discard() {
   if (closed_) return;
   closed_ = true;
   State& s = *state_;
-  if (!s.png) {
+  if (!s.png && s.cr) {
     cairo_destroy(s.cr);
     s.cr = nullptr;
     cairo_surface_finish(s.surface);

@@ -1,6 +1,7 @@
-// The virtual printer's pages drawn with cairo into a PDF file (one page a
-// sheet) or PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per inch, one
-// a sheet), or into a PDF handed on as it is made.
+// The virtual printer's pages drawn with cairo into a PDF or PostScript file
+// (one page a sheet), PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per
+// inch, one a sheet) or SVG files (NAME-1.svg, NAME-2.svg, ..., one a sheet:
+// an SVG document holds one page), or into a PDF handed on as it is made.
 //
 // The built-in monospace face is the system's "monospace" font (fontconfig),
 // stretched to fill each character cell; a soft font's characters are its
@@ -22,8 +23,9 @@ namespace tf {
 // The cairo canvas.  Each page goes out when it ends; close finishes the file.
 class CairoPageOutput : public PageCanvas {
  public:
-  // True when path names an output open can write: a name ending in ".pdf"
-  // or ".png", in any case.
+  enum class Kind { pdf, png, ps, svg };
+  // True when path names an output open can write: a name ending in ".pdf",
+  // ".png", ".ps" or ".svg", in any case.
   static bool isOutputPath(const std::string& path);
   // Nothing (and the reason in error) when the output cannot be written.
   // Every page is a sheet of that size.
@@ -63,6 +65,8 @@ class CairoPageOutput : public PageCanvas {
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
+  // A page begins; false when its sheet cannot be written (the output fails).
+  bool startPage();
   static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write,
                                                      std::string& error, PaperSize sheet);
   std::unique_ptr<State> state_;

@@ -13,7 +13,8 @@
 
 namespace tf {
 
-// True when TFPRINTER names a virtual printer: a path ending in ".pdf" or ".png".
+// True when TFPRINTER names a virtual printer: a path ending in ".pdf",
+// ".png", ".ps" or ".svg".
 bool isVirtualPrinterTarget(const std::string& target);
 
 // The printer device's sink for a virtual printer.  model is asked at every

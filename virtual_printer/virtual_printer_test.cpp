@@ -1181,7 +1181,7 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
                                        "b\x0c"
                                        "c\x0c"
                                        "d\x0c");
-  for (const std::string name : {"o.pdf", "o.png"}) {
+  for (const std::string name : {"o.pdf", "o.png", "o.ps", "o.svg"}) {
     SCOPED_TRACE(name);
     std::string error;
     int64_t pages = 0;
@@ -1194,6 +1194,17 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
   EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
   EXPECT_TRUE(std::filesystem::exists(dir.str() + "/o-2.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.png"));
+  // PostScript holds its sheets as pages, as PDF does; an SVG document has
+  // one page, so each sheet is a file of its own, as PNG's are.
+  const std::string ps = testing::readFile(dir.str() + "/o.ps");
+  EXPECT_EQ(ps.substr(0, 10), "%!PS-Adobe");
+  EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+  for (const char* sheet : {"/o-1.svg", "/o-2.svg"}) {
+    const std::string svg = testing::readFile(dir.str() + sheet);
+    EXPECT_EQ(svg.substr(0, 5), "<?xml") << sheet;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << sheet;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.svg"));
   std::string error;
   EXPECT_TRUE(
       renderPrinterStream(stream, dir.str() + "/all.pdf", PrinterModel::dotMatrix9Pin, {}, error, nullptr, 4))
@@ -1230,7 +1241,7 @@ TEST(VirtualPrinterOutput, RenderOfAStreamThatPrintsNothingIsAnError) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     TempDir dir;
     const std::string stream = dir.write("s.prn", bytes);
-    for (const std::string name : {"o.pdf", "o.png"}) {
+    for (const std::string name : {"o.pdf", "o.png", "o.ps", "o.svg"}) {
       std::string error;
       int64_t pages = -1;
       EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, model, {}, error, &pages));
@@ -1253,6 +1264,10 @@ TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {
   EXPECT_FALSE(isVirtualPrinterTarget("|lp out.pdf"));
   EXPECT_FALSE(isVirtualPrinterTarget(".pdf"));
   EXPECT_FALSE(isVirtualPrinterTarget("tersefile.prn"));
+  EXPECT_TRUE(isVirtualPrinterTarget("out.ps"));
+  EXPECT_TRUE(isVirtualPrinterTarget("/tmp/Sheets.SVG"));
+  EXPECT_FALSE(isVirtualPrinterTarget("out.txt"));
+  EXPECT_FALSE(isVirtualPrinterTarget("out.eps"));
   EXPECT_EQ(printerModelForNumber("3"), PrinterModel::dotMatrix24Pin);
   EXPECT_EQ(printerModelForNumber("4"), PrinterModel::laser);
   EXPECT_EQ(printerModelForNumber("5"), PrinterModel::dotMatrix9Pin);

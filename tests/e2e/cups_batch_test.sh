@@ -113,7 +113,8 @@ for target in cups:held cups-raw:held; do
     tf_fail "$target: the held job is not told: $(cat err)"
 done
 batch -o cups:cap second.txt || tf_fail "batch mode to cups:cap failed: $(cat err)"
-[ ! -s err ] || tf_fail "a job on a queue that prints was told: $(cat err)"
+[ "$(cat err)" = "second.txt: 1 sheet (saved 1 page) on cap (CUPS)" ] ||
+  tf_fail "a job on a queue that prints was told more than its summary: $(cat err)"
 cupsenable held || tf_fail "cupsenable failed"
 cups_wait_jobs held 2
 

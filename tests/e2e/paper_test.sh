@@ -60,7 +60,7 @@ crunch() {
   [ $# -gt 0 ] && shift
   case $name in *.pdf) output=$name ;; esac
   rm -f "$output" "$name.tmp"
-  run "${envs[@]}" -- --batch -p "$printer" -o "$output" --crunched "$name.tmp" "$@" doc.txt
+  run "${envs[@]}" -- --batch -q -p "$printer" -o "$output" --crunched "$name.tmp" "$@" doc.txt
   expect_status 0 "$name"
   [ ! -s err ] || fail "$name: said something"
 }

@@ -16,6 +16,10 @@ out=$("$TF_PROG" --help < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--help: exit status $rc"
 [[ "$out" == "Usage: tersefile"* ]] || tf_fail "--help printed \"$out\""
+out=$("$TF_PROG" -h < /dev/null)
+rc=$?
+[ $rc -eq 0 ] || tf_fail "-h: exit status $rc"
+[ "$out" = "$("$TF_PROG" --help)" ] || tf_fail "-h is not --help"
 out=$("$TF_PROG" --version < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
@@ -41,6 +45,21 @@ for bad in --bogus "--help me"; do
   head -1 "$TF_WORK/err" | grep -q -- "^tersefile: .*${bad%% *}" || tf_fail "$bad: message is \"$(cat "$TF_WORK/err")\""
   grep -q '^Usage: tersefile \[DOCUMENT\]' "$TF_WORK/err" || tf_fail "$bad: no usage on stderr"
 done
+
+# --- batch mode's options, and several documents, without --batch ---------------
+# In a terminal: a usage error with the usage line, not automatic mode.
+printf 'x\n' > "$TF_WORK/notes.txt"
+printf 'y\n' > "$TF_WORK/todo.txt"
+for bad in "-o out.pdf notes.txt|-o is an option of batch mode: tersefile --batch -o out.pdf notes.txt" \
+  "notes.txt todo.txt|automatic mode takes one document, batch mode several: tersefile --batch notes.txt todo.txt"; do
+  tf_start_command 120 25 sh -c "TERM=xterm-256color LANG=C.UTF-8 '$TF_PROG' ${bad%%|*}"
+  tf_wait_exit
+  tf_expect_status 2
+  tf_expect_output "tersefile: ${bad#*|}"
+  tf_expect_output 'Usage: tersefile [DOCUMENT]'
+  ! tf_history | grep -q 'Error in automatic execution' || tf_fail "${bad%%|*}: automatic mode ran"
+done
+[ ! -e "$TF_WORK/out.pdf" ] && [ ! -e "$TF_WORK/tersefil.tmp" ] || tf_fail "a usage error printed or crunched"
 
 # --- in a terminal, with standard output redirected ------------------------------
 tf_start_command 80 25 sh -c "TERM=xterm-256color '$TF_PROG' > out.txt 2> err.txt"
