@@ -34,6 +34,8 @@ PrinterCheckpoint VirtualPrinter::checkpoint() {
   return c;
 }
 
+bool VirtualPrinter::pageInked() const { return interpreter_->pageInked(); }
+
 void VirtualPrinter::countPagesOnly(bool on) { interpreter_->countPagesOnly(on); }
 
 void VirtualPrinter::feed(std::string_view bytes) { interpreter_->feed(bytes); }

@@ -92,6 +92,8 @@ class VirtualPrinter {
   // The stream went past the limit and was stopped.
   bool stopped() const;
 
+  // Whether the page after the pages() put out already has ink.
+  bool pageInked() const;
   // Where the printer stands now, between the bytes fed so far and the next.
   PrinterCheckpoint checkpoint();
   // From now on only the pages are counted: nothing is handed to the canvas
