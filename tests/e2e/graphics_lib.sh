@@ -35,7 +35,7 @@ GX_FOREGROUND='#c0c0c0'
 
 # The commands and files the tests need, and the Debian package of each.
 GX_NEEDS="Xvfb:xvfb xterm:xterm kitty:kitty xdotool:xdotool import:imagemagick /usr/bin/convert:imagemagick
-xdpyinfo:x11-utils python3:python3 timeout:coreutils pgrep:procps
+xdpyinfo:x11-utils xwininfo:x11-utils python3:python3 timeout:coreutils pgrep:procps
 /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:fonts-dejavu-core"
 
 gx_init() {
