@@ -87,6 +87,20 @@ void HeadlessTerminal::presentImage(const GreyImage& image, const CellArea& area
   ++presents_;
 }
 
+void HeadlessTerminal::presentWindowRow(int row, const std::string& text, uint8_t attribute) {
+  windowRow_ = row;
+  windowRowText_ = text;
+  windowRowAttribute_ = attribute;
+  windowRowShown_ = true;
+  ++presents_;
+}
+
+std::string HeadlessTerminal::windowRowText() const {
+  std::string utf8;
+  for (const char byte : windowRowText_) appendUtf8(utf8, cp437ToUnicode(static_cast<uint8_t>(byte)));
+  return utf8;
+}
+
 void HeadlessTerminal::checkIdle() {
   if (script_.empty() && clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
 }
@@ -111,7 +125,7 @@ std::vector<InputEvent> HeadlessTerminal::readInput() {
       // terminal that delivers them in separate reads.
       if (script_.front().event.kind == InputEvent::Kind::Resize) {
         window_ = script_.front().size;
-        imageShown_ = false;  // an image drawn for the old size has gone
+        imageShown_ = windowRowShown_ = false;  // drawn for the old size: gone
       }
       out.push_back(std::move(script_.front().event));
       script_.pop_front();

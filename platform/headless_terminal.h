@@ -104,6 +104,11 @@ class HeadlessTerminal : public Terminal {
   void setWindowSize(WindowSize size) { window_ = size; }
   void setImageProtocol(ImageProtocol protocol) { protocol_ = protocol; }
   const GreyImage& presentedImage() const { return image_; }
+  // The window row last presented, its text as UTF-8, and whether it shows.
+  int windowRow() const { return windowRow_; }
+  std::string windowRowText() const;
+  uint8_t windowRowAttribute() const { return windowRowAttribute_; }
+  bool windowRowShown() const { return windowRowShown_; }
   const CellArea& imageArea() const { return imageArea_; }
   bool imageShown() const { return imageShown_; }
   int imagePresentCount() const { return imagePresents_; }
@@ -132,7 +137,8 @@ class HeadlessTerminal : public Terminal {
     return protocol_;
   }
   void presentImage(const GreyImage& image, const CellArea& area) override;
-  void removeImage() override { imageShown_ = false; }
+  void presentWindowRow(int row, const std::string& text, uint8_t attribute) override;
+  void removeImage() override { imageShown_ = windowRowShown_ = false; }
 
  private:
   // What else an event waits for, besides its time.
@@ -181,6 +187,10 @@ class HeadlessTerminal : public Terminal {
   CellArea imageArea_;
   bool imageShown_ = false;
   int imagePresents_ = 0;
+  int windowRow_ = 0;
+  std::string windowRowText_;  // code page 437
+  uint8_t windowRowAttribute_ = 0;
+  bool windowRowShown_ = false;
   int protocolQueries_ = 0;
 };
 

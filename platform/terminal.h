@@ -144,7 +144,14 @@ class Terminal {
   // it should be blank).  A present that repaints the whole frame draws it
   // again; a resize takes it away.
   virtual void presentImage(const GreyImage&, const CellArea&) {}
-  // Takes the image away: the next present shows the frame alone.
+  // A row of the window, which may lie below the frame (the sheet viewer's
+  // status row at the bottom of a window taller than 25 rows): code page 437
+  // text in one attribute from its first column, the rest of the row blank
+  // in it, over what the last present showed (the frame's cells there should
+  // be blank).  It stays as an image does, in place of a row drawn before.
+  virtual void presentWindowRow(int /*row*/, const std::string& /*text*/, uint8_t /*attribute*/) {}
+  // Takes the image and the window row away: the next present shows the
+  // frame alone.
   virtual void removeImage() {}
 };
 

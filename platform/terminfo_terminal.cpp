@@ -234,7 +234,7 @@ void TerminfoTerminal::checkResize() {
   // An image drawn for the old size is the screen's no more: its owner
   // draws one for the new size.
   if (imageShown_ && protocol_ == ImageProtocol::kitty) writeToTerminal(kittyDelete(kKittyImageId));
-  imageShown_ = false;
+  imageShown_ = windowRowShown_ = false;
 }
 
 void TerminfoTerminal::present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
@@ -246,9 +246,10 @@ void TerminfoTerminal::present(const Frame& frame, const CursorState& cursor, co
   showingGraphics_ = false;
   const bool clears = renderer_.repaintsAll();
   std::string out = renderer_.render(frame, cursor, pointer);
-  // The frame cleared the screen, and the image with it.
-  if (clears && imageShown_) {
-    out += imageBytes_;
+  // The frame cleared the screen, and the image and window row with it.
+  if (clears && (imageShown_ || windowRowShown_)) {
+    if (imageShown_) out += imageBytes_;
+    if (windowRowShown_) out += windowRowBytes_;
     renderer_.forgetModes();
   }
   writeToTerminal(out);
@@ -296,13 +297,15 @@ void TerminfoTerminal::presentImage(const GreyImage& image, const CellArea& area
     return padded(caps_, formatCapability(caps_.cup, row - 1, col - 1));
   };
   std::string bytes;
+  if (!imagesDrawn_) {
+    imagesDrawn_ = true;
+    // Whatever way the program ends, a kitty terminal lets the image go,
+    // and what was drawn over the cells is cleared.
+    prependTerminalRestore((protocol == ImageProtocol::kitty ? kittyDelete(kKittyImageId) : "") +
+                           padded(caps_, caps_.sgr0) + clear_);
+  }
   switch (protocol) {
     case ImageProtocol::kitty:
-      if (!kittyImages_) {
-        kittyImages_ = true;
-        // Whatever way the program ends, the terminal lets the image go.
-        prependTerminalRestore(kittyDelete(kKittyImageId));
-      }
       bytes = kittyDelete(kKittyImageId) + at(area.row, area.col) +
               kittyImage(image, area.cols, area.rows, kKittyImageId);
       break;
@@ -339,7 +342,33 @@ void TerminfoTerminal::presentImage(const GreyImage& image, const CellArea& area
   writeToTerminal(bytes);
 }
 
+void TerminfoTerminal::presentWindowRow(int row, const std::string& text, uint8_t attribute) {
+  checkResize();
+  // The window's last cell would scroll a terminal that wraps at once.
+  const int room =
+      row == window_.rows && caps_.autoMargins && !caps_.deferredWrap ? window_.cols - 1 : window_.cols;
+  std::string cells;
+  int used = 0;
+  for (const char byte : text) {
+    if (used == room) break;
+    const auto b = static_cast<uint8_t>(byte);
+    appendUtf8(cells, caps_.singleColumn[b] ? cp437ToUnicode(b) : U'?');
+    ++used;
+  }
+  cells.append(static_cast<size_t>(std::max(0, room - used)), ' ');
+  windowRowBytes_ = padded(caps_, formatCapability(caps_.cup, row - 1, 0)) +
+                    padded(caps_, attributeSgr(caps_, attribute)) + cells + padded(caps_, caps_.sgr0);
+  windowRowShown_ = true;
+  renderer_.forgetModes();
+  writeToTerminal(windowRowBytes_);
+}
+
 void TerminfoTerminal::removeImage() {
+  if (windowRowShown_) {
+    windowRowShown_ = false;
+    windowRowBytes_.clear();
+    renderer_.invalidate();  // its characters stay until the screen is drawn anew
+  }
   if (!imageShown_) return;
   imageShown_ = false;
   imageBytes_.clear();

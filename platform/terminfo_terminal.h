@@ -56,6 +56,7 @@ class TerminfoTerminal : public Terminal {
   // given half a second at most to answer.  Keys typed meanwhile are kept.
   ImageProtocol imageProtocol() override;
   void presentImage(const GreyImage& image, const CellArea& area) override;
+  void presentWindowRow(int row, const std::string& text, uint8_t attribute) override;
   void removeImage() override;
 
   // What a child's switch of screen is to become while the child runs on
@@ -107,7 +108,9 @@ class TerminfoTerminal : public Terminal {
   // a frame repaints everything.
   bool imageShown_ = false;
   std::string imageBytes_;
-  bool kittyImages_ = false;  // some were drawn: deleted at the end
+  bool windowRowShown_ = false;
+  std::string windowRowBytes_;
+  bool imagesDrawn_ = false;  // some were: deleted and cleared at the end
 };
 
 }  // namespace tf::platform

@@ -365,6 +365,62 @@ TEST_F(OnPty, ImagesAreDrawnOverTheirCellsAgainAfterAClearAndLetGoAtTheEnd) {
   }
 }
 
+TEST_F(OnPty, AWindowRowGoesWhereverTheWindowEndsAndStaysAsAnImageDoes) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable forced("TFGRAPHICS", "BLOCKS");
+  winsize ws{40, 100, 0, 0};
+  ioctl(master_, TIOCSWINSZ, &ws);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  const Frame frame = sampleFrame();
+  t->present(frame, {}, {});
+  drain();
+  // Below the 25 rows of the frame, in code page 437's characters, blank to
+  // the window's last column.
+  t->presentWindowRow(40, "Sheet 1 \xb3 2", 0x70);
+  const std::string drawn = drain();
+  t->invalidate();
+  t->present(frame, {}, {});
+  const std::string repainted = drain();
+  t->removeImage();
+  t->present(frame, {}, {});
+  const std::string after = drain();
+  t.reset();
+  const std::string left = drain();
+  restoreFds();
+  const std::string row = "Sheet 1 \u2502 2" + std::string(89, ' ');
+  EXPECT_NE(drawn.find("\x1b[40;1H"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find(row), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find(row + " "), std::string::npos) << "no further";
+  EXPECT_NE(repainted.find(row), std::string::npos) << "drawn again over the cleared screen";
+  EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_EQ(after.find("Sheet 1"), std::string::npos);
+  EXPECT_EQ(left.find("\x1b[H\x1b[2J"), std::string::npos)
+      << "nothing drawn over the cells, nothing to clear";
+}
+
+TEST_F(OnPty, EveryWayOutClearsWhatImagesWereDrawnOver) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable forced("TFGRAPHICS", "SIXEL");
+  size(25, 80);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  t->present(sampleFrame(), {}, {});
+  t->presentImage(GreyImage(16, 32, 0), {2, 1, 2, 2});
+  drain();
+  t.reset();
+  const std::string left = drain();
+  restoreFds();
+  EXPECT_NE(left.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_LT(left.find("\x1b[H\x1b[2J"), left.find("\x1b[?1049l")) << "cleared before the screen goes";
+}
+
 TEST_F(OnPty, AResizeIsAnEventWithTheNewSizeAndTakesTheImageAway) {
   if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
   setenv("TERM", "xterm-256color", 1);

@@ -89,6 +89,11 @@ void Console::showImage(const platform::GreyImage& image, const platform::CellAr
   terminal_.presentImage(image, area);
 }
 
+void Console::showWindowRow(int row, const std::string& text, uint8_t attribute) {
+  flush();
+  terminal_.presentWindowRow(row, text, attribute);
+}
+
 void Console::removeImage() { terminal_.removeImage(); }
 
 bool Console::takeResize() {

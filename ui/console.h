@@ -77,6 +77,11 @@ class Console {
   // stays until removed or the window changes size.  The buffer's cells
   // under it should stay blank.
   void showImage(const platform::GreyImage& image, const platform::CellArea& area);
+  // Shows the buffer, then code page 437 text on a row of the window in one
+  // attribute, the rest of the row blank (below the buffer where the window
+  // is taller than 25 rows); it stays as an image does.
+  void showWindowRow(int row, const std::string& text, uint8_t attribute);
+  // Takes the image and the window row away.
   void removeImage();
   // True, once, when the window has changed size since it was last asked.
   bool takeResize();
