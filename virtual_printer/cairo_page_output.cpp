@@ -1,6 +1,5 @@
 #include "virtual_printer/cairo_page_output.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
+#include "virtual_printer/builtin_face.h"
 #include "virtual_printer/png_sheet.h"
 
 namespace tf {
@@ -21,9 +21,6 @@ namespace {
 
 constexpr double kPngDpi = 300;
 constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
-// The built-in face's baseline, as a part of the cell height from its top.
-constexpr double kBaseline = 0.76;
-constexpr size_t kFileBuffer = 1 << 16;
 // The soft fonts whose faces are kept: the laser font and a print job's own
 // fonts for every character of Unicode's first plane.
 constexpr size_t kMaxSoftFaces = 320;
@@ -35,12 +32,6 @@ bool endsWith(const std::string& text, std::string_view tail) {
     if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != tail[i]) return false;
   }
   return true;
-}
-
-cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
-  const auto& write = *static_cast<const CairoPageOutput::Writer*>(closure);
-  return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
-                                                              : CAIRO_STATUS_WRITE_ERROR;
 }
 
 cairo_user_data_key_t kSoftFontKey;
@@ -94,48 +85,30 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
 
 }  // namespace
 
-bool CairoPageOutput::isOutputPath(const std::string& path) {
-  return endsWith(path, ".pdf") || endsWith(path, ".png");
-}
-
 struct CairoPageOutput::State {
-  bool png = false;
   std::string path;
-  std::string stem;  // PNG: the path without ".png"
-  Writer write;      // a PDF: where its bytes go
-  // A PDF file: written under a temporary name and given its own at the
-  // end, so a run ended by a signal or a failure leaves no truncated PDF.
-  std::unique_ptr<platform::ReplacementFile> file;
-  std::string pending;  // cairo writes a few bytes at a time: gathered for the file
+  std::string stem;  // the path without ".png"
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
   bool pageStarted = false;
-  bool painted = false;  // PNG: the surface was made paper once
-  InkedRows inked;       // PNG: the rows of the last sheet written that are not paper
+  bool painted = false;  // the surface was made paper once
+  InkedRows inked;       // the rows of the last sheet written that are not paper
 
-  cairo_font_face_t* mono = nullptr;
-  double monoAdvance = 0;  // at a size of 1
-  std::array<unsigned long, 256> monoIndex{};
-  std::array<std::string, 256> utf8;  // each byte's code page 437 character
-  // A soft font as drawn: its face, and the text of each code when the font
-  // names its characters (else the text is utf8's).
+  BuiltInFace mono;
+  // A soft font as drawn: its face.
   struct SoftFace {
     std::shared_ptr<const SoftFont> font;
     cairo_font_face_t* face = nullptr;
-    std::vector<std::string> text;
   };
   // By font identifier: the version drawn last of each font.
   std::map<int, SoftFace> softFaces;
   SoftFace* lastSoftFace = nullptr;
 
   std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
-  std::string text;
 
   ~State() {
     for (auto& [id, soft] : softFaces) cairo_font_face_destroy(soft.face);
-    if (mono) cairo_font_face_destroy(mono);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -146,13 +119,13 @@ struct CairoPageOutput::State {
   // (white) and ink clears it (black).  After the first sheet only the rows
   // the last sheet inked are made paper again.
   void startPage() {
-    if (png && !painted) {
+    if (!painted) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
       cairo_paint(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
       painted = true;
-    } else if (png && inked.first <= inked.last) {
+    } else if (inked.first <= inked.last) {
       cairo_surface_flush(surface);
       const int stride = cairo_image_surface_get_stride(surface);
       unsigned char* rows = cairo_image_surface_get_data(surface) + static_cast<size_t>(inked.first) * stride;
@@ -162,41 +135,6 @@ struct CairoPageOutput::State {
     }
     inked = InkedRows{};
     pageStarted = true;
-  }
-
-  void prepareMono() {
-    mono = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    // The advance as the face has it: hinted metrics would round it to whole
-    // units of this size of 1, so 0.6 would become 1 and every character
-    // would be drawn at 60 % of its cell.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
-    cairo_font_options_destroy(options);
-    for (int b = 0; b < 256; ++b) {
-      platform::appendUtf8(utf8[static_cast<size_t>(b)],
-                           b < 32 ? U'?' : platform::cp437ToUnicode(static_cast<uint8_t>(b)));
-    }
-    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
-      for (int b = 32; b < 256; ++b) {
-        cairo_glyph_t* found = nullptr;
-        int count = 0;
-        const std::string& s = utf8[static_cast<size_t>(b)];
-        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, s.data(), static_cast<int>(s.size()), &found,
-                                             &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-            count == 1) {
-          monoIndex[static_cast<size_t>(b)] = found[0].index;
-        }
-        cairo_glyph_free(found);
-      }
-      cairo_glyph_t m{monoIndex['M'], 0, 0};
-      cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(scaled, &m, 1, &extents);
-      monoAdvance = extents.x_advance;
-    }
-    cairo_scaled_font_destroy(scaled);
   }
 
   const SoftFace& softFace(const std::shared_ptr<const SoftFont>& font) {
@@ -220,16 +158,6 @@ struct CairoPageOutput::State {
     cairo_user_font_face_set_render_glyph_func(soft.face, renderSoftGlyph);
     cairo_font_face_set_user_data(soft.face, &kSoftFontKey, new SoftFontHolder{font},
                                   [](void* p) { delete static_cast<SoftFontHolder*>(p); });
-    soft.text.clear();
-    if (font->characters) {
-      soft.text.assign(utf8.begin(), utf8.end());
-      for (size_t code = 0; code < soft.text.size(); ++code) {
-        const char32_t ch = (*font->characters)[code];
-        if (ch == 0) continue;
-        soft.text[code].clear();
-        platform::appendUtf8(soft.text[code], ch);
-      }
-    }
     return soft;
   }
 };
@@ -241,66 +169,30 @@ CairoPageOutput::~CairoPageOutput() {
   close(ignored);
 }
 
-std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error) {
-  return openOutput(path, nullptr, error);
-}
-
-std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error) {
-  return openOutput("the PDF stream", std::move(write), error);
-}
-
-std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& path, Writer write,
-                                                             std::string& error) {
-  auto state = std::make_unique<State>();
-  state->path = path;
-  state->write = std::move(write);
-  state->png = !state->write && endsWith(path, ".png");
-  if (!state->write && !state->png && !endsWith(path, ".pdf")) {
-    error = path + ": the output must end in .pdf or .png";
+std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error,
+                                                       double pageWidth, double pageHeight) {
+  if (!endsWith(path, ".png")) {
+    error = path + ": the output must end in .png";
     return nullptr;
   }
-  if (state->png) {
-    state->stem = path.substr(0, path.size() - 4);
-    // Proves now that the sheets can be written, not at the first page's end.
-    platform::ReplacementFile probe(state->pngName(1));
-    if (!probe.ok()) {
-      error = probe.error();
-      return nullptr;
-    }
-    state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(kPageWidth / 72 * kPngDpi),
-                                                static_cast<int>(kPageHeight / 72 * kPngDpi));
-  } else if (state->write) {
-    state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
-    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
-  } else {
-    // Opened for writing here, so an output that cannot be written fails now.
-    state->file = std::make_unique<platform::ReplacementFile>(path);
-    if (!state->file->ok()) {
-      error = state->file->error();
-      return nullptr;
-    }
-    platform::ReplacementFile& file = *state->file;
-    std::string& pending = state->pending;
-    state->write = [&file, &pending](std::string_view bytes) {
-      pending.append(bytes);
-      if (pending.size() < kFileBuffer) return true;
-      const bool ok = file.write(pending);
-      pending.clear();
-      return ok;
-    };
-    state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, kPageWidth, kPageHeight);
-    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
+  auto state = std::make_unique<State>();
+  state->path = path;
+  state->stem = path.substr(0, path.size() - 4);
+  // Proves now that the sheets can be written, not at the first page's end.
+  platform::ReplacementFile probe(state->pngName(1));
+  if (!probe.ok()) {
+    error = probe.error();
+    return nullptr;
   }
+  state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(pageWidth / 72 * kPngDpi),
+                                              static_cast<int>(pageHeight / 72 * kPngDpi));
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
     error = path + ": " + cairo_status_to_string(cairo_surface_status(state->surface));
     return nullptr;
   }
   state->cr = cairo_create(state->surface);
-  if (state->png) cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
+  cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
   cairo_set_source_rgb(state->cr, 0, 0, 0);
-  state->prepareMono();
   return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
 }
 
@@ -312,17 +204,14 @@ void CairoPageOutput::drawText(const TextRun& run) {
   const size_t n = run.bytes.size();
   s.glyphs.resize(n);
   cairo_matrix_t matrix;
-  const std::string* text = s.utf8.data();
   if (run.font) {
-    const State::SoftFace& soft = s.softFace(run.font);
-    if (!soft.text.empty()) text = soft.text.data();
-    cairo_set_font_face(cr, soft.face);
+    cairo_set_font_face(cr, s.softFace(run.font).face);
     cairo_matrix_init_scale(&matrix, kDot, kDot);
     for (size_t i = 0; i < n; ++i) {
       s.glyphs[i] = {static_cast<uint8_t>(run.bytes[i]), run.xs[i], run.baseline};
     }
   } else {
-    if (s.monoAdvance <= 0) {
+    if (s.mono.advance <= 0) {
       // No usable system font: a block for each character, so the layout
       // still shows.
       for (size_t i = 0; i < n; ++i) {
@@ -332,30 +221,15 @@ void CairoPageOutput::drawText(const TextRun& run) {
       cairo_fill(cr);
       return;
     }
-    cairo_set_font_face(cr, s.mono);
-    cairo_matrix_init_scale(&matrix, run.advance / s.monoAdvance, run.height);
-    const double baseline = run.top + kBaseline * run.height;
+    cairo_set_font_face(cr, s.mono.face);
+    cairo_matrix_init_scale(&matrix, run.advance / s.mono.advance, run.height);
+    const double baseline = run.top + kBuiltInBaseline * run.height;
     for (size_t i = 0; i < n; ++i) {
-      s.glyphs[i] = {s.monoIndex[static_cast<uint8_t>(run.bytes[i])], run.xs[i], baseline};
+      s.glyphs[i] = {s.mono.glyph[static_cast<uint8_t>(run.bytes[i])], run.xs[i], baseline};
     }
   }
   cairo_set_font_matrix(cr, &matrix);
-  if (s.png) {
-    cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
-    return;
-  }
-  // The PDF gets the characters too, so its text can be found and copied:
-  // a soft font's as its header names them.
-  s.text.clear();
-  s.clusters.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const std::string& u = text[static_cast<uint8_t>(run.bytes[i])];
-    s.text += u;
-    s.clusters[i] = {static_cast<int>(u.size()), 1};
-  }
-  cairo_show_text_glyphs(cr, s.text.data(), static_cast<int>(s.text.size()), s.glyphs.data(),
-                         static_cast<int>(n), s.clusters.data(), static_cast<int>(n),
-                         static_cast<cairo_text_cluster_flags_t>(0));
+  cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
 }
 
 void CairoPageOutput::endPage() {
@@ -363,18 +237,13 @@ void CairoPageOutput::endPage() {
   if (failed_ || closed_) return;
   if (!s.pageStarted) s.startPage();
   ++s.pagesWritten;
-  if (s.png) {
-    cairo_surface_flush(s.surface);
-    std::string error;
-    if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
-                       cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
-                       cairo_image_surface_get_stride(s.surface), error, &s.inked)) {
-      failed_ = true;
-      s.painted = false;  // the inked rows may not all have been found
-    }
-  } else {
-    cairo_show_page(s.cr);
-    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
+  cairo_surface_flush(s.surface);
+  std::string error;
+  if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
+                     cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
+                     cairo_image_surface_get_stride(s.surface), error, &s.inked)) {
+    failed_ = true;
+    s.painted = false;  // the inked rows may not all have been found
   }
   s.pageStarted = false;
 }
@@ -382,30 +251,10 @@ void CairoPageOutput::endPage() {
 bool CairoPageOutput::close(std::string& error) {
   if (closed_) return !failed_;
   closed_ = true;
-  State& s = *state_;
-  if (!s.png) {
-    cairo_destroy(s.cr);
-    s.cr = nullptr;
-    cairo_surface_finish(s.surface);
-    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
-    std::string why;
-    if (s.file && !failed_ && !s.file->write(s.pending)) failed_ = true;
-    if (s.file && !failed_ && !s.file->commit(false, why)) failed_ = true;
-  }
-  if (failed_) error = s.path + ": the pages could not be written";
+  if (failed_) error = state_->path + ": the pages could not be written";
   return !failed_;
 }
 
-void CairoPageOutput::discard() {
-  if (closed_) return;
-  closed_ = true;
-  State& s = *state_;
-  if (!s.png) {
-    cairo_destroy(s.cr);
-    s.cr = nullptr;
-    cairo_surface_finish(s.surface);
-  }
-  s.file.reset();  // never given its name
-}
+void CairoPageOutput::discard() { closed_ = true; }
 
 }  // namespace tf

@@ -1,54 +1,38 @@
-// The virtual printer's pages drawn with cairo into a PDF file (one page a
-// sheet) or PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per inch, one
-// a sheet), or into a PDF handed on as it is made.
+// The virtual printer's pages drawn with cairo into PNG files (NAME-1.png,
+// NAME-2.png, ... at 300 dots per inch, one a sheet).
 //
-// The built-in monospace face is the system's "monospace" font (fontconfig),
-// stretched to fill each character cell; a soft font's characters are its
-// own bitmaps, one filled square per dot.  In the PDF both are real text: a
-// reader can search and copy it, a soft font's codes as the characters its
-// header names (else as code page 437).
+// The built-in monospace face (builtin_face.h) is stretched to fill each
+// character cell; a soft font's characters are its own bitmaps, one filled
+// square per dot, each a pixel.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "virtual_printer/page_canvas.h"
+#include "virtual_printer/page_output.h"
 
 namespace tf {
 
-// The cairo canvas.  Each page goes out when it ends; close finishes the file.
-class CairoPageOutput : public PageCanvas {
+// The cairo canvas.  Each sheet is written when its page ends.
+class CairoPageOutput : public PageOutput {
  public:
-  // True when path names an output open can write: a name ending in ".pdf"
-  // or ".png", in any case.
-  static bool isOutputPath(const std::string& path);
-  // Nothing (and the reason in error) when the output cannot be written.
-  static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error);
-  // A PDF whose bytes go to write as cairo makes them, each page's as the
-  // page ends, so finished pages are not kept (a print job takes them as
-  // they come).  write returns false when it cannot take them, which fails
-  // the output.
-  using Writer = std::function<bool(std::string_view bytes)>;
-  static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error);
+  // Nothing (and the reason in error) when the sheets cannot be written:
+  // path must end in ".png".
+  static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error,
+                                               double pageWidth = kPageWidth,
+                                               double pageHeight = kPageHeight);
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;
   void endPage() override;
   bool failed() const override { return failed_; }
-  // Flushes the last page and closes the file; false (and why) on a failure.
-  bool close(std::string& error);
-  // Closes it without writing the file: a PDF file keeps what it held before
-  // (sheets already written as PNG stay).
-  void discard();
+  bool close(std::string& error) override;
+  void discard() override;
 
   struct State;
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
-  static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write,
-                                                     std::string& error);
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

@@ -414,8 +414,9 @@ class PclInterpreter final : public PrinterInterpreter {
     const double x = std::round(x_), y = baselineOnSheet(b, above, em);
     if (glyph || blank) {
       slot->handedOut = true;
-      std::shared_ptr<const SoftFont> font = slot->font;
-      place(font, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
+      // The font as text uses it, taken once for all its characters.
+      if (drawn_ != slot->font) drawn_ = slot->font;
+      place(drawn_, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
     } else {
       place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint,
             b);
@@ -440,6 +441,7 @@ class PclInterpreter final : public PrinterInterpreter {
   int fontId_ = 0;    // ESC "*c" n "D": the font the next download block is for
   int charCode_ = 0;  // ESC "*c" n "E": the character code of the next character block
 
+  std::shared_ptr<const SoftFont> drawn_;  // the soft font drawn last
   Selection primary_, secondary_;
   bool shiftedOut_ = false;
   double vmi_ = 50, hmi_ = kPclDefaultHmi, builtInEm_ = kPclDefaultEm;

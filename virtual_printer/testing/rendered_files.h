@@ -1,4 +1,4 @@
-// For tests: a stream rendered into PDF or PNG files by the cairo output,
+// For tests: a stream rendered into PDF or PNG files by the page outputs,
 // and those files read back.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 #include "virtual_printer/virtual_printer.h"
 
 namespace tf::testing {
@@ -57,7 +57,7 @@ struct Image {
 
 inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path) {
   std::string error;
-  auto out = CairoPageOutput::open(path, error);
+  auto out = openPageOutput(path, error);
   EXPECT_TRUE(out) << error;
   if (!out) return -1;
   VirtualPrinter printer(model, *out);
