@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,15 @@ constexpr double kDefaultTextLength = 3000;
 constexpr double kDefaultBottomMargin = 150;
 constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
 constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
+
+// A position in whole dots: std::round, without its call for every
+// character (positions of a page are far inside the range of an integer).
+double toDot(double v) {
+  if (!(std::fabs(v) < 1e15)) return std::round(v);
+  const double whole = static_cast<double>(static_cast<int64_t>(v));
+  if (std::fabs(v - whole) >= 0.5) return whole + (v < 0 ? -1 : 1);
+  return whole;
+}
 
 class PclInterpreter final : public PrinterInterpreter {
  public:
@@ -344,12 +354,12 @@ class PclInterpreter final : public PrinterInterpreter {
   // raised, its cell ending at the edge.  Blanks leave no ink: they never
   // start a page.
   double baselineOnSheet(uint8_t b, double top, double height) {
-    const auto fits = [&](double y) { return std::round(y) - top + height <= kPageDots + 1e-6; };
-    if (fits(y_)) return std::round(y_);
+    const auto fits = [&](double y) { return toDot(y) - top + height <= kPageDots + 1e-6; };
+    if (fits(y_)) return toDot(y_);
     if (b != ' ' && fits(firstRow())) {
       ejectPage();
       y_ = firstRow();
-      return std::round(y_);
+      return toDot(y_);
     }
     return std::max(std::ceil(top), std::floor(kPageDots + top - height));
   }
@@ -411,7 +421,7 @@ class PclInterpreter final : public PrinterInterpreter {
       em = vmi_;
       above = 0.77 * vmi_;
     }
-    const double x = std::round(x_), y = baselineOnSheet(b, above, em);
+    const double x = toDot(x_), y = baselineOnSheet(b, above, em);
     if (glyph || blank) {
       slot->handedOut = true;
       // The font as text uses it, taken once for all its characters.

@@ -73,6 +73,13 @@ void appendRef(std::string& out, int object) {
   out += " 0 R";
 }
 
+// The bytes a literal string cannot hold as they are.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const uint8_t b : {'(', ')', '\\', '\r', '\n'}) escaped[b] = true;
+  return escaped;
+}();
+
 // A byte inside a literal string.
 void appendStringByte(std::string& out, uint8_t b) {
   switch (b) {
@@ -141,7 +148,7 @@ struct PdfPageOutput::State {
   std::vector<uint64_t> offsets{0, 0, 0, 0, 0};  // by object number
   std::vector<int> pages;                        // page objects, in order
 
-  BuiltInFace face;
+  std::unique_ptr<BuiltInFace> face;
   cairo_surface_t* outlineSurface = nullptr;  // to read the face's outlines through
   cairo_t* outlines = nullptr;
   std::unique_ptr<PdfFont> builtIn;
@@ -162,6 +169,7 @@ struct PdfPageOutput::State {
   bool lineSet = false;
   double lineX = 0, lineY = 0;  // where the last line of text starts, in points
   double leading = 0;           // as set with TL
+  double textX = 0, textY = 0;  // where the text drawn last ends
 
   ~State() {
     if (compressor) libdeflate_free_compressor(compressor);
@@ -203,17 +211,25 @@ struct PdfPageOutput::State {
     out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     builtIn = std::make_unique<PdfFont>();
     compressor = libdeflate_alloc_compressor(kLevel);
+  }
+
+  // The built-in face, found when a page first needs it: a job all in soft
+  // fonts never asks the system's fonts.
+  const BuiltInFace& builtInFace() {
+    if (face) return *face;
+    face = std::make_unique<BuiltInFace>();
     outlineSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     // The outlines at a size of a thousand, so that cairo's fixed-point
     // paths keep their shapes to a thousandth of an em.
     outlines = cairo_create(outlineSurface);
-    cairo_set_font_face(outlines, face.face);
+    cairo_set_font_face(outlines, face->face);
     cairo_set_font_size(outlines, kOutlineUnits);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_set_font_options(outlines, options);
     cairo_font_options_destroy(options);
+    return *face;
   }
 
   PdfFont& fontFor(const std::shared_ptr<const SoftFont>& soft) {
@@ -284,8 +300,8 @@ struct PdfPageOutput::State {
         glyph += "\nEI";
       }
     } else {
-      f.width[code] = face.advance * kOutlineUnits;
-      outlineOf(face.glyph[code], f, glyph);
+      f.width[code] = face->advance * kOutlineUnits;
+      outlineOf(face->glyph[code], f, glyph);
     }
     streamObject(object, "", glyph);
   }
@@ -329,7 +345,7 @@ struct PdfPageOutput::State {
       }
     }
     cairo_path_destroy(path);
-    appendNumber(glyph, face.advance * kOutlineUnits);
+    appendNumber(glyph, face->advance * kOutlineUnits);
     if (box.empty) {
       glyph += " 0 0 0 0 0 d1";
       return;
@@ -468,7 +484,7 @@ struct PdfPageOutput::State {
     double size = kDot, sx = 1, sy = 1, y = pageHeight - run.baseline;
     if (!run.font) {
       size = 1;
-      sx = run.advance / face.advance;
+      sx = run.advance / face->advance;
       sy = run.height;
       y = pageHeight - (run.top + kBuiltInBaseline * run.height);
     }
@@ -484,11 +500,17 @@ struct PdfPageOutput::State {
       font = &f;
       fontSize = size;
     }
-    // A line below the last one at its left edge is the next line, as far
-    // down as the leading says; anything else is placed where it is.
+    // Text that goes on where the text before it ended needs no move (a
+    // line whose characters switch fonts); a line below the last one at its
+    // left edge is the next line, as far down as the leading says; a soft
+    // font's text is moved from the start of the line before (in whole
+    // dots); anything else is placed where it is.
     const double x = run.xs[0];
     bool nextLine = false;
-    if (lineSet && sx == scaleX && sy == scaleY && std::fabs(x - lineX) < kSame && lineY - y > kSame) {
+    const bool sameScale = lineSet && sx == scaleX && sy == scaleY;
+    if (sameScale && std::fabs(x - textX) < kSame && std::fabs(y - textY) < kSame) {
+      // in place
+    } else if (sameScale && std::fabs(x - lineX) < kSame && lineY - y > kSame) {
       const double step = (lineY - y) / sy;
       if (std::fabs(step - leading) > kSame) {
         std::string number;
@@ -498,6 +520,15 @@ struct PdfPageOutput::State {
         content += " TL\n";
       }
       nextLine = true;
+      lineX = x;
+      lineY = y;
+    } else if (sameScale && sx == 1 && sy == 1) {
+      appendNumber(content, x - lineX);
+      content += ' ';
+      appendNumber(content, y - lineY);
+      content += " Td\n";
+      lineX = x;
+      lineY = y;
     } else {
       for (const double v : {sx, 0.0, 0.0, sy, x, y}) {
         appendNumber(content, v);
@@ -506,32 +537,43 @@ struct PdfPageOutput::State {
       content += "Tm\n";
       scaleX = sx;
       scaleY = sy;
+      lineSet = true;
+      lineX = x;
+      lineY = y;
     }
-    lineSet = true;
-    lineX = x;
-    lineY = y;
     // The characters, with a shift wherever one is not where the one before
     // it ends (in thousandths of text space).
-    const double unit = size * sx;  // points a unit of text space
+    const double unit = size * sx;                                      // points a unit of text space
+    const double perWidth = (run.font ? 1 : 1 / kOutlineUnits) * unit;  // points a unit of width
     bool shifted = false;
     const size_t mark = content.size();
     content += '(';
+    const auto* bytes = reinterpret_cast<const uint8_t*>(run.bytes.data());
+    size_t plain = 0;  // bytes from here on go into the string as they are
     for (size_t i = 0; i < n; ++i) {
-      const auto code = static_cast<uint8_t>(run.bytes[i]);
+      const uint8_t code = bytes[i];
       if (i > 0) {
-        const auto before = static_cast<uint8_t>(run.bytes[i - 1]);
-        const double glyphAdvance = f.width[before] * (run.font ? 1 : 1 / kOutlineUnits);
-        const double gap = (run.xs[i] - run.xs[i - 1]) / unit - glyphAdvance;
-        if (std::fabs(gap) * unit > kSame) {
+        const double gap = run.xs[i] - run.xs[i - 1] - f.width[bytes[i - 1]] * perWidth;
+        if (std::fabs(gap) > kSame) {
+          content.append(run.bytes, plain, i - plain);
+          plain = i;
           content += ')';
-          appendNumber(content, -gap * 1000, 3);
+          appendNumber(content, -gap / unit * 1000, 3);
           content += '(';
           shifted = true;
         }
       }
-      appendStringByte(content, code);
+      if (kEscaped[code]) {
+        content.append(run.bytes, plain, i - plain);
+        plain = i + 1;
+        appendStringByte(content, code);
+      }
     }
+    content.append(run.bytes, plain, n - plain);
     content += ')';
+    const auto last = static_cast<uint8_t>(run.bytes[n - 1]);
+    textX = run.xs[n - 1] + f.width[last] * (run.font ? 1 : 1 / kOutlineUnits) * unit;
+    textY = y;
     if (shifted) {
       content.insert(mark, 1, '[');
       content += "]TJ\n";
@@ -663,7 +705,7 @@ bool PdfPageOutput::failed() const { return state_->failed; }
 void PdfPageOutput::drawText(const TextRun& run) {
   State& s = *state_;
   if (s.failed || s.closed || run.bytes.empty() || run.xs.size() != run.bytes.size()) return;
-  if (!run.font && s.face.advance <= 0) {
+  if (!run.font && s.builtInFace().advance <= 0) {
     s.drawBlocks(run);
   } else {
     s.drawRun(run);
