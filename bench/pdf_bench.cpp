@@ -20,6 +20,7 @@
 // (which brings the glyphs it uses).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -69,13 +70,39 @@ struct PdfShape {
   uint64_t firstSheet = 0;
 };
 
+// Read in blocks: the benchmark itself stays small, since a child started
+// from it is charged with its peak memory.
 PdfShape shapeOf(const std::string& path) {
-  const std::string pdf = readAll(path);
   PdfShape shape;
-  shape.bytes = pdf.size();
   const std::string page = "/Type /Page /Parent";
-  for (size_t at = pdf.find(page); at != std::string::npos; at = pdf.find(page, at + 1)) {
-    if (shape.sheets++ == 0) shape.firstSheet = pdf.find("endobj", at);
+  std::ifstream in(path, std::ios::binary);
+  std::string block(1 << 16, '\0'), text;
+  bool seekEnd = false;  // the first page object's end is still to be found
+  uint64_t offset = 0;   // of text in the file
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    text.append(block.data(), static_cast<size_t>(in.gcount()));
+    shape.bytes += static_cast<uint64_t>(in.gcount());
+    size_t done = 0, first = 0;
+    for (size_t at = text.find(page); at != std::string::npos; at = text.find(page, at + 1)) {
+      if (shape.sheets++ == 0) {
+        seekEnd = true;
+        first = at;
+      }
+      done = at + 1;
+    }
+    if (seekEnd) {
+      const size_t end = text.find("endobj", first);
+      if (end != std::string::npos) {
+        shape.firstSheet = offset + end;
+        seekEnd = false;
+      }
+    }
+    // Keep what a marker cut by the block's end needs.
+    const size_t keep = std::max(done, text.size() > page.size() ? text.size() - page.size() : 0);
+    if (!seekEnd) {
+      offset += keep;
+      text.erase(0, keep);
+    }
   }
   return shape;
 }

@@ -39,9 +39,17 @@ class PclInterpreter final : public PrinterInterpreter {
   }
 
   void feed(std::string_view bytes) override {
-    for (const char c : bytes) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
       if (stopped()) return;
-      step(static_cast<uint8_t>(c));
+      // Text between the printer's codes, the most of any stream, goes
+      // character by character without the parser's state.
+      if (state_ == State::text && b[i] >= 0x20) {
+        while (i < n && b[i] >= 0x20 && !stopped()) printable(b[i++]);
+        continue;
+      }
+      step(b[i++]);
     }
   }
 
