@@ -72,6 +72,10 @@ class CupsPdfSink : public platform::PrinterSink {
     wait_ = &wait;
     VirtualPrinter& printer = printer_->printerNow();
     printer.feed(bytes);
+    // The pages this piece of the stream made go to the job now, together:
+    // one write to the server, not one a page.
+    if (output_ && !broken_) output_->flush();
+    if (output_ && output_->failed()) fail("CUPS: the PDF could not be made");
     if (printer.stopped()) fail("CUPS: " + sheetLimitMessage(kDefaultSheetLimit));
     return settle(error);
   }

@@ -607,8 +607,7 @@ struct PdfPageOutput::State {
     endObject();
     pages.push_back(page);
     content.clear();
-    // A stream takes each page as it ends; a file gathers them.
-    flush(!file);
+    flush(false);
   }
 
   void finishDocument() {
@@ -701,6 +700,10 @@ std::unique_ptr<PdfPageOutput> PdfPageOutput::openStream(Writer write, double pa
 }
 
 bool PdfPageOutput::failed() const { return state_->failed; }
+
+void PdfPageOutput::flush() {
+  if (!state_->closed) state_->flush(true);
+}
 
 void PdfPageOutput::drawText(const TextRun& run) {
   State& s = *state_;

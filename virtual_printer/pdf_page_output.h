@@ -1,8 +1,8 @@
 // The virtual printer's pages as a PDF, written by the program itself as the
-// pages are made: each page's objects go out when the page ends, and what
-// the whole document needs (its fonts, the page tree, the cross-reference
-// table) when it closes, so memory stays the same however many pages there
-// are.
+// pages are made: each page's objects are written when the page ends, and
+// what the whole document needs (its fonts, the page tree, the
+// cross-reference table) when it closes, so memory stays the same however
+// many pages there are.
 //
 // Every character is text a reader can search and copy.  Each font is a
 // Type 3 font of the glyphs the document uses, each glyph written once: the
@@ -33,7 +33,8 @@ class PdfPageOutput : public PageOutput {
   // Nothing (and the reason in error) when it cannot be written.
   static std::unique_ptr<PdfPageOutput> open(const std::string& path, std::string& error,
                                              double pageWidth = kPageWidth, double pageHeight = kPageHeight);
-  // A PDF whose bytes go to write, each page's as the page ends.
+  // A PDF whose bytes go to write as they are made, in pieces of 64 KiB
+  // or as flush says.
   static std::unique_ptr<PdfPageOutput> openStream(Writer write, double pageWidth = kPageWidth,
                                                    double pageHeight = kPageHeight);
   ~PdfPageOutput() override;
@@ -43,6 +44,8 @@ class PdfPageOutput : public PageOutput {
   bool failed() const override;
   bool close(std::string& error) override;
   void discard() override;
+  // Hands on what is written so far: the pages made since the last piece.
+  void flush();
 
   struct State;
 
