@@ -32,6 +32,9 @@ constexpr double kSame = 1e-6;
 // The compression of the pages' text: deflate's default, where its speed
 // and its size meet (the strongest level saves 2 % for twice the time).
 constexpr int kLevel = 6;
+// Streams shorter than this (a small glyph's bitmap) are written as they
+// are: the compressed form would be no shorter.
+constexpr size_t kCompressFrom = 128;
 
 enum Object : int { kCatalog = 1, kPages = 2, kResources = 3, kInfo = 4, kFirstFree = 5 };
 
@@ -198,6 +201,20 @@ struct PdfPageOutput::State {
     endObject();
   }
 
+  // A stream compressed, unless it is too short to gain by it.
+  void compressedStream(int object, std::string_view data) {
+    if (compressor && data.size() >= kCompressFrom) {
+      compressed.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+      const size_t size = libdeflate_zlib_compress(compressor, data.data(), data.size(), compressed.data(),
+                                                   compressed.size());
+      if (size > 0 && size < data.size()) {
+        streamObject(object, " /Filter /FlateDecode", std::string_view(compressed.data(), size));
+        return;
+      }
+    }
+    streamObject(object, "", data);
+  }
+
   // Hands what is written so far on, in pieces of a size worth a write
   // unless told to.
   void flush(bool now) {
@@ -303,7 +320,7 @@ struct PdfPageOutput::State {
       f.width[code] = face->advance * kOutlineUnits;
       outlineOf(face->glyph[code], f, glyph);
     }
-    streamObject(object, "", glyph);
+    compressedStream(object, glyph);
   }
 
   // The built-in face's glyph as a filled outline, in thousandths of an em
@@ -403,7 +420,7 @@ struct PdfPageOutput::State {
     }
     cmap += "endcmap CMapName currentdict /CMap defineresource pop end end";
     const int toUnicode = newObject();
-    streamObject(toUnicode, "", cmap);
+    compressedStream(toUnicode, cmap);
 
     beginObject(f.object);
     out += "<< /Type /Font /Subtype /Type3 /FontMatrix [";
@@ -586,20 +603,7 @@ struct PdfPageOutput::State {
   void finishPage() {
     endText();
     const int contents = newObject(), page = newObject();
-    compressed.clear();
-    std::string_view data = content;
-    std::string_view filter;
-    if (compressor && !content.empty()) {
-      compressed.resize(libdeflate_zlib_compress_bound(compressor, content.size()));
-      const size_t size = libdeflate_zlib_compress(compressor, content.data(), content.size(),
-                                                   compressed.data(), compressed.size());
-      if (size > 0) {
-        compressed.resize(size);
-        data = compressed;
-        filter = " /Filter /FlateDecode";
-      }
-    }
-    streamObject(contents, filter, data);
+    compressedStream(contents, content);
     beginObject(page);
     out += "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents ";
     appendRef(out, contents);
