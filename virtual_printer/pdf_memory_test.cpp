@@ -108,6 +108,9 @@ long peakGrowth(int sheets, bool cups, const std::string& path) {
 }
 
 TEST(PdfMemory, ALargeJobsPagesLeaveAsTheyAreMade) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory counts in the peak";
+#endif
   if (peakKb() < 0) GTEST_SKIP() << "no /proc/self/status";
   testing::TempDir dir;
   for (const bool cups : {false, true}) {

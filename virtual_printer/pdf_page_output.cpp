@@ -626,6 +626,7 @@ struct PdfPageOutput::State {
       appendInt(out, number);
       out += ' ';
       appendRef(out, object);
+      flush(false);
     }
     out += " >> >>";
     endObject();
