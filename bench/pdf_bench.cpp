@@ -260,10 +260,14 @@ int main(int argc, char** argv) {
       const std::string stream = out + ".prn", pdf = out + ".pdf", rendered = out + "-render.pdf";
       const RunResult streamRun = batch(type, doc.path, stream);
       const RunResult pdfRun = batch(type, doc.path, pdf);
-      const PdfShape shape = shapeOf(pdf);
-      const double afterFirst = shape.sheets > 1 ? static_cast<double>(shape.bytes - shape.firstSheet) /
-                                                       static_cast<double>(shape.sheets - 1)
-                                                 : -1;
+      PdfShape shape = shapeOf(pdf);
+      // Another build's PDF (cairo's, before this writer) is counted by pdfinfo.
+      const bool own = shape.sheets > 0;
+      if (!own) shape.sheets = pdfinfoPages(pdf, dir);
+      const double afterFirst =
+          own && shape.sheets > 1
+              ? static_cast<double>(shape.bytes - shape.firstSheet) / static_cast<double>(shape.sheets - 1)
+              : -1;
       const RunResult renderRun = best([&] {
         return bench::runTool({program, "--render", stream, rendered, "--printer", type}, "");
       });
@@ -273,8 +277,7 @@ int main(int argc, char** argv) {
       const uint64_t cupsBytes = std::strtoull(readAll(countFile).c_str(), nullptr, 10);
       row("type " + type + " stream", streamRun, shape.sheets, bench::sizeOf(stream), -1);
       row("type " + type + " pdf", pdfRun, shape.sheets, shape.bytes, afterFirst);
-      row("type " + type + " render (stream to pdf)", renderRun, shapeOf(rendered).sheets,
-          bench::sizeOf(rendered), -1);
+      row("type " + type + " render (stream to pdf)", renderRun, shape.sheets, bench::sizeOf(rendered), -1);
       row("type " + type + " cups pdf job", cupsRun, shape.sheets, cupsBytes, -1);
       for (const std::string& path : {stream, pdf, rendered}) fs::remove(path);
     }

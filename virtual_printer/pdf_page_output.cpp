@@ -256,20 +256,34 @@ struct PdfPageOutput::State {
     if (found != softFonts.end()) return *(lastSoft = found->second.get());
     // A new version of a font comes with a download: the one before it is
     // drawn no more and is written now.
-    std::vector<const SoftFont*> done;
-    for (const auto& [key, f] : softFonts) {
-      if (f->soft->id == soft->id || softFonts.size() >= kMaxLiveFonts) done.push_back(key);
-    }
-    for (const SoftFont* key : done) {
-      finishFont(*softFonts[key]);
-      softFonts.erase(key);
-    }
-    if (!done.empty()) font = nullptr;  // the page's font may be one of them
+    const bool all = softFonts.size() >= kMaxLiveFonts;
+    if (finishSoftFonts([&](const PdfFont& f) { return all || f.soft->id == soft->id; }))
+      font = nullptr;  // the page's font may be one of them
     auto made = std::make_unique<PdfFont>();
     made->soft = soft;
-    PdfFont* font = made.get();
+    PdfFont* fresh = made.get();
     softFonts.emplace(soft.get(), std::move(made));
-    return *(lastSoft = font);
+    return *(lastSoft = fresh);
+  }
+
+  // Writes the soft fonts that which picks and forgets them, in the order
+  // they were first drawn (so the same stream always makes the same PDF);
+  // true when there were any.
+  template <typename Which>
+  bool finishSoftFonts(Which which) {
+    std::vector<PdfFont*> done;
+    for (const auto& [key, f] : softFonts) {
+      if (which(*f)) done.push_back(f.get());
+    }
+    std::sort(done.begin(), done.end(),
+              [](const PdfFont* a, const PdfFont* b) { return a->object < b->object; });
+    for (PdfFont* f : done) {
+      if (f == lastSoft) lastSoft = nullptr;
+      const SoftFont* key = f->soft.get();
+      finishFont(*f);
+      softFonts.erase(key);
+    }
+    return !done.empty();
   }
 
   void assignNames(PdfFont& f) {
@@ -616,9 +630,7 @@ struct PdfPageOutput::State {
 
   void finishDocument() {
     finishFont(*builtIn);
-    for (auto& [key, f] : softFonts) finishFont(*f);
-    softFonts.clear();
-    lastSoft = nullptr;
+    finishSoftFonts([](const PdfFont&) { return true; });
     beginObject(kResources);
     out += "<< /Font <<";
     for (const auto& [number, object] : fontResources) {
