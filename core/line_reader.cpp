@@ -47,6 +47,7 @@ LineReader LineReader::fromMemory(std::string_view bytes) {
   reader.pos_ = bytes.data();
   reader.end_ = bytes.data() + bytes.size();
   reader.eof_ = true;
+  reader.fetched_ = static_cast<int64_t>(bytes.size());
   return reader;
 }
 
@@ -61,6 +62,7 @@ LineReader::LineReader(LineReader&& other) noexcept
       pos_(other.pos_),
       end_(other.end_),
       eof_(other.eof_),
+      fetched_(other.fetched_),
       limit_(other.limit_),
       longLines_(other.longLines_) {}
 
@@ -80,6 +82,7 @@ size_t LineReader::readSome(char* into, size_t room) {
     got = static_cast<size_t>(n);
   }
   if (got == 0) eof_ = true;
+  fetched_ += static_cast<int64_t>(got);
   return got;
 }
 

@@ -4,6 +4,7 @@
 // holds more than its buffer.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,13 @@ class LineReader {
     spilled_ = false;
   }
 
+  // How many bytes of the input have been handed out as lines so far: how
+  // far a reader of the whole input has got.
+  int64_t bytesRead() const {
+    const int64_t unread = end_ > pos_ ? static_cast<int64_t>(end_ - pos_) : 0;
+    return fetched_ > unread ? fetched_ - unread : 0;
+  }
+
   // When the last line came from the spill text, hands that text (the line,
   // and perhaps spare bytes after it) to the caller in exchange for a
   // buffer the reader reuses, so a huge line is never held twice.
@@ -129,7 +137,8 @@ class LineReader {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool eof_ = false;
-  size_t limit_ = 0;  // 0: none
+  int64_t fetched_ = 0;  // bytes taken from the input
+  size_t limit_ = 0;     // 0: none
   LongLines longLines_ = LongLines::fail;
   bool skipping_ = false;  // the rest of a truncated line is still to be passed over
 };

@@ -70,6 +70,27 @@ TEST(LineReader, LinesAcrossBufferRefills) {
   EXPECT_EQ(readAll(reader), (std::vector<std::string>{first, longLine, "end"}));
 }
 
+TEST(LineReader, TellsHowFarItHasReadAcrossRefills) {
+  // Lines of 100 bytes over two and a half buffers: after each line, the
+  // bytes of the lines handed out so far, whichever way they were found.
+  std::string bytes;
+  while (bytes.size() < LineReader::kBufferSize * 5 / 2) bytes += std::string(98, 'x') + "\r\n";
+  testing::TempDir dir;
+  LineReader reader(dir.write("doc", bytes));
+  EXPECT_EQ(reader.bytesRead(), 0);
+  int64_t expected = 0;
+  std::string line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    expected += 100;
+    ASSERT_EQ(reader.bytesRead(), expected);
+  }
+  EXPECT_EQ(reader.bytesRead(), static_cast<int64_t>(bytes.size()));
+  LineReader memory = LineReader::fromMemory("a\nbc\n");
+  memory.readLine(line);
+  EXPECT_EQ(memory.bytesRead(), 2);
+}
+
 TEST(LineReader, ReadsAPipe) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -65,6 +65,19 @@ std::string withoutControlBytes(std::string_view text) {
   return out;
 }
 
+std::string groupedNumber(int64_t value) {
+  // The digits of the magnitude, unsigned so that the most negative value
+  // has one too.
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 std::string upperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out)

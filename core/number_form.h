@@ -13,6 +13,10 @@ namespace tf {
 // numberForm(1) is " 1 ", numberForm(-12) is "-12 ".
 std::string numberForm(int64_t value);
 
+// A count as people read it in running text, its digits in groups of three:
+// 3870 is "3,870", 12400000 is "12,400,000"; "-" before a negative one.
+std::string groupedNumber(int64_t value);
+
 // How many bytes at the start of text form a decimal number: an optional
 // sign, digits with an optional fraction (at least one digit in all) and,
 // when exponent is set, an optional exponent with its digits.  0 when the

@@ -37,5 +37,21 @@ TEST(NumberForm, SignPositionDigitsAndOneBlank) {
   EXPECT_EQ(numberForm(INT64_MIN), "-9223372036854775808 ");
 }
 
+TEST(GroupedNumber, DigitsInGroupsOfThree) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {3870, "3,870"},
+      {12400, "12,400"},
+      {123456, "123,456"},
+      {1234567, "1,234,567"},
+      {-1234, "-1,234"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(groupedNumber(value), text) << value;
+}
+
 }  // namespace
 }  // namespace tf

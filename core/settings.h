@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/crunch_stats.h"
+#include "core/paper.h"
 
 namespace tf {
 
@@ -102,6 +103,12 @@ struct RunState {
 
   // Documents and directories.
   std::string tempFilePath;
+  // The data directory the program keeps for itself when TERSEFIL names
+  // none ($XDG_CONFIG_HOME/tersefile/, made with the first data file written
+  // there), "/"-ended; "" when there is none to make.  And why there is no
+  // such directory at all ("HOME is not set"), told at the first write.
+  std::string ownDataDirectory;
+  std::string noDataDirectory;
   std::string inputFileName;
   std::string fileMask;
   std::string maskEntry;
@@ -110,8 +117,12 @@ struct RunState {
 
   PrinterType printerType;
   PrinterCodes printerCodes;
+  // The paper printed on, chosen at start-up (batch mode's --paper, else
+  // TFPAPER, else the system's paper, else Letter).
+  Paper paper = Paper::letter;
   CrunchStats crunchStats;
   PrintStandIns printStandIns;  // of the last print job
+  int64_t printedSheets = 0;    // the sheets the last print job began
 
   std::string mousePresent;  // kMousePresent or kMouseAbsent
   int16_t autoMode = 0;
@@ -123,6 +134,10 @@ struct RunState {
   // laser printer prints characters 128-255, and the crunch leaves the
   // graphics flag as it is.
   bool laserFontFound = false;
+  // Why the printer failed when the printer message last told it: in
+  // automatic mode (and batch mode) the same failure is not told again for
+  // every control string that follows.
+  std::string printerFailureTold;
 
   // Menu state.
   std::string windowTitle;

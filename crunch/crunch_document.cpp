@@ -25,7 +25,8 @@ namespace {
 // block's panel and its last progress text are all there is to draw.
 class ScreenObserver : public CrunchObserver {
  public:
-  ScreenObserver(App& app, const BlockStep& steps) : app_(app), steps_(steps) {
+  ScreenObserver(App& app, const BlockStep& steps, const LineReader& input)
+      : app_(app), steps_(steps), input_(input) {
     app_.console.setDeferredPainter([this] { paint(); });
   }
   ~ScreenObserver() override { app_.console.setDeferredPainter({}); }
@@ -38,9 +39,16 @@ class ScreenObserver : public CrunchObserver {
     progressPending_ = true;
     // The console reads its clock only every few ticks, so a tick for
     // every few lines lets a frame be shown soon enough.
-    if ((linesRead & (kLinesPerTick - 1)) == 0) app_.console.tick();
+    if ((linesRead & (kLinesPerTick - 1)) == 0) {
+      app_.console.tick();
+      if (app_.progress) app_.progress->documentRead(input_.bytesRead());
+    }
   }
   void beforeBlockWritten() override {
+    if (app_.progress) {
+      app_.progress->blockCrunched();
+      app_.progress->documentRead(input_.bytesRead());
+    }
     if (steps_.beforeEachBlock) steps_.beforeEachBlock(app_);
   }
   void crunchEnded() {
@@ -65,6 +73,7 @@ class ScreenObserver : public CrunchObserver {
 
   App& app_;
   const BlockStep& steps_;
+  const LineReader& input_;
   int64_t linesRead_ = 0;
   bool panelPending_ = false;
   bool progressPending_ = false;
@@ -104,7 +113,7 @@ bool crunchDocument(App& app, const BlockStep& steps, std::string* why) {
     // A crunch cut short, by a signal or a failure (a full disk), leaves no
     // part of a crunched file that could be printed afterwards.
     platform::RemovedOnSignal removedOnSignal(s.run.tempFilePath);
-    ScreenObserver observer(app, steps);
+    ScreenObserver observer(app, steps, input);
     try {
       crunchWithSettings(s, input, output, observer, documentEncoding(app.system.environment("TFENCODING")));
       output.close();

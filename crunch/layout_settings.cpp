@@ -15,6 +15,7 @@ CrunchLayout printerLayout(const Settings& settings) {
   layout.laser = settings.run.printerType.laser();
   layout.laserFont = layout.laser && settings.run.laserFontFound;
   layout.narrow = settings.run.printerType.narrow();
+  layout.paper = settings.run.paper;
   return layout;
 }
 

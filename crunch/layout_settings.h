@@ -17,13 +17,14 @@ struct CrunchResult;
 // sets wrapPoint from the layout table (CrunchLayout::automaticWrapPoint; a
 // saved wrap point wins, and a margin or columns flag holding neither value
 // of its pair leaves it as it is) and linesPerPage (49, 55 for the laser
-// printer, a saved value wins).
+// printer, more on longer paper; a saved value wins).
 void computeLayoutDefaults(Settings& settings);
 
 // Lines per mini-page of a crunch: savedLinesPerPage when it is in range and
-// not 0, else 49, or 55 for the laser printer.  Saved values outside the
-// ranges count as 0 (automatic); the crunch never sees anything else,
-// whatever the settings hold.
+// not 0, else the automatic lines of the printer and the paper (49, or 55 for
+// the laser printer, on Letter; CrunchLayout::automaticLinesPerPage).  Saved
+// values outside the ranges count as 0 (automatic); the crunch never sees
+// anything else, whatever the settings hold.
 int16_t crunchLinesPerPage(const Settings& settings);
 
 // The layout of a crunch from the settings.  Its wrap point is wrapPoint

@@ -180,6 +180,32 @@ TEST(LayoutDefaults, TypeTwoWithMarginAndLaserOneColumn) {
   EXPECT_EQ(laser.run.linesPerPage, 55);
 }
 
+// Two blocks of L + 4 lines fill a sheet of each paper as 49 and 55 fill
+// Letter; a number the user set stays on every paper.
+TEST(LayoutDefaults, AutomaticLinesFollowThePaper) {
+  struct Case {
+    int printer;
+    int letter, a4, legal;
+  };
+  const Case cases[] = {{1, 49, 52, 64}, {2, 49, 52, 64}, {3, 49, 52, 64}, {4, 55, 59, 73}, {5, 49, 52, 64}};
+  for (const Case& c : cases) {
+    for (const auto& [paper, lines] :
+         {std::pair{Paper::letter, c.letter}, std::pair{Paper::a4, c.a4}, std::pair{Paper::legal, c.legal}}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.printer << " on " << paperName(paper));
+      Settings settings;
+      selectPrinter(settings, c.printer);
+      settings.run.paper = paper;
+      computeLayoutDefaults(settings);
+      EXPECT_EQ(settings.run.linesPerPage, lines);
+      EXPECT_EQ(crunchLayoutFrom(settings).linesPerPage, lines);
+      EXPECT_EQ(crunchLayoutFrom(settings).paper, paper);
+      settings.saved.savedLinesPerPage = 60;
+      computeLayoutDefaults(settings);
+      EXPECT_EQ(settings.run.linesPerPage, 60);
+    }
+  }
+}
+
 struct CrunchLayoutCase {
   int printer;
   const char* margin;

@@ -46,6 +46,8 @@ namespace {
   X(cupsCopyDestInfo)        \
   X(cupsCancelDestJob)       \
   X(cupsGetOption)           \
+  X(cupsAddOption)           \
+  X(cupsFreeOptions)         \
   X(cupsDoRequest)           \
   X(ippNewRequest)           \
   X(ippAddString)            \
@@ -57,10 +59,11 @@ namespace {
   X(ippGetCount)             \
   X(ippDelete)
 
-// libcups, loaded when a CUPS printer is first used: a run that never
-// prints to CUPS does not load it and the libraries it needs (a few
-// megabytes of the program's memory), and a machine without it still runs
-// the program.
+// libcups, loaded when a CUPS printer is first used, or the default
+// destination first looked for: a run that never prints does not load it
+// and the libraries it needs (a few megabytes of the program's memory), nor
+// does one that prints on a file or a command, and a machine without it
+// still runs the program.
 struct CupsLibrary {
 #define TF_CUPS_POINTER(name) decltype(&::name) name = nullptr;
   TF_CUPS_FUNCTIONS(TF_CUPS_POINTER)
@@ -101,6 +104,11 @@ constexpr int kProbeMs = 1000;
 constexpr double kOwnWaitSeconds = 0.05;
 // A job given up is cancelled within this, or left to the server.
 constexpr double kCancelSeconds = 2;
+// How long finding the default destination may take, to connect and then
+// to be answered: a run whose printer is not named must not hang on a
+// server that is not there.
+constexpr int kDefaultConnectMs = 3000;
+constexpr double kDefaultAnswerSeconds = 3;
 
 constexpr std::string_view kRawPrefix = "cups-raw:";
 constexpr std::string_view kPdfPrefix = "cups:";
@@ -170,8 +178,8 @@ std::string valuesOf(ipp_t* response, const char* name) {
 
 class ServerJob : public CupsJob {
  public:
-  ServerJob(http_t* http, std::string queue, CupsNotice notice)
-      : http_(http), queue_(std::move(queue)), notice_(std::move(notice)) {}
+  ServerJob(http_t* http, std::string queue, CupsNotice notice, CupsJobOptions options)
+      : http_(http), queue_(std::move(queue)), notice_(std::move(notice)), options_(std::move(options)) {}
 
   ~ServerJob() override {
     if (jobId_ > 0 && !finished_) cancel();
@@ -214,8 +222,15 @@ class ServerJob : public CupsJob {
   bool start(const std::string& title, Format format, PrinterWait& wait, std::string& error) override {
     ipp_status_t status = IPP_STATUS_OK;
     int id = 0;
+    int count = 0;
+    cups_option_t* options = nullptr;
+    if (options_.copies > 0)
+      count = cups().cupsAddOption("copies", std::to_string(options_.copies).c_str(), count, &options);
+    if (!options_.sides.empty())
+      count = cups().cupsAddOption("sides", options_.sides.c_str(), count, &options);
     call(wait,
-         [&] { status = cups().cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), 0, nullptr); });
+         [&] { status = cups().cupsCreateDestJob(http_, dest_, info_, &id, title.c_str(), count, options); });
+    cups().cupsFreeOptions(count, options);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0) {
       if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
         error = "CUPS: the queue " + queue_ + " is not accepting jobs";
@@ -390,7 +405,35 @@ class ServerJob : public CupsJob {
   bool waited_ = false;
   std::exception_ptr thrown_;
   CupsNotice notice_;
+  CupsJobOptions options_;
 };
+
+// The default destination's name, asked of the server over a connection
+// bounded in time.
+std::string askDefaultDestination() {
+  if (loadCups() == nullptr) return "";
+  cups().cupsSetPasswordCB2(noPassword, nullptr);
+  const std::string server = serverName();
+  const std::string port = std::to_string(cups().ippPort());
+  http_addrlist_t* addresses = cups().httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+  if (addresses == nullptr) return "";
+  http_t* http = cups().httpConnect2(server.c_str(), cups().ippPort(), addresses, AF_UNSPEC,
+                                     cups().cupsEncryption(), 1, kDefaultConnectMs, nullptr);
+  cups().httpAddrFreeList(addresses);
+  if (http == nullptr) return "";
+  // libcups asks this when the server keeps it waiting: no more waiting.
+  auto giveUp = [](http_t*, void*) { return 0; };
+  cups().httpSetTimeout(http, kDefaultAnswerSeconds, giveUp, nullptr);
+  cups_dest_t* dest = cups().cupsGetNamedDest(http, nullptr, nullptr);
+  std::string name;
+  if (dest != nullptr && dest->name != nullptr) {
+    name = dest->name;
+    if (dest->instance != nullptr) name += std::string("/") + dest->instance;
+  }
+  if (dest != nullptr) cups().cupsFreeDests(1, dest);
+  cups().httpClose(http);
+  return name;
+}
 
 }  // namespace
 
@@ -407,8 +450,13 @@ std::string cupsJobTitle(const std::string& documentName) {
   return title.empty() ? "tersefile" : title;
 }
 
+std::string defaultCupsDestination() {
+  static const std::string destination = askDefaultDestination();
+  return destination;
+}
+
 std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error,
-                                     CupsNotice notice) {
+                                     CupsNotice notice, CupsJobOptions options) {
   if (loadCups() == nullptr) {
     error = "CUPS: libcups (Debian's libcups2) cannot be loaded";
     return nullptr;
@@ -436,7 +484,7 @@ std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait
     return nullptr;
   }
   cups().httpAddrFreeList(addresses);
-  auto job = std::make_unique<ServerJob>(http, queue, std::move(notice));
+  auto job = std::make_unique<ServerJob>(http, queue, std::move(notice), std::move(options));
   if (!job->find(wait, error)) return nullptr;
   return job;
 }

@@ -41,6 +41,13 @@ class CupsJob {
 
 using CupsJobOpener = std::function<std::unique_ptr<CupsJob>(PrinterWait& wait, std::string& error)>;
 
+// What every job on the queue asks of the printer, as lp's -n and -o sides
+// do; the defaults leave it to the queue.
+struct CupsJobOptions {
+  int copies = 0;     // 0: the queue's own (one)
+  std::string sides;  // "": the queue's own; else one-sided, two-sided-long-edge, two-sided-short-edge
+};
+
 // What a job that went well has to tell: the server took it, but keeps it
 // from printing (its queue is stopped, or the job is held), with the
 // server's reason.
@@ -50,7 +57,14 @@ using CupsNotice = std::function<void(const std::string& notice)>;
 // server is not running or cannot be reached or has no such queue.  A job
 // that the server takes and holds is told to notice when it is finished.
 std::unique_ptr<CupsJob> openCupsJob(const std::string& queue, PrinterWait& wait, std::string& error,
-                                     CupsNotice notice = {});
+                                     CupsNotice notice = {}, CupsJobOptions options = {});
+
+// The destination lp prints on when it is given none: LPDEST, else PRINTER,
+// else the user's lpoptions default, else the server's default ("NAME" or
+// "NAME/INSTANCE").  "" when there is none, or when CUPS cannot be asked
+// (libcups missing, no server running, a server that does not answer within
+// a few seconds).  Looked up once a run.
+std::string defaultCupsDestination();
 
 // The title of a job for a document: its name without the directories;
 // "tersefile" before any document is named.

@@ -188,21 +188,25 @@ TEST(CupsRawSink, ALongStreamGoesToTheJobAsItComesAfterItsStartIsHeld) {
   EXPECT_EQ(server.jobs.size(), 1u);
 }
 
-TEST(CupsRawSink, AJobCutOffIsCancelledAndTheProgramsEndSendsIt) {
+// What goes to the queue outside a print job (the laser's font at start-up,
+// a crunch never printed, the reset at the end) makes no job when the program
+// ends; a job already made for a stream cut off before its end is cancelled.
+TEST(CupsRawSink, OnlyAPrintJobsEndMakesAJob) {
   RecordingServer server;
   {
     PrinterDevice device([&](PrinterWait& wait, std::string& error) {
       return openCupsRawSink(
           server.opener(), [] { return "doc"; }, wait, error);
     });
-    device.printerWrite("reset at the end", true);
+    device.printerWrite("font at start-up", true);
+    EXPECT_TRUE(device.spooled());
     device.close();
+    EXPECT_TRUE(server.jobs.empty()) << "the program's end sends nothing";
     device.printerWrite(std::string(kCupsRawHold, 'x'), true);
   }
-  ASSERT_EQ(server.jobs.size(), 2u);
-  EXPECT_TRUE(server.jobs[0].finished);
-  EXPECT_FALSE(server.jobs[1].finished);
-  EXPECT_TRUE(server.jobs[1].cancelled);
+  ASSERT_EQ(server.jobs.size(), 1u);
+  EXPECT_FALSE(server.jobs[0].finished);
+  EXPECT_TRUE(server.jobs[0].cancelled);
 }
 
 }  // namespace

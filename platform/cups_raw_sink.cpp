@@ -17,6 +17,7 @@ class CupsRawSink : public PrinterSink {
   }
 
   bool endsWithJob() const override { return true; }
+  bool spooled() const override { return true; }
 
   bool finish(PrinterWait& wait, std::string& error) override {
     if (!started_ && !start(wait, error)) return false;

@@ -24,7 +24,10 @@ inline constexpr size_t kCupsRawHold = 1 << 20;
 // A sink that lives for one print job.  The queue is looked up at once, so a
 // queue or server that is not there fails at the first byte; the job is made
 // when the stream passes kCupsRawHold bytes or at the print job's end, with
-// the title title() gives then, and handed to the server at the end.
+// the title title() gives then, and handed to the server at the end.  A sink
+// let go of before its print job's end (the program ends after the laser's
+// font, or after a crunch that is never printed) makes no job, or cancels
+// the one it made.
 std::unique_ptr<PrinterSink> openCupsRawSink(const CupsJobOpener& open, std::function<std::string()> title,
                                              PrinterWait& wait, std::string& error);
 

@@ -200,6 +200,29 @@ FileLock::~FileLock() {
   ::close(fd_);
 }
 
+bool makePrivateDirectory(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) == 0) {
+    if (path.empty() || S_ISDIR(info.st_mode)) return true;
+    error = path + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  // Each missing directory from the top down.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && part != "/" && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (end == std::string::npos || end + 1 >= path.size()) break;
+  }
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    error = path + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
 void removePartialFile(const std::string& path) {
   if (isRegularFile(path)) ::unlink(path.c_str());
 }

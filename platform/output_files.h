@@ -43,6 +43,12 @@ bool deviceMayBeWritten(const std::string& path, std::string& error);
 // False, with the reason in error, when not.
 bool mayReplace(const std::string& path, std::string& error);
 
+// Makes the directory path, and any of its parents that are missing, with
+// mode 0700: a directory of the user's own files that nobody else reads.  A
+// directory already there is left as it is.  False, with the directory that
+// could not be made and why in error, on a failure.
+bool makePrivateDirectory(const std::string& path, std::string& error);
+
 // Removes a file the program wrote part of, when it is a regular file (never
 // a device or FIFO that stood at the name).
 void removePartialFile(const std::string& path);

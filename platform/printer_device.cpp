@@ -405,13 +405,17 @@ PrinterDevice::PrinterDevice(Opener opener) : opener_(std::move(opener)) {}
 PrinterDevice::~PrinterDevice() = default;
 
 PrinterDevice PrinterDevice::forTarget(const std::string& target, const std::string& defaultDirectory) {
+  return PrinterDevice(openerFor(target, defaultDirectory));
+}
+
+PrinterDevice::Opener PrinterDevice::openerFor(const std::string& target,
+                                               const std::string& defaultDirectory) {
   if (!target.empty())
-    return PrinterDevice(
-        [target](PrinterWait& wait, std::string& error) { return openPrinterSink(target, wait, error); });
+    return [target](PrinterWait& wait, std::string& error) { return openPrinterSink(target, wait, error); };
   std::string path = defaultDirectory;
   if (path.empty() || path.back() != '/') path += '/';
   path += "tersefile.prn";
-  return PrinterDevice([path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); });
+  return [path](PrinterWait&, std::string& error) { return openDefaultFile(path, error); };
 }
 
 void PrinterDevice::givenUp(const PrinterFailure& failure) {
@@ -430,6 +434,7 @@ void PrinterDevice::openIfNeeded() {
     throw;
   }
   if (!sink_) throw PrinterFailure(error.empty() ? "the printer cannot be opened" : error);
+  spooled_ = sink_->spooled();
 }
 
 void PrinterDevice::send(std::string_view bytes) {
@@ -514,7 +519,7 @@ void PrinterDevice::endJob() {
 
 void PrinterDevice::close() {
   pending_.clear();
-  if (sink_ && sink_->endsWithJob()) {
+  if (sink_ && sink_->endsWithJob() && !sink_->spooled()) {
     std::string ignored;
     try {
       sink_->finish(wait(), ignored);

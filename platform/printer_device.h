@@ -71,6 +71,12 @@ class PrinterSink {
   // reason, when the job failed.
   virtual bool endsWithJob() const { return false; }
   virtual bool finish(PrinterWait& /*wait*/, std::string& /*error*/) { return true; }
+  // A sink of a print server (a CUPS queue), whose bytes become a job only
+  // when a print job ends: what is written outside print jobs (the laser's
+  // font at start-up, the set-up strings of a crunch, the reset at the end)
+  // waits for the next print job and goes out as its first bytes, and is
+  // dropped, never sent as a job of its own, when the device closes first.
+  virtual bool spooled() const { return false; }
 };
 
 // The sink that TFPRINTER names: "|command" or a path; nothing (and the
@@ -111,6 +117,8 @@ class PrinterDevice {
   // defaultDirectory, which is never followed through a link there nor
   // taken when someone else owns it in a directory others may write.
   static PrinterDevice forTarget(const std::string& target, const std::string& defaultDirectory);
+  // The opener of that device.
+  static Opener openerFor(const std::string& target, const std::string& defaultDirectory);
   PrinterDevice(PrinterDevice&&) = default;
   PrinterDevice& operator=(PrinterDevice&&) = default;
   // Ends a command still running, without waiting long and without a word.
@@ -153,8 +161,18 @@ class PrinterDevice {
   // failed (exit status, signal) or did not end.
   void endJob();
   // Closes the device; the next byte opens it again.  A command is ended as
-  // at the end of a job, its outcome unreported.
+  // at the end of a job, its outcome unreported; what a print server's sink
+  // holds since the last job's end is dropped.
   void close();
+  // Whether the device has been a print server's queue (PrinterSink::
+  // spooled): known once it has been opened.
+  bool spooled() const { return spooled_; }
+
+  // The printer as the user is told where the paper comes out
+  // ("office-laser (CUPS)", "tersefile.prn"), asked when it is shown; ""
+  // when the device was given no name.
+  void setName(std::function<std::string()> name) { name_ = std::move(name); }
+  std::string name() const { return name_ ? name_() : std::string(); }
 
   // How the device waits for a slow printer from now on; nullptr: it gives
   // up after printerTimeout().  The wait must outlive its use here.
@@ -184,6 +202,8 @@ class PrinterDevice {
   PrinterWait* wait_ = nullptr;
   TimedPrinterWait defaultWait_{printerTimeout()};
   bool givesUpForGood_ = false;
+  bool spooled_ = false;
+  std::function<std::string()> name_;
   std::string givenUp_;  // why the printer was given up on for good
 };
 

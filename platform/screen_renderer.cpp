@@ -23,7 +23,15 @@ bool sendable(char32_t ch) {
 }  // namespace
 
 FrameRenderer::FrameRenderer(TerminalCaps caps) : caps_(std::move(caps)) {
-  for (int a = 0; a < 256; ++a) sgr_[a] = attributeSgr(caps_, static_cast<uint8_t>(a));
+  for (int a = 0; a < 256; ++a) sgr_[a] = padded(caps_, attributeSgr(caps_, static_cast<uint8_t>(a)));
+  // The strings without parameters are padded once; a cursor move is padded
+  // as it is made.
+  for (std::string* control : {&caps_.clear, &caps_.sgr0, &caps_.civis, &caps_.cnorm})
+    *control = padded(caps_, *control);
+}
+
+std::string FrameRenderer::moveTo(int row0, int col0) const {
+  return padded(caps_, formatCapability(caps_.cup, row0, col0));
 }
 
 void FrameRenderer::setSize(int rows, int cols) {
@@ -53,7 +61,7 @@ bool FrameRenderer::writeCell(std::string& out, int row0, int col0, std::string_
   // The terminal's last cell scrolls it on a terminal without deferred
   // wrap; leave it alone there.
   if (row0 == rows_ - 1 && col0 + columns >= cols_ && caps_.autoMargins && !caps_.deferredWrap) return false;
-  if (cursorRow_ != row0 || cursorCol_ != col0) out += formatCapability(caps_.cup, row0, col0);
+  if (cursorRow_ != row0 || cursorCol_ != col0) out += moveTo(row0, col0);
   if (attr_ != attr) {
     out += sgr_[attr];
     attr_ = attr;
@@ -155,7 +163,7 @@ std::string FrameRenderer::render(const Frame& frame, const CursorState& cursor,
   }
   const int cr = cursor.row - 1, cc = cursor.col - 1;
   if (cursor.visible && cr >= 0 && cr < rows && cc >= 0 && cc < cols) {
-    if (cursorRow_ != cr || cursorCol_ != cc) out += formatCapability(caps_.cup, cr, cc);
+    if (cursorRow_ != cr || cursorCol_ != cc) out += moveTo(cr, cc);
     cursorRow_ = cr;
     cursorCol_ = cc;
     if (cursorVisible_ != 1) out += caps_.cnorm;

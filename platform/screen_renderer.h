@@ -58,6 +58,8 @@ class FrameRenderer {
   // cursor then stands right after them.
   void appendGlyph(std::string& out, const Cell& cell, int columns, bool& cursorKnown) const;
   void hideCursor(std::string& out);
+  // The cursor move to a 0-based cell.
+  std::string moveTo(int row0, int col0) const;
 
   TerminalCaps caps_;
   std::array<std::string, 256> sgr_;

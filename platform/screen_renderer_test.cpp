@@ -408,5 +408,30 @@ TEST(GraphicsRenderer, TextReadsAsTextWhereATextCellSpansSeveralCells) {
   EXPECT_EQ(model.at(6, 8), dark(U'x'));
 }
 
+// Every control string goes out through the terminal's padding: none of the
+// padding a terminfo entry writes into them reaches the terminal as text.
+TEST(FrameRenderer, EveryControlStringIsPadded) {
+  TerminalCaps caps = xtermCaps();
+  for (std::string* control : {&caps.clear, &caps.cup, &caps.sgr0, &caps.setaf, &caps.setab, &caps.bold,
+                               &caps.blink, &caps.civis, &caps.cnorm})
+    *control += "$<5>";
+  caps.padding = [](const std::string& control) {
+    std::string out = control;
+    for (size_t at; (at = out.find("$<5>")) != std::string::npos;) out.erase(at, 4);
+    return out;
+  };
+  caps.graphicsGlyphs = GraphicsGlyphs::Braille;
+  FrameRenderer renderer(caps);
+  Frame frame = sampleFrame();
+  frame[0].attr = 0x8f;  // blinking, bright
+  std::string out = renderer.render(frame, {true, 3, 4}, {true, 2, 2});
+  frame[5 * kScreenCols + 5] = {'x', 0x1e};
+  out += renderer.render(frame, {}, {});
+  out += renderer.renderGraphics(sampleSheet());
+  out += renderer.render(frame, {}, {});
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(out.find("$<"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tf::platform

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <paper.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,24 @@ std::optional<std::string> System::environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<SystemPaper> System::systemPaper() {
+  paperinit();
+  // The name is the library's to give and ours to free.
+  char* name = systempapername();
+  std::optional<SystemPaper> found;
+  if (name != nullptr && *name != '\0') {
+    found.emplace();
+    found->name = name;
+    if (const struct paper* info = paperinfo(name)) {
+      found->width = paperpswidth(info);
+      found->height = paperpsheight(info);
+    }
+  }
+  std::free(name);
+  paperdone();
+  return found;
 }
 
 std::string System::workingDirectory() {

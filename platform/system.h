@@ -1,5 +1,6 @@
 // The operating-system services the program uses: version, environment,
-// directories, file deletion, the command shell and programs started by path.
+// the system's paper, directories, file deletion, the command shell and
+// programs started by path.
 // Tests derive from it to fake what they need (an old version, a set
 // environment) and keep the rest real.
 #pragma once
@@ -12,6 +13,15 @@
 
 namespace tf::platform {
 
+// The default paper of the system as libpaper reports it: its name as
+// given ("a4", "letter", "a5", ...) and its size in points, 0 x 0 for a
+// name libpaper does not know.
+struct SystemPaper {
+  std::string name;
+  double width = 0;
+  double height = 0;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -21,6 +31,10 @@ class System {
 
   // An environment variable looked up by exact, case-sensitive name.
   virtual std::optional<std::string> environment(const std::string& name);
+
+  // The system's default paper: PAPERSIZE, else the file PAPERCONF names,
+  // else /etc/papersize, as libpaper reads them; nothing when none says.
+  virtual std::optional<SystemPaper> systemPaper();
 
   // The current directory, or "" when the system cannot tell.
   virtual std::string workingDirectory();

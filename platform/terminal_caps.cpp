@@ -10,7 +10,29 @@ namespace {
 // cyan at 3 and brown at 6; ANSI has them the other way round.
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// tputs hands the bytes to a function of one character; this is where they
+// go while terminfoPadding runs.
+std::string* gPadded = nullptr;
+
+int keepPadded(int c) {
+  gPadded->push_back(static_cast<char>(c));
+  return c;
+}
+
 }  // namespace
+
+std::string terminfoPadding(const std::string& control) {
+  if (control.find("$<") == std::string::npos) return control;
+  std::string out;
+  gPadded = &out;
+  tputs(control.c_str(), 1, keepPadded);
+  gPadded = nullptr;
+  return out;
+}
+
+std::string padded(const TerminalCaps& caps, const std::string& control) {
+  return caps.padding ? caps.padding(control) : control;
+}
 
 std::string formatCapability(const std::string& format, int a) {
   if (format.empty()) return {};

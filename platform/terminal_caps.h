@@ -46,12 +46,25 @@ struct TerminalCaps {
   // wider than its cells shows as "?", a mark it would not draw on the
   // character before is left out.
   int (*columnsOf)(char32_t) = nullptr;
+  // What every control string goes through on its way to the terminal: the
+  // padding terminfo writes into it ("$<5>" after vt100's cup, "$<2>" after
+  // its sgr0) turned into what the terminal needs, as terminfo's tputs does,
+  // so that it never shows as text.  nullptr: the strings carry no padding.
+  std::string (*padding)(const std::string& control) = nullptr;
 };
 
 // A parameterised control string with its parameters put in; "" for a
 // capability the terminal lacks.  Needs no terminfo entry loaded.
 std::string formatCapability(const std::string& format, int a);
 std::string formatCapability(const std::string& format, int a, int b);
+
+// A control string of the terminfo entry that setupterm loaded, through
+// tputs: padding the terminal needs becomes its pad characters (or a pause),
+// padding it does not need is left out.
+std::string terminfoPadding(const std::string& control);
+
+// control as caps sends it: through caps.padding when there is one.
+std::string padded(const TerminalCaps& caps, const std::string& control);
 
 // The control string that sets a PC attribute (bit 7 blink, bits 4-6
 // background, bits 0-3 foreground), starting from sgr0.  DOS colour order

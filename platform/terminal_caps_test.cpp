@@ -1,8 +1,14 @@
 #include "platform/terminal_caps.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/testing/render_test_fixtures.h"
+
+// Last: term.h's capability macros (lines, columns, ...) would rename
+// everything after it.
+#include <curses.h>
+#include <term.h>
 
 namespace tf::platform {
 namespace {
@@ -36,6 +42,23 @@ TEST(AttributeSgr, MapsDosColoursToTheTerminal) {
       {"no blink capability", noBlink, 0x87, "\x1b[m\x1b[37m\x1b[40m"},
   };
   for (const auto& c : cases) EXPECT_EQ(attributeSgr(c.caps, c.attr), c.expected) << c.name;
+}
+
+// vt100's strings end in padding ("$<5>" after a cursor move, "$<2>" after
+// an attribute, "$<50>" after a clear); the terminal needs none (it has
+// XON/XOFF), so tputs leaves it out, and text around a "$" that starts no
+// padding is kept.
+TEST(TerminfoPadding, TakesVt100PaddingOut) {
+  int status = 0;
+  if (setupterm("vt100", STDOUT_FILENO, &status) != OK) GTEST_SKIP() << "no vt100 in the terminfo database";
+  TERMINAL* entry = cur_term;
+  const std::string cup = tigetstr("cup");
+  ASSERT_NE(cup.find("$<5>"), std::string::npos);
+  EXPECT_EQ(terminfoPadding(formatCapability(cup, 3, 4)), "\x1b[4;5H");
+  EXPECT_EQ(terminfoPadding(tigetstr("sgr0")), "\x1b[m\x0f");
+  EXPECT_EQ(terminfoPadding(tigetstr("clear")), "\x1b[H\x1b[J");
+  EXPECT_EQ(terminfoPadding("price $5 <a>"), "price $5 <a>");
+  del_curterm(entry);
 }
 
 }  // namespace

@@ -156,18 +156,21 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
   const std::string smkx = capability("smkx"), rmkx = capability("rmkx");
   std::string bell = capability("bel");
 
+  // Every control string goes to the terminal through tputs, which needs
+  // the entry loaded: it stays so while the terminal is the program's.
+  caps.padding = terminfoPadding;
+  auto pad = [&caps](const std::string& control) { return padded(caps, control); };
   std::unique_ptr<TerminfoTerminal> t(new TerminfoTerminal(caps, mouse));
-  t->cup_ = caps.cup;
-  t->clear_ = caps.clear;
+  t->entry_ = entry;
+  t->caps_ = caps;
+  t->clear_ = pad(caps.clear);
   t->alternateScreen_ = !smcup.empty();
-  t->cnorm_ = caps.cnorm;
-  t->bell_ = bell.empty() ? "\a" : bell;
-  t->enter_ = smcup + smkx + caps.civis + (mouse ? kMouseOn : "");
-  t->resume_ = smkx + caps.civis + (mouse ? kMouseOn : "");
-  t->suspend_ = (mouse ? kMouseOff : "") + caps.sgr0 + rmkx;
-  std::string restore = (mouse ? kMouseOff : "") + caps.sgr0 + caps.cnorm + rmkx + rmcup;
-  // Every control string above is copied; tiparm needs no terminal entry.
-  del_curterm(entry);
+  t->cnorm_ = pad(caps.cnorm);
+  t->bell_ = bell.empty() ? "\a" : pad(bell);
+  t->enter_ = pad(smcup + smkx + caps.civis) + (mouse ? kMouseOn : "");
+  t->resume_ = pad(smkx + caps.civis) + (mouse ? kMouseOn : "");
+  t->suspend_ = (mouse ? kMouseOff : "") + pad(caps.sgr0 + rmkx);
+  const std::string restore = (mouse ? kMouseOff : "") + pad(caps.sgr0 + caps.cnorm + rmkx + rmcup);
 
   installTerminalSignals(restore);
   t->renderer_.setSize(rows, cols);
@@ -178,7 +181,10 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
 TerminfoTerminal::TerminfoTerminal(TerminalCaps caps, bool mouse)
     : renderer_(std::move(caps)), mouse_(mouse) {}
 
-TerminfoTerminal::~TerminfoTerminal() { restoreTerminalAndSignals(); }
+TerminfoTerminal::~TerminfoTerminal() {
+  restoreTerminalAndSignals();
+  if (entry_ != nullptr) del_curterm(static_cast<TERMINAL*>(entry_));
+}
 
 void TerminfoTerminal::enterModes() {
   setRawModes();
@@ -286,7 +292,7 @@ void TerminfoTerminal::beep() { writeToTerminal(bell_); }
 void TerminfoTerminal::suspend(int row, int col) {
   row = std::clamp(row, 1, kScreenRows);
   col = std::clamp(col, 1, kScreenCols);
-  writeToTerminal(suspend_ + formatCapability(cup_, row - 1, col - 1) + cnorm_);
+  writeToTerminal(suspend_ + padded(caps_, formatCapability(caps_.cup, row - 1, col - 1)) + cnorm_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminalModes());
   suspended_ = true;
 }

@@ -63,13 +63,16 @@ class TerminfoTerminal : public Terminal {
   void enterModes();
   void checkResize();
 
+  // The terminfo entry the control strings come from (a TERMINAL of
+  // term.h), loaded for as long as the terminal is the program's.
+  void* entry_ = nullptr;
   FrameRenderer renderer_;
   KeyDecoder decoder_;
   bool mouse_;
   std::string enter_;    // smcup, keypad transmit, mouse reporting on
   std::string resume_;   // keypad transmit, cursor hidden, mouse on
   std::string suspend_;  // mouse off, sgr0, rmkx
-  std::string cup_;
+  TerminalCaps caps_;    // for the cursor's place when another program runs
   std::string clear_;
   bool alternateScreen_ = false;
   std::string cnorm_;

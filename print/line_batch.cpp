@@ -15,8 +15,9 @@ bool CrunchedFile::open(const std::string& path) {
 }
 
 bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& characters,
-                        const std::function<bool()>& stop) {
+                        const std::function<bool()>& stop, int64_t* lines) {
   characters.clear();
+  int64_t counted = 0;
   try {
     LineReader reader(crunchedFile);
     reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
@@ -31,10 +32,13 @@ bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& 
       const char* begin = buffered.data();
       const char* high = firstHighByte(begin, begin + buffered.size());
       if (const void* lf = high > begin ? memrchr(begin, '\n', static_cast<size_t>(high - begin)) : nullptr) {
-        reader.skipTo(static_cast<const char*>(lf) + 1);
+        const char* next = static_cast<const char*>(lf) + 1;
+        counted += std::count(begin, next, '\n');
+        reader.skipTo(next);
         continue;
       }
       const std::string_view line = reader.nextLine();
+      ++counted;
       if (platform::isAscii(line) || !isValidUtf8(line)) continue;
       for (size_t pos = 0; pos < line.size();) {
         if (static_cast<uint8_t>(line[pos]) < 0x80) {
@@ -51,7 +55,39 @@ bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& 
     return false;
   }
   std::sort(characters.begin(), characters.end());
+  if (lines) *lines = counted;
   return true;
+}
+
+std::optional<int64_t> countCrunchedLines(const std::string& crunchedFile,
+                                          const std::function<bool()>& stop) {
+  try {
+    LineReader reader(crunchedFile);
+    reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
+    int64_t lines = 0;
+    uint32_t steps = 0;
+    while (!reader.atEnd()) {
+      // The whole lines read so far at once, by their line ends: a buffer
+      // at a time, and stop asked for each; a long line at a time, and stop
+      // asked every few.
+      const std::string_view buffered = reader.buffered();
+      const void* lf = buffered.empty() ? nullptr : memrchr(buffered.data(), '\n', buffered.size());
+      if (lf != nullptr || ++steps % 16 == 0) {
+        if (stop()) return std::nullopt;
+      }
+      if (lf != nullptr) {
+        const char* next = static_cast<const char*>(lf) + 1;
+        lines += std::count(buffered.data(), next, '\n');
+        reader.skipTo(next);
+        continue;
+      }
+      reader.nextLine();
+      ++lines;
+    }
+    return lines;
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace tf

@@ -39,9 +39,16 @@ inline const char* firstHighByte(const char* begin, const char* end) {
 // font (printsFromFont), in increasing order.  A line that is not valid
 // UTF-8 adds none: its bytes are code page 437 characters.  Lines of ASCII
 // alone are passed over in blocks.  stop is asked now and then; false when
-// it said to stop, or the file could not be read.
+// it said to stop, or the file could not be read.  lines, when given, gets
+// the file's lines, counted as countCrunchedLines counts them.
 bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& characters,
-                        const std::function<bool()>& stop);
+                        const std::function<bool()>& stop, int64_t* lines = nullptr);
+
+// The lines of a crunched file, as the print job sends them (a line longer
+// than any crunched line could be counts once, though the job sends it in
+// pieces), in one pass that looks at little but the line ends; stop is asked
+// now and then.  Nothing when it said to stop or the file cannot be read.
+std::optional<int64_t> countCrunchedLines(const std::string& crunchedFile, const std::function<bool()>& stop);
 
 // The crunched file, line by line, in large blocks; a line ends in LF or CR
 // LF, and a last line without one is still a line.  A line longer than any

@@ -215,6 +215,43 @@ TEST(CharactersForFonts, FindsEachCharacterBeyondCodePage437Once) {
   EXPECT_FALSE(charactersForFonts(dir.str() + "/none", chars, [] { return false; }));
 }
 
+// The lines the print job's total counts, in one pass or in the laser
+// printer's scan for its fonts: the lines a crunched file hands out.
+TEST(CountCrunchedLines, CountsTheLinesTheJobSends) {
+  const std::string fill = filler();
+  const std::string cases[] = {"", "one line, no line end", "a\r\nb\r\n\r\n", fill + fill + "x\r\nő\r\nlast",
+                               fill + std::string(kSpare - 3, 'y') + "中ő\r\n" + fill,
+                               // A line longer than any crunched one, which the job sends in pieces:
+                               // the count may fall short of them, never beyond.
+                               std::string(LineReader::kBufferSize + 10, 'z') + "\r\nafter\r\n"};
+  testing::TempDir dir;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    const bool pieces = bytes.size() > LineReader::kBufferSize + 10;
+    const std::string path = dir.write("TERSEFIL.TMP", bytes);
+    CrunchedFile file;
+    ASSERT_TRUE(file.open(path));
+    int64_t expected = 0;
+    for (std::string_view line; !file.atEnd() && file.readLine(line);) ++expected;
+    const std::optional<int64_t> counted = countCrunchedLines(path, [] { return false; });
+    ASSERT_TRUE(counted);
+    std::vector<char32_t> chars;
+    int64_t scanned = -1;
+    EXPECT_TRUE(charactersForFonts(
+        path, chars, [] { return false; }, &scanned));
+    if (pieces) {
+      EXPECT_LE(*counted, expected);
+      EXPECT_LE(scanned, expected);
+      EXPECT_GE(*counted, 2);
+    } else {
+      EXPECT_EQ(*counted, expected);
+      EXPECT_EQ(scanned, expected);
+    }
+  }
+  EXPECT_EQ(countCrunchedLines(dir.str() + "/none", [] { return false; }), std::nullopt);
+  EXPECT_EQ(countCrunchedLines(dir.write("big", fill + fill + fill), [] { return true; }), std::nullopt);
+}
+
 TEST(CrunchedFile, AFileThatCannotBeOpenedOrReadSaysSo) {
   testing::TempDir dir;
   CrunchedFile file;

@@ -9,14 +9,17 @@
 
 #include "core/number_form.h"
 #include "core/unicode_text.h"
+#include "platform/cp437.h"
 #include "print/bitmap_fonts.h"
 #include "print/laser_fonts.h"
 #include "print/line_batch.h"
 #include "print/printer_text.h"
+#include "print/printer_types.h"
 #include "print/printer_wait.h"
 #include "print/program_end.h"
 #include "print/stand_ins.h"
 #include "ui/dialogs.h"
+#include "ui/screen_text.h"
 
 namespace tf {
 namespace {
@@ -34,33 +37,42 @@ void setPrinterWidth(App& app) {
   if (type.narrow()) app.printer.setPrinterWidth(138);
 }
 
-// Sends the line width and the four control strings, each at once, so that a
-// string that fails shows the printer message; the next one is tried.
-// Stops early, with false, once F10 is pressed.
+// Sends the line width and the four control strings, then the paper's code
+// (none on Letter), each at once, so that a string that fails shows the
+// printer message; the next one is tried.  Stops early, with false, once F10
+// is pressed.
 bool sendSetupStrings(App& app) {
   setPrinterWidth(app);
   const PrinterCodes& c = app.settings.run.printerCodes;
-  for (const std::string* code : {&c.eliteCode, &c.condensedCode, &c.superscriptCode, &c.spacingCode}) {
+  std::vector<const std::string*> codes = {&c.eliteCode, &c.condensedCode, &c.superscriptCode,
+                                           &c.spacingCode};
+  const std::string paper = paperCode(app.settings.run);
+  if (!paper.empty()) codes.push_back(&paper);
+  for (const std::string* code : codes) {
     try {
       app.printer.printerWrite(*code, false);
-    } catch (const platform::PrinterFailure&) {
-      printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      printerErrorTrap(app, failure.what());
     }
     if (app.console.takeAbortKey()) return false;
   }
   return true;
 }
 
-// The line number of "Printing Line", at row 16, column 25.  It changes with
-// every line sent, far faster than a terminal shows frames, so it is drawn by
-// the console's painter just before the screen is shown, and before anything
-// else draws (paint): the screen looks exactly as if it were drawn for every
-// line.  The last number is drawn when the painter goes.
+// The line number of "Printing line", at row 16 after the words, against the
+// crunched file's lines when they are known and the row has room for both
+// ("Printing line 3,870 of 12,400").  It changes with every line sent, far
+// faster than a terminal shows frames, so it is drawn by the console's
+// painter just before the screen is shown, and before anything else draws
+// (paint): the screen looks exactly as if it were drawn for every line.  The
+// last number is drawn when the painter goes.
 class LineNumberPainter {
  public:
   explicit LineNumberPainter(Console& console) : console_(console) {
     console_.setDeferredPainter([this] { paint(); });
   }
+  // The lines the job will send; 0 when not known.
+  void setTotal(int64_t lines) { total_ = lines; }
   ~LineNumberPainter() {
     paint();
     console_.setDeferredPainter({});
@@ -77,13 +89,23 @@ class LineNumberPainter {
   void paint() {
     if (!pending_) return;
     pending_ = false;
-    console_.locate(16, 25);
-    console_.printText(numberForm(lineNumber_));
+    std::string text = "Printing line " + groupedNumber(lineNumber_);
+    // A total the file has outgrown (it was not a crunched file's) is left out.
+    if (total_ > 0 && lineNumber_ <= total_) {
+      const std::string whole = text + " of " + groupedNumber(total_);
+      if (whole.size() <= kPanelTextWidth) text = whole;
+    }
+    text.resize(std::min(kPanelTextWidth, std::max(text.size(), shown_)), ' ');
+    shown_ = text.size();
+    console_.locate(16, kPanelTextColumn);
+    console_.printText(text);
   }
 
  private:
   Console& console_;
   int64_t lineNumber_ = 0;
+  int64_t total_ = 0;
+  size_t shown_ = 0;  // the length of the text drawn last
   bool pending_ = false;
 };
 
@@ -100,8 +122,13 @@ class AbortWatch {
 
 }  // namespace
 
-void printerErrorTrap(App& app) {
-  showMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+void printerErrorTrap(App& app, const std::string& reason) {
+  RunState& run = app.settings.run;
+  if (run.autoMode && !reason.empty() && reason == run.printerFailureTold) return;
+  run.printerFailureTold = reason;
+  writeMessage(app, {"TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"}, Beep::yes);
+  showPrinterReason(app, reason);
+  waitOk(app);
 }
 
 CrunchPrinterSetup printerSetupForCrunch() {
@@ -134,8 +161,8 @@ CrunchPrinterSetup printerSetupForCrunch() {
       platform::PrinterDevice::Batch batch(app.printer);
       app.printer.printerWrite(st.gathered, false);
       app.printer.flush();
-    } catch (const platform::PrinterFailure&) {
-      if (!st.told) printerErrorTrap(app);
+    } catch (const platform::PrinterFailure& failure) {
+      if (!st.told) printerErrorTrap(app, failure.what());
       st.told = true;
     } catch (const PrintAborted&) {
       // The wait's line went with it; the crunch goes on, and says nothing.
@@ -260,11 +287,16 @@ Sheets sendSheets(PrintJob& job, int64_t sheetLines, PrinterText* text) {
   CheckStride checks(job.app.console.now(), kCheckInterval);
   LineGatherer lines(job.file, job.app.printer, text);
   int64_t lineNumber = 0;
+  int64_t& sheets = job.app.settings.run.printedSheets;
   while (!job.file.atEnd()) {
     for (int64_t onSheet = 0; onSheet < sheetLines; ++onSheet) {
       job.lineNumberShown.show(lineNumber);
       if (lines.sendNext() == LineGatherer::Sent::nothing)
         return job.file.failed() ? Sheets::unreadable : Sheets::printed;
+      if (onSheet == 0) {
+        ++sheets;
+        if (job.app.progress) job.app.progress->sheetPrinting(sheets);
+      }
       ++lineNumber;
       // A check reads the clock, and may send, only when the stride's count
       // runs out: what is gathered goes to the printer first.
@@ -288,6 +320,8 @@ struct JobText {
   std::optional<LaserFonts> fonts;
   std::optional<PrinterText> text;
   std::string download;  // the fonts, sent before the first line
+  // The crunched file's lines, when the laser printer's scan counted them.
+  std::optional<int64_t> lines;
 };
 
 // Makes the job's text; for the laser printer the crunched file is read
@@ -301,8 +335,11 @@ bool makeJobText(PrintJob& job, JobText& out) {
     run.printStandIns.fromFonts = true;
     std::vector<char32_t> characters;
     bool aborted = false;
+    int64_t lines = 0;
     // A file that cannot be read fails the job where its lines are read.
-    charactersForFonts(run.tempFilePath, characters, [&] { return aborted = job.aborted(); });
+    if (charactersForFonts(
+            run.tempFilePath, characters, [&] { return aborted = job.aborted(); }, &lines))
+      out.lines = lines;
     if (aborted) return false;
     out.glyphs.emplace(laserGlyphFonts(bitmapFontDirectory(app.system.environment("TFFONTDIR"))));
     out.fonts.emplace(characters, *out.glyphs);
@@ -311,6 +348,19 @@ bool makeJobText(PrintJob& job, JobText& out) {
   out.text.emplace(app.printer.printerWidth(), run.printStandIns, out.fonts ? &*out.fonts : nullptr,
                    out.glyphs ? &*out.glyphs : nullptr);
   return true;
+}
+
+// The completion row: where the paper comes out, in place of the F10 line,
+// which no longer holds once the job has ended.
+void showPrintedOn(App& app) {
+  std::string name = app.printer.name();
+  if (name.empty() || app.unattended) return;
+  platform::utf8LineToCp437(name);
+  const std::string lead = "Printed on ";
+  std::string row = lead + shortenedFromLeft(withoutControlBytes(name), kPanelTextWidth - lead.size());
+  row.resize(kPanelTextWidth, ' ');
+  panelLine(app, 17, row);
+  app.console.flush();
 }
 
 // The stand-ins of a job that printed some, told in the message panel.
@@ -328,6 +378,7 @@ void showStandIns(App& app) {
 bool printCrunchedFile(App& app) {
   RunState& run = app.settings.run;
   run.printStandIns = PrintStandIns{};
+  run.printedSheets = 0;
   // The sheet size is fixed when the job starts; a sheet of at least one line
   // keeps a nonsense value from looping for ever.
   const int64_t sheetLines = std::max<int64_t>(1, 2 * int64_t{run.linesPerPage} + 8);
@@ -348,11 +399,22 @@ bool printCrunchedFile(App& app) {
     if (job.aborted()) return abortJob(job, false);
   }
   showMessagePanel(app);
-  panelLine(app, 16, "Printing Line");
+  panelLine(app, 16, "Printing line");
   panelLine(app, 17, "Press [F10] to abort...");
   if (job.aborted()) return abortJob(job, false);
   JobText text;
   if (!makeJobText(job, text)) return abortJob(job, false);
+  // The lines to print, for the screen: the laser printer's scan for its
+  // fonts counted them; otherwise they are counted now, one fast pass over
+  // a file the crunch has just written (a crunched file of an earlier run
+  // has no crunch of this one to tell them).  Nobody reads an unattended
+  // screen, so a run without one does without.
+  if (!text.lines && !app.unattended) {
+    bool aborted = false;
+    text.lines = countCrunchedLines(run.tempFilePath, [&] { return aborted = job.aborted(); });
+    if (aborted) return abortJob(job, false);
+  }
+  if (text.lines) job.lineNumberShown.setTotal(*text.lines);
 
   try {
     platform::PrinterDevice::Batch batch(app.printer);
@@ -368,6 +430,11 @@ bool printCrunchedFile(App& app) {
     }
     if (laser) app.printer.printerWrite(kFormFeed, true);
     app.printer.flush();
+    // On a print server's queue the job is all the printer gets: the reset
+    // the program's end sends without a question goes at the job's end,
+    // never as a job of its own.
+    if (laser && app.printer.spooled() && resetsWithoutQuestion(app))
+      app.printer.printerWrite(kLaserReset, true);
     // A command printing the job says at its end how the job went.
     app.printer.endJob();
   } catch (const platform::PrinterFailure& failure) {
@@ -375,6 +442,8 @@ bool printCrunchedFile(App& app) {
   } catch (const PrintAborted&) {
     return abortJob(job, true);
   }
+  job.lineNumberShown.paint();
+  showPrintedOn(app);
   if (!run.autoMode) {
     job.lineNumberShown.paint();
     showStandIns(app);

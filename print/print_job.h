@@ -36,8 +36,10 @@ void showPrinterReason(App& app, const std::string& reason);
 // false after a file or printer error or an F10 abort.
 bool printCrunchedFile(App& app);
 
-// The printer message: TURN YOUR PRINTER ON..., then OK.  The caller goes on
-// with its next step.
-void printerErrorTrap(App& app);
+// The printer message: TURN YOUR PRINTER ON..., with why on the status row
+// when there is a reason, then OK.  The caller goes on with its next step.
+// In automatic mode a failure told already is not told again: a printer
+// that cannot be reached says so once, not once for every control string.
+void printerErrorTrap(App& app, const std::string& reason = {});
 
 }  // namespace tf

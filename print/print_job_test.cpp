@@ -129,6 +129,50 @@ TEST(PrintJob, ByteStreamPerPrinterTypeAndSheetCount) {
   }
 }
 
+// The paper's command follows the set-up strings: the laser's page size,
+// the dot-matrix form length (A4 as 120 lines of 7/72 inch, Legal as 14
+// inches).  Letter, where printers start, and type 5, whose language is its
+// driver's, get none; nor does the crunch's set-up before each block.
+TEST(PrintJob, ThePaperIsToldAfterTheSetUpStrings) {
+  const std::string a4Form = "\033C\x78", legalForm = "\033C\x00\x0e"s;
+  struct Case {
+    std::string type;
+    Paper paper;
+    std::string setup;
+    std::string paperCode;
+  };
+  const Case cases[] = {
+      {"1", Paper::letter, kType1Setup, ""},
+      {"1", Paper::a4, kType1Setup, a4Form},
+      {"1", Paper::legal, kType1Setup, legalForm},
+      {"2", Paper::a4, kType2Setup, a4Form},
+      {"2", Paper::legal, kType2Setup, legalForm},
+      {"3", Paper::a4, kType3Setup, a4Form},
+      {"3", Paper::legal, kType3Setup, legalForm},
+      {"4", Paper::letter, kLaserSetup, ""},
+      {"4", Paper::a4, kLaserSetup, "\x1b&l26A"},
+      {"4", Paper::legal, kLaserSetup, "\x1b&l3A"},
+      {"5", Paper::a4, "", ""},
+      {"5", Paper::legal, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + c.type + " on " + paperName(c.paper));
+    const bool laser = c.type == "4";
+    PrintRig rig(c.type, 2);
+    rig.t.settings.run.autoMode = 1;
+    rig.t.settings.run.paper = c.paper;
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    EXPECT_EQ(rig.out, c.setup + c.paperCode + (laser ? "\x1b&a0R" : "") + printedLines(1, 2) +
+                           (laser ? kFormFeed : ""));
+
+    rig.out.clear();
+    CrunchPrinterSetup crunch = printerSetupForCrunch();
+    crunch.beforeEachBlock(rig.app);
+    crunch.afterLastBlock(rig.app);
+    EXPECT_EQ(rig.out, c.setup);
+  }
+}
+
 TEST(PrintJob, SheetSizeIsTakenWhenPrintingStartsAndLastLineNeedsNoLineEnd) {
   PrintRig rig("1");
   rig.t.settings.run.linesPerPage = 1;  // sheets of 10 lines
@@ -209,7 +253,7 @@ TEST(PrintJob, InteractiveJobShowsReadyMessageThenCountsLines) {
   rig.t.terminal.pressEnter();
   EXPECT_TRUE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kType1Setup + printedLines(1, 7));
-  EXPECT_EQ(rig.t.text(16, 12, 27), "Printing Line 7 ");
+  EXPECT_EQ(rig.t.text(16, 12, 31), "Printing line 7 of 7");
   EXPECT_EQ(rig.t.text(17, 12, 34), "Press [F10] to abort...");
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
@@ -279,8 +323,8 @@ TEST(PrintJob, F10MidJobSendsOneFormFeedAndLeavesTheCounter) {
   EXPECT_EQ(body, expected);
   EXPECT_GT(sent, 1);
   EXPECT_LT(sent, 70);
-  EXPECT_EQ(rig.t.text(16, 12, 25 + static_cast<int>(std::to_string(sent - 1).size()) + 1),
-            "Printing Line " + std::to_string(sent - 1) + " ");
+  const std::string shown = "Printing line " + std::to_string(sent - 1) + " of 70";
+  EXPECT_EQ(rig.t.text(16, 12, 11 + static_cast<int>(shown.size()) + 1), shown + " ");
   EXPECT_EQ(rig.t.console.readKey(), "x");
 }
 
@@ -374,27 +418,65 @@ TEST(PrintJob, F10EndsTheWaitForAPrinterThatTakesNothing) {
   EXPECT_EQ(job.t.terminal.beepCount(), 0) << "an abort says nothing";
 }
 
+// The job's completion row names the printer the paper comes out of, in
+// place of the F10 line; a long name keeps its end.
+TEST(PrintJob, TheCompletionRowNamesThePrinter) {
+  const std::string longPath = "/srv/printers/" + std::string(60, 'q') + "/sheets.pdf";
+  const std::pair<std::string, std::string> cases[] = {
+      {"office-laser (CUPS)", "Printed on office-laser (CUPS)"},
+      {"tersefile.prn", "Printed on tersefile.prn"},
+      {longPath, "Printed on ..." + longPath.substr(longPath.size() - 43)},
+  };
+  for (const auto& [name, row] : cases) {
+    PrintRig rig("1", 3);
+    rig.t.settings.run.autoMode = 1;
+    rig.device.setName([name = name] { return name; });
+    EXPECT_TRUE(printCrunchedFile(rig.app));
+    EXPECT_EQ(rig.t.text(17, 12, 68), row + std::string(57 - row.size(), ' '));
+    EXPECT_EQ(rig.t.text(16, 12, 24), "Printing line");
+  }
+}
+
 // The set-up strings of a print job, on an empty crunched file so that
-// nothing but them goes to the printer.
+// nothing but them goes to the printer.  In the menus each failing string
+// shows the printer message, with the printer's reason on the status row.
 TEST(PrinterSetup, FailingStringsShowTheMessageEachAndTheRestGoOut) {
   PrintRig rig("3", 0);
-  rig.t.settings.run.autoMode = 1;  // no ready message
   rig.failAfterBytes = 0;
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
-  rig.t.terminal.pressEnter();
+  for (int answer = 0; answer < 5; ++answer) rig.t.terminal.pressEnter();  // four messages, then Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_TRUE(rig.t.everShown(16, "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!"));
+  EXPECT_TRUE(rig.t.everShown(25, "the printer is off"));
   EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 
   // Once the printer works again, the set-up goes out whole, with no message.
   rig.failAfterBytes = std::string::npos;
+  rig.t.terminal.pressEnter();  // Ready
   printCrunchedFile(rig.app);
   EXPECT_EQ(rig.out, kType3Setup);
   EXPECT_EQ(rig.t.terminal.beepCount(), 4);
   EXPECT_EQ(rig.device.printerWidth(), 138);
+}
+
+// Automatic mode says why the printer failed at once, and once: the crunch's
+// message tells the reason on the status row, and the print job's set-up
+// strings failing the same way say nothing more before the job's own end.
+TEST(PrinterSetup, AutomaticModeTellsAFailureOnceWithItsReason) {
+  PrintRig rig("1", 1);
+  rig.t.settings.run.autoMode = 1;
+  rig.failAfterBytes = 0;
+  rig.t.terminal.pressEnter();  // the printer message
+  rig.t.terminal.pressEnter();  // the job's file error
+  CrunchPrinterSetup steps = printerSetupForCrunch();
+  steps.beforeEachBlock(rig.app);
+  EXPECT_EQ(rig.t.text(16, 12, 65), "TURN YOUR PRINTER ON OR CORRECT OTHER PRINTER PROBLEM!");
+  EXPECT_EQ(rig.t.text(25, 1, 18), "the printer is off");
+  steps.afterLastBlock(rig.app);
+  EXPECT_FALSE(printCrunchedFile(rig.app));
+  EXPECT_EQ(rig.t.text(16, 12, 24), "FILE ERROR...");
+  EXPECT_EQ(rig.t.terminal.beepCount(), 2);
+  EXPECT_TRUE(rig.t.terminal.scriptEmpty());
 }
 
 // The crunch waits for a printer that takes nothing as the print job does:

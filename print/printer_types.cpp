@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "print/printer_selection.h"
 #include "print/program_end.h"
+#include "ui/data_directory.h"
 #include "ui/dialogs.h"
 
 namespace tf {
@@ -44,6 +45,14 @@ const std::array<std::string_view, 15> kSelectionFrame = {
 
 const std::string kBlankStatus(78, ' ');
 
+// The dot-matrix forms, set after the set-up strings, so in lines of their
+// 7/72-inch spacing: A4 as 120 of them, 11 2/3 inches, the length of A4
+// continuous paper (70 lines of 1/6 inch, 0.7 mm short of a cut sheet's 297
+// mm, which no form length in whole inches comes near); Legal as 14 inches
+// (its 144 lines are more than the 127 ESC "C" n takes).
+const std::string kA4Form = "\033C\x78"s;
+const std::string kLegalForm = "\033C\x00\x0e"s;
+
 void showWriteFailure(App& app) {
   showMessage(
       app, {"Cannot write PRINTER.DAT in the data directory.", "The printer choice holds for this run only."},
@@ -61,6 +70,14 @@ void setBuiltInCodes(Settings& settings) {
   }
   if (type.type3()) settings.run.printerCodes = type3Codes();
   if (type.type2()) settings.run.printerCodes = type2Codes();
+}
+
+std::string paperCode(const RunState& run) {
+  const PrinterType& type = run.printerType;
+  if (run.paper == Paper::letter) return "";
+  if (type.laser()) return run.paper == Paper::a4 ? "\x1b&l26A" : "\x1b&l3A";
+  if (type.type1() || type.type2() || type.type3()) return run.paper == Paper::a4 ? kA4Form : kLegalForm;
+  return "";
 }
 
 void choosePrinter(App& app) {
@@ -96,6 +113,7 @@ void choosePrinter(App& app) {
     downloadLaserFont(app);
   }
   if (reply == "Y") {
+    prepareDataDirectory(app);
     // Replaced in one step, so a full disk never leaves a half-written default.
     std::string error;
     if (!platform::writeFileAtomically(s.saved.dataPath + "PRINTER.DAT",

@@ -22,4 +22,11 @@ void loadDefaultPrinter(App& app);
 // selection, when there is no default-printer file.
 bool readDefaultPrinter(Settings& settings);
 
+// What tells the printer the run's paper, sent with a print job's set-up
+// strings, after them: the laser printer's page size (ESC "&l" n "A"), the
+// form length of printer types 1 to 3 (ESC "C").  Nothing for Letter, which
+// is where printers start, nor for printer type 5, whose language is its
+// driver's.
+std::string paperCode(const RunState& run);
+
 }  // namespace tf

@@ -52,10 +52,12 @@ void downloadLaserFont(App& app) {
   }
   try {
     app.printer.printerWrite(*font, false);
-  } catch (const platform::PrinterFailure&) {
-    printerErrorTrap(app);
+  } catch (const platform::PrinterFailure& failure) {
+    printerErrorTrap(app, failure.what());
   }
 }
+
+bool resetsWithoutQuestion(const App& app) { return app.settings.run.autoMode || app.unattended; }
 
 void exitProgram(App& app, int status) {
   Settings& s = app.settings;
@@ -67,7 +69,7 @@ void exitProgram(App& app, int status) {
     // earlier question does not.  With nobody at the screen (batch mode) the
     // run ends as automatic mode does, whatever the last document left of
     // the settings: the reset goes out without a question.
-    const bool automatic = s.run.autoMode || app.unattended;
+    const bool automatic = resetsWithoutQuestion(app);
     bool reset = false;
     if (!automatic && s.run.laserFontLoaded == 1) {
       showMessagePanel(app);
@@ -79,10 +81,13 @@ void exitProgram(App& app, int status) {
       s.dialog.answer = std::string(kYes);
       reset = true;
     }
-    if (reset) {
+    // A print server's queue takes the reset only inside a print job: the
+    // job of automatic mode (and each of batch mode) ended with it already,
+    // and in the menus there is no job left for it to go with.
+    if (reset && !app.printer.spooled()) {
       // The program ends whether or not the printer takes the reset.
       try {
-        app.printer.printerWrite("\033E", true);
+        app.printer.printerWrite(kLaserReset, true);
       } catch (const platform::PrinterFailure&) {
       }
     }

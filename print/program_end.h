@@ -1,6 +1,8 @@
 // The laser soft font and the end of the program.
 #pragma once
 
+#include <string_view>
+
 #include "ui/app.h"
 
 namespace tf {
@@ -12,6 +14,14 @@ void downloadLaserFont(App& app);
 
 // Whether downloadLaserFont would find a font to send.
 bool laserFontAvailable(const Settings& settings);
+
+// The laser printer's reset, which clears its soft font; exitProgram sends
+// it with a line end.
+inline constexpr std::string_view kLaserReset = "\033E";
+
+// Whether the program's end sends the laser printer its reset without a
+// question: in automatic mode and batch mode.
+bool resetsWithoutQuestion(const App& app);
 
 // Ends the program: the laser reset (asked, or sent without a question in
 // automatic mode), back to the start directory, the screen cleared.  Throws

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "core/number_form.h"
+#include "platform/cups_raw_sink.h"
+#include "platform/testing/recording_cups_job.h"
+#include "print/print_job.h"
+#include "print/printer_selection.h"
+#include "print/printer_types.h"
 #include "tests/support/test_app.h"
 
 namespace tf {
@@ -168,6 +173,59 @@ TEST(ProgramEnd, ClosesThePrinterDevice) {
   std::filesystem::remove(path);
   device.printerWrite("x", false);
   EXPECT_EQ(testing::readFile(path), "x");
+}
+
+// On a print server's queue the laser's font and reset go inside the print
+// job that needs them, never as a job of their own: the font sent at
+// start-up waits for the next job, the reset of automatic mode ends its job,
+// and a run that prints nothing sends nothing.
+TEST(ProgramEnd, OnAPrintServerTheFontAndResetGoWithTheJob) {
+  struct Case {
+    const char* name;
+    int16_t autoMode;
+    bool print;
+    std::string reset;  // the answer to the reset question, when it is asked
+    size_t jobs;
+    std::string end;  // how the job's data ends
+  } cases[] = {
+      {"automatic mode", 1, true, "", 1, "\x0c\r\n\033E\r\n"},
+      {"automatic mode, the crunch failed", 1, false, "", 0, ""},
+      {"menus, quit at once", 0, false, "y", 0, ""},
+      {"menus, one job", 0, true, "y", 1, "line 2\r\n\x0c\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    TempDir dir;
+    t.startLikeProgram();
+    t.settings.saved.dataPath = dir.str() + "/";
+    t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", "line 1\r\nline 2\r\n");
+    dir.write("TINY3.SFP", "FONT");
+    selectPrinterType(t.settings.run.printerType, "4");
+    setBuiltInCodes(t.settings);
+    t.settings.run.autoMode = c.autoMode;
+    platform::testing::RecordingServer server;
+    platform::PrinterDevice device([&](platform::PrinterWait& wait, std::string& error) {
+      return platform::openCupsRawSink(
+          server.opener(), [] { return "doc"; }, wait, error);
+    });
+    App app{t.settings, t.console, t.system, device};
+    downloadLaserFont(app);
+    if (c.print) {
+      if (!c.autoMode) t.terminal.pressEnter();  // Ready to begin printing
+      EXPECT_TRUE(printCrunchedFile(app));
+    }
+    t.terminal.answer(c.reset);
+    EXPECT_THROW(exitProgram(app), ProgramExit);
+    EXPECT_TRUE(t.terminal.scriptEmpty());
+    ASSERT_EQ(server.jobs.size(), c.jobs);
+    if (c.jobs == 0) continue;
+    const std::string& data = server.jobs[0].data;
+    EXPECT_TRUE(server.jobs[0].finished);
+    EXPECT_EQ(data.substr(0, 4), "FONT") << "the font opens the job";
+    ASSERT_GE(data.size(), c.end.size());
+    EXPECT_EQ(data.substr(data.size() - c.end.size()), c.end);
+  }
 }
 
 }  // namespace

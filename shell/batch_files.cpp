@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,14 +21,21 @@ namespace {
 // nothing else may be touched there.
 char gTemporaryPath[PATH_MAX];
 volatile std::sig_atomic_t gTemporaryMade = 0;
+volatile std::sig_atomic_t gProgressLineShown = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void endOnSignal(int signal) {
+[[noreturn]] void cleanUpAndExit(int signal) {
+  if (gProgressLineShown) {
+    const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+  }
   platform::cleanUpOnSignal();
   if (gTemporaryMade) ::unlink(gTemporaryPath);
   ::_exit(128 + signal);
 }
+
+extern "C" void endOnSignal(int signal) { cleanUpAndExit(signal); }
 
 sigset_t endingSignals() {
   sigset_t set;
@@ -50,6 +58,17 @@ void endOnSignals() {
     sigaction(signal, &action, nullptr);
   }
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+void setProgressLineShown(bool shown) { gProgressLineShown = shown ? 1 : 0; }
+
+void endAsOnSignal(int signal) {
+  // With the ending signals held, so that one arriving now cannot run the
+  // same clean-up at the same time.
+  const sigset_t held = endingSignals();
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+  std::fflush(stderr);
+  cleanUpAndExit(signal);
 }
 
 TemporaryCrunchedFile::~TemporaryCrunchedFile() {
@@ -81,6 +100,23 @@ bool TemporaryCrunchedFile::make(std::string& error) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) error = pattern.substr(0, pattern.size() - 6) + "...: " + std::strerror(failure);
   return fd >= 0;
+}
+
+std::string unknownOutputKind(const std::string& target) {
+  if (target == "-" || (!target.empty() && target[0] == '|') || isVirtualPrinterTarget(target) ||
+      platform::cupsTargetOf(target))
+    return "";
+  const std::string name = target.substr(target.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  // A leading dot makes a hidden name, not an extension.
+  if (dot == std::string::npos || dot == 0) return "";
+  std::string extension = name.substr(dot);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (extension == ".prn" || extension == ".pcl" || extension == ".raw") return "";
+  if (platform::isDeviceOutput(target)) return "";
+  return "no output the program knows by its name: sheets go to .pdf, .png, .ps or .svg, the printer "
+         "stream to .prn, .pcl, .raw or a name without an extension";
 }
 
 namespace {

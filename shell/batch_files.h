@@ -21,6 +21,23 @@ namespace tf {
 // reader that has gone is a printer failure, not the end of the run.
 void endOnSignals();
 
+// Whether a progress line stands on the terminal of standard error: a signal
+// that ends the run then moves past it first, so the shell's prompt does not
+// land on it.
+void setProgressLineShown(bool shown);
+
+// Ends the run at once as such a signal does: the temporary crunched file
+// and what else a signal cleans up go, and the exit status is 128 + signal.
+[[noreturn]] void endAsOnSignal(int signal);
+
+// Why --output's target is not one the program knows what to make of, or ""
+// when it is: standard output ("-"), a command, a CUPS queue, sheets (a name
+// ending in .pdf, .png, .ps or .svg), the printer stream (a name ending in
+// .prn, .pcl or .raw, or one with no extension at all) or, whatever its
+// name, a device or FIFO that is there.  Any other name (notes.txt,
+// sheets.jpg) would get a printer stream its user did not ask for.
+std::string unknownOutputKind(const std::string& target);
+
 // A private file (mode 0600) in $TMPDIR or /tmp, removed when this ends.
 class TemporaryCrunchedFile {
  public:

@@ -1,15 +1,18 @@
 #include "shell/batch_mode.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 
+#include "crunch/engine/report_figures.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/output_files.h"
@@ -21,6 +24,7 @@
 #include "print/stand_ins.h"
 #include "shell/batch_files.h"
 #include "shell/batch_options.h"
+#include "shell/batch_progress.h"
 #include "shell/batch_report.h"
 #include "shell/one_line_messages.h"
 #include "shell/printer_target.h"
@@ -33,9 +37,14 @@
 namespace tf {
 namespace {
 
+// The progress line of the run, when one may be on the terminal: it goes
+// before any other line is written there.
+BatchProgress* gProgress = nullptr;
+
 // Names and reasons come from outside (a document's name, a path in a
 // reason): their control characters never reach the terminal.
 void tell(const std::string& document, const std::string& message) {
+  if (gProgress) gProgress->clear();
   if (document.empty())
     std::fprintf(stderr, "tersefile: %s\n", forStandardError(message).c_str());
   else
@@ -58,6 +67,21 @@ void applyLayoutOptions(Settings& s, const BatchOptions& o) {
   if (o.graphics) s.saved.graphicsFlag = *o.graphics;
 }
 
+// The width of the terminal on standard error, less the column a line may not
+// end in; 80 when it cannot tell.
+int lineWidth() {
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col - 1;
+  return 79;
+}
+
+// A document's size in bytes, when it is a regular file.
+std::optional<int64_t> documentSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
+
 // Why a document cannot be read, or "" when it can be opened.
 std::string unreadable(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -69,14 +93,18 @@ std::string unreadable(const std::string& path) {
 }
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "tersefile: %s\nUsage: tersefile --batch [OPTIONS] DOCUMENT...  (tersefile --help)\n",
+  std::fprintf(stderr,
+               "tersefile: %s\nUsage: tersefile --batch [OPTIONS] [DOCUMENT...]  (tersefile --help)\n",
                forStandardError(error).c_str());
   return 2;
 }
 
 class Batch {
  public:
-  explicit Batch(const BatchOptions& options) : options_(options) {}
+  explicit Batch(const BatchOptions& options) : options_(options) { gProgress = &progress_; }
+  ~Batch() { gProgress = nullptr; }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
   int run();
 
  private:
@@ -85,6 +113,12 @@ class Batch {
   platform::HeadlessTerminal terminal_{terminalClock_, false};
   platform::RealClock clock_;
   Console console_{terminal_, clock_};
+  BatchProgress progress_{clock_, ::isatty(STDERR_FILENO) == 1, options_.quiet,
+                          [](std::string_view text) {
+                            std::fwrite(text.data(), 1, text.size(), stderr);
+                            std::fflush(stderr);
+                          },
+                          lineWidth()};
   platform::System system_;
   Settings settings_;
   std::vector<std::string> printerReports_;
@@ -99,16 +133,30 @@ class Batch {
 };
 
 int Batch::run() {
-  // The printer device: --output, else TFPRINTER; a virtual printer learns
-  // the printer type from the settings when it is written to.
-  const std::string target =
-      options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  // The printer device: --output, else TFPRINTER, else CUPS's default
+  // destination when it has one (asked now: tersefile.prn is written job by
+  // job below); a virtual printer learns the printer type from the settings
+  // when it is written to.
+  std::string target = options_.output ? *options_.output : system_.environment("TFPRINTER").value_or("");
+  if (target.empty()) target = defaultPrinterTarget();
+  if (options_.asksCups() && !platform::cupsTargetOf(target))
+    return usageError("-n, --sides and --title are for a CUPS printer (-P QUEUE, --output cups:QUEUE), not " +
+                      printerName(target));
+  CupsRunOptions cups;
+  if (options_.copies) cups.job.copies = *options_.copies;
+  if (options_.sides) cups.job.sides = *options_.sides;
+  if (options_.title) cups.title = *options_.title;
   const std::string startDirectory = system_.workingDirectory();
   // An ordinary file is written job by job so that a failed job is left out
   // and another run on the same file is never cut or mixed into.
   PrinterFileCheckpoint checkpoint(target, options_.output.has_value(), startDirectory);
   if (target == "-")
-    printer_.emplace(standardOutputPrinter());
+    printer_.emplace(standardOutputPrinter([this] {
+      // The reader has what it wanted (head -c 100): the run ends as a
+      // broken pipe ends a pipeline's programs, with nothing to say.
+      progress_.clear();
+      endAsOnSignal(SIGPIPE);
+    }));
   else if (std::optional<platform::PrinterDevice> file = checkpoint.device())
     printer_.emplace(std::move(*file));
   else
@@ -117,19 +165,20 @@ int Batch::run() {
         [this](const std::string& m) {
           if (printerReports_.size() < 20) printerReports_.push_back(m);
         },
-        [this](const std::string& notice) { tell(document_, notice); }));
+        [this](const std::string& notice) { tell(document_, notice); }, cups));
   // A printer that has taken nothing for the wait's limit is not waited for
   // again by the documents after.
   printer_->giveUpForGood();
   App app{settings_, console_, system_, *printer_};
   app.unattended = &messages_;
+  app.progress = &progress_;
   // Nothing in batch mode reads a key; should anything wait for one, it
   // fails at once instead of waiting for ever.
   terminal_.setIdleLimit(0);
 
   Settings& s = settings_;
   try {
-    loadStartSettings(app);
+    loadStartSettings(app, options_.paper);
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
@@ -184,6 +233,7 @@ int Batch::run() {
     lastMessage_.clear();
     const std::string path = document == "-" ? "/dev/stdin" : document;
     checkpoint.mark();
+    progress_.startDocument(forStandardError(document_), documentSize(path));
     AutomaticOutcome outcome = AutomaticOutcome::notCrunched;
     if (const std::string why = unreadable(path); !why.empty())
       showAutomaticError(app, why);
@@ -192,6 +242,11 @@ int Batch::run() {
     // What the printer could not print as it is: one line, and in the report.
     if (const std::string standIns = standInMessage(s.run.printStandIns); !standIns.empty())
       tell(document_, standIns);
+    if (outcome == AutomaticOutcome::printed)
+      progress_.printed(s.run.printedSheets, reportFigures(s.run.crunchStats).pagesSaved,
+                        forStandardError(printerName(target)));
+    else
+      progress_.ended();
     if (outcome != AutomaticOutcome::notCrunched && options_.report) {
       std::fputs(
           (batchReport(document_, s.run.crunchStats) + batchStandInReport(s.run.printStandIns)).c_str(),
@@ -232,13 +287,21 @@ int Batch::run() {
 
 }  // namespace
 
-int runBatch(const std::vector<std::string>& words, const char* usage) {
+int runBatch(const std::vector<std::string>& words, const char* usage, const char* version) {
   std::string error;
   const std::optional<BatchOptions> options = parseBatchOptions(words, error);
   if (!options) return usageError(error);
   if (options->help) {
     std::fputs(usage, stdout);
     return 0;
+  }
+  if (options->version) {
+    std::printf("tersefile %s\n", version);
+    return 0;
+  }
+  if (options->output) {
+    if (const std::string why = unknownOutputKind(*options->output); !why.empty())
+      return usageError("--output " + *options->output + ": " + why);
   }
   endOnSignals();
   try {

@@ -70,10 +70,48 @@ const ValueOption kValueOptions[] = {
        o.output = v;
        return true;
      }},
+    {"paper", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       o.paper = paperNamed(v);
+       return o.paper || refuse(e, "the paper is a4, letter or legal");
+     }},
     {"crunched", 0,
      [](BatchOptions& o, const std::string& v, std::string& e) {
        if (v.empty() || v == "-") return refuse(e, "the crunched file needs a file name");
        o.crunched = v;
+       return true;
+     }},
+    // A CUPS printer's, as lp and lpr take them.
+    {"", 'P',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the queue needs a name");
+       o.queue = v;
+       return true;
+     }},
+    {"", 'd',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the queue needs a name");
+       o.queue = v;
+       return true;
+     }},
+    {"", 'n',
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       const auto n = smallNumber(v);
+       if (!n || *n < 1) return refuse(e, "the copies are a number from 1 to 999");
+       o.copies = *n;
+       return true;
+     }},
+    {"sides", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v != "one-sided" && v != "two-sided-long-edge" && v != "two-sided-short-edge")
+         return refuse(e, "the sides are one-sided, two-sided-long-edge or two-sided-short-edge");
+       o.sides = v;
+       return true;
+     }},
+    {"title", 0,
+     [](BatchOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) return refuse(e, "the title needs a text");
+       o.title = v;
        return true;
      }},
 };
@@ -85,7 +123,23 @@ const ValueOption* valueOption(const std::string& name, char shortName) {
   return nullptr;
 }
 
+// The options that take no value.
+bool isFlag(const std::string& name, char shortName) {
+  if (name.empty()) return shortName == 'h' || shortName == 'V' || shortName == 'q';
+  return name == "help" || name == "version" || name == "quiet" || name == "margin" || name == "report";
+}
+
 }  // namespace
+
+bool isBatchOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  if (word[1] == '-') {
+    const std::string name =
+        word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
+    return isFlag(name, 0) || valueOption(name, 0) != nullptr;
+  }
+  return isFlag("", word[1]) || valueOption("", word[1]) != nullptr;
+}
 
 std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& words, std::string& error) {
   BatchOptions options;
@@ -121,12 +175,16 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
       }
     }
     const bool isHelp = name == "help" || (name.empty() && shortName == 'h');
-    if (isHelp || name == "margin" || name == "report") {
+    const bool isVersion = name == "version" || (name.empty() && shortName == 'V');
+    const bool isQuiet = name == "quiet" || (name.empty() && shortName == 'q');
+    if (isFlag(name, shortName)) {
       if (valueGiven) {
         error = shown + " takes no value";
         return std::nullopt;
       }
       if (isHelp) options.help = true;
+      if (isVersion) options.version = true;
+      if (isQuiet) options.quiet = true;
       if (name == "margin") options.margin = true;
       if (name == "report") options.report = true;
       continue;
@@ -149,10 +207,15 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& wo
       return std::nullopt;
     }
   }
-  if (options.help) return options;
-  if (options.documents.empty()) {
-    error = "no document named";
-    return std::nullopt;
+  if (options.help || options.version) return options;
+  // No document: standard input, as a filter in a pipeline reads it.
+  if (options.documents.empty()) options.documents.push_back("-");
+  if (options.queue) {
+    if (options.output) {
+      error = "-P/-d and --output both name the printer";
+      return std::nullopt;
+    }
+    options.output = "cups:" + *options.queue;
   }
   if (options.report && options.output == "-") {
     error = "--report and --output - would both write to standard output";

@@ -17,8 +17,9 @@ std::optional<BatchOptions> parse(const Words& words, std::string* error = nullp
 }
 
 TEST(BatchOptions, TakesEveryFormOfEachOption) {
-  auto o = parse({"--printer", "4", "a.txt", "--columns=1", "--wrap", "0", "--lines=100", "--margin",
-                  "--graphics", "no", "-o", "|lp -o raw", "--crunched", "c.tmp", "--report", "-", "b.txt"});
+  auto o =
+      parse({"--printer", "4", "a.txt", "--columns=1", "--wrap", "0", "--lines=100", "--margin", "--graphics",
+             "no", "-o", "|lp -o raw", "--crunched", "c.tmp", "--report", "-", "b.txt", "--paper", "a4"});
   ASSERT_TRUE(o);
   EXPECT_EQ(o->documents, (Words{"a.txt", "-", "b.txt"}));
   EXPECT_EQ(o->printer, "4");
@@ -30,7 +31,14 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
   EXPECT_EQ(o->output, "|lp -o raw");
   EXPECT_EQ(o->crunched, "c.tmp");
   EXPECT_TRUE(o->report);
+  EXPECT_FALSE(o->quiet);
   EXPECT_FALSE(o->help);
+  EXPECT_EQ(o->paper, Paper::a4);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    auto q = parse({"a.txt", quiet});
+    ASSERT_TRUE(q) << quiet;
+    EXPECT_TRUE(q->quiet) << quiet;
+  }
 
   struct Case {
     Words words;
@@ -44,6 +52,9 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
       {{"--wrap", "1", "--lines", "0", "x"}, {}, {}, 1, 0, {"x"}},
       {{"--printer", "1", "--printer", "2", "x"}, "2", {}, {}, {}, {"x"}},  // the last one holds
       {{"--", "--report", "-p"}, {}, {}, {}, {}, {"--report", "-p"}},
+      // No document: standard input.
+      {{}, {}, {}, {}, {}, {"-"}},
+      {{"-p", "1"}, "1", {}, {}, {}, {"-"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -56,9 +67,53 @@ TEST(BatchOptions, TakesEveryFormOfEachOption) {
     EXPECT_EQ(got->documents, c.documents);
     EXPECT_FALSE(got->report);
   }
+  EXPECT_EQ(parse({"x"})->paper, std::nullopt);
+  for (const auto& [words, paper] : {std::pair{Words{"--paper=Legal", "x"}, Paper::legal},
+                                     std::pair{Words{"--paper", "LETTER", "x"}, Paper::letter},
+                                     std::pair{Words{"x", "--paper", "A4"}, Paper::a4}}) {
+    SCOPED_TRACE(::testing::PrintToString(words));
+    EXPECT_EQ(parse(words)->paper, paper);
+  }
   auto help = parse({"--help"});
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->help);
+  for (const Words& words : {Words{"--version"}, Words{"-V"}, Words{"a.txt", "-V"}}) {
+    auto version = parse(words);
+    ASSERT_TRUE(version) << words.back();
+    EXPECT_TRUE(version->version);
+  }
+}
+
+// A CUPS queue's options, as lp and lpr take them: -P or -d names the queue
+// (as --output cups:QUEUE), -n the copies, --sides and --title go with every
+// job.
+TEST(BatchOptions, TakesTheOptionsOfACupsQueue) {
+  struct Case {
+    Words words;
+    std::optional<std::string> output;
+    std::optional<int> copies;
+    std::optional<std::string> sides, title;
+  } cases[] = {
+      {{"-P", "office", "x"}, "cups:office", {}, {}, {}},
+      {{"-doffice/duplex", "x"}, "cups:office/duplex", {}, {}, {}},
+      {{"x", "-n", "2"}, {}, 2, {}, {}},
+      {{"-n999", "x"}, {}, 999, {}, {}},
+      {{"--sides", "two-sided-long-edge", "x"}, {}, {}, "two-sided-long-edge", {}},
+      {{"--sides=two-sided-short-edge", "x"}, {}, {}, "two-sided-short-edge", {}},
+      {{"--sides", "one-sided", "--title", "Meeting notes", "x"}, {}, {}, "one-sided", "Meeting notes"},
+      {{"-o", "cups:cap", "-n", "3", "x"}, "cups:cap", 3, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    auto got = parse(c.words);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->output, c.output);
+    EXPECT_EQ(got->copies, c.copies);
+    EXPECT_EQ(got->sides, c.sides);
+    EXPECT_EQ(got->title, c.title);
+    EXPECT_EQ(got->asksCups(), c.copies || c.sides || c.title);
+    EXPECT_EQ(got->documents, Words{"x"});
+  }
 }
 
 TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
@@ -66,8 +121,6 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
     Words words;
     const char* error;
   } cases[] = {
-      {{}, "no document named"},
-      {{"--report"}, "no document named"},
       {{"--frobnicate", "x"}, "unknown option --frobnicate"},
       {{"-x", "x"}, "unknown option -x"},
       {{"x", "--printer"}, "--printer needs a value"},
@@ -84,7 +137,22 @@ TEST(BatchOptions, RefusesWhatIsNotAUsableCommandLine) {
       {{"--output=", "x"}, "--output : the output needs a target"},
       {{"--crunched", "-", "x"}, "--crunched -: the crunched file needs a file name"},
       {{"--margin=yes", "x"}, "--margin takes no value"},
+      {{"--paper", "a5", "x"}, "--paper a5: the paper is a4, letter or legal"},
+      {{"--paper=", "x"}, "--paper : the paper is a4, letter or legal"},
+      {{"x", "--paper"}, "--paper needs a value"},
+      {{"--quiet=yes", "x"}, "--quiet takes no value"},
+      {{"-qq", "x"}, "-q takes no value"},
       {{"--report", "-o", "-", "x"}, "--report and --output - would both write to standard output"},
+      {{"-n", "0", "x"}, "-n 0: the copies are a number from 1 to 999"},
+      {{"-n", "1000", "x"}, "-n 1000: the copies are a number from 1 to 999"},
+      {{"-n", "x"}, "-n x: the copies are a number from 1 to 999"},
+      {{"x", "-n"}, "-n needs a value"},
+      {{"--sides", "both", "x"},
+       "--sides both: the sides are one-sided, two-sided-long-edge or two-sided-short-edge"},
+      {{"--title=", "x"}, "--title : the title needs a text"},
+      {{"-P", "", "x"}, "-P : the queue needs a name"},
+      {{"-P", "a", "-o", "b.prn", "x"}, "-P/-d and --output both name the printer"},
+      {{"--version=2"}, "--version takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));

@@ -1,9 +1,14 @@
-// What the command line asks for.  The whole tail names a document, as the
-// PC program took it, unless its first word starts with "--": then it is an
-// option, and one the program does not know is a usage error rather than a
-// document name (a document of such a name can be given as ./--name).
+// What the command line asks for.  Without --batch, --render, --help (-h)
+// or --version (-V) first, it names the one document of automatic mode.  A word
+// that starts with "-" is then an option, never part of a document's name:
+// one of batch mode's, given without --batch, or one the program does not
+// know, is a usage error that says so (a document of such a name can be
+// given as ./-name).  Several words name one document only when together
+// they are its name, as the whole tail of the PC program's command line was;
+// otherwise they are several documents, which batch mode takes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +23,9 @@ struct CommandLine {
 };
 
 // args: the arguments after the program's name.  The arguments of --render
-// and --batch are read by those commands.
-CommandLine readCommandLine(const std::vector<std::string>& args);
+// and --batch are read by those commands.  isFile tells whether a name is a
+// file there, for words that may be one document's name together.
+using IsFile = std::function<bool(const std::string& name)>;
+CommandLine readCommandLine(const std::vector<std::string>& args, const IsFile& isFile = {});
 
 }  // namespace tf

@@ -2,11 +2,11 @@
 //
 //   tersefile             the menus
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
-//   tersefile --batch [OPTIONS] DOCUMENT...
+//   tersefile --batch [OPTIONS] [DOCUMENT...]
 //                         the same for each document, with no terminal
-//   tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N
+//   tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]
 //                         draws a captured printer stream as pages
-//   tersefile --help | --version
+//   tersefile -h | --help | --version
 
 #include <cerrno>
 #include <clocale>
@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/paper.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/printer_device.h"
@@ -43,38 +45,54 @@ namespace {
 
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
-    "       tersefile --help | --version\n";
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
+    "       tersefile -h | --help | -V | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
-    "       tersefile --batch [OPTIONS] DOCUMENT...\n"
-    "       tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N\n"
+    "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
     "Without DOCUMENT the program shows its menus.  With DOCUMENT it crunches\n"
     "the document into tersefil.tmp in the current directory, prints it and ends;\n"
-    "the exit status is 0 when the document was printed.\n"
+    "the exit status is 0 when the document was printed.  Options and several\n"
+    "documents are batch mode's: they need --batch first.\n"
     "\n"
     "  --batch     crunch and print each DOCUMENT in turn with no terminal (cron,\n"
     "              CI, pipes): no key is waited for, messages go to standard\n"
-    "              error, one line each; \"-\" reads standard input.  Exit status\n"
-    "              0 when every document was printed, 1 when any failed, 2 for\n"
-    "              a usage error\n"
-    "  --render STREAM OUTPUT --printer N [--max-sheets N]\n"
+    "              error, one line each; \"-\", or no DOCUMENT, reads standard\n"
+    "              input.  Exit status 0 when every document was printed, 1\n"
+    "              when any failed, 2 for a usage error, 141 when the reader of\n"
+    "              --output - closed it early\n"
+    "  --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
-    "              printer type N (1-5) would print it: OUTPUT.pdf, or one\n"
-    "              OUTPUT-1.png, OUTPUT-2.png, ... a sheet; no terminal needed.\n"
+    "              printer type N (1-5) would print it: OUTPUT.pdf or OUTPUT.ps,\n"
+    "              a page a sheet, or one OUTPUT-1.png, OUTPUT-2.png, ... (or\n"
+    "              OUTPUT-1.svg, ...) a sheet, of the paper --paper names (as\n"
+    "              in --batch); no terminal needed.\n"
     "              A stream that prints nothing, or that would make more than\n"
     "              --max-sheets sheets (default 100000), is an error\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Options of --batch, for this run only (no settings file is written):\n"
     "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
     "  -o, --output TARGET   the printer device, any form TFPRINTER takes;\n"
-    "                        - for standard output\n"
+    "                        - for standard output; a file's name must end in\n"
+    "                        .pdf, .png, .ps or .svg (sheets) or .prn, .pcl,\n"
+    "                        .raw or no extension (the printer stream)\n"
+    "  -P, -d QUEUE          print on the CUPS queue QUEUE (cups:QUEUE), as lp\n"
+    "                        and lpr take it\n"
+    "  -n N                  N copies, on a CUPS queue\n"
+    "      --sides one-sided|two-sided-long-edge|two-sided-short-edge\n"
+    "                        one or both sides of the paper, on a CUPS queue\n"
+    "      --title TEXT      the job's title on a CUPS queue; default: the\n"
+    "                        document's name\n"
+    "      --paper NAME      a4, letter or legal; default: TFPAPER, else the\n"
+    "                        system's paper (PAPERSIZE, /etc/papersize), else\n"
+    "                        letter\n"
     "      --columns 1|2     one or two columns\n"
     "      --wrap N          wrap point, 1-255; 0 automatic\n"
     "      --lines N         lines per mini-page, 2-100; 0 automatic\n"
@@ -84,22 +102,29 @@ const char* const kUsage =
     "                        temporary file, removed at the end\n"
     "      --report          the crunch report's figures on standard output,\n"
     "                        \"name: value\" lines (not with --output -)\n"
+    "  -q, --quiet           no progress line and no summary on standard error\n"
     "\n"
     "Environment:\n"
     "  TERSEFIL    directory of the program's data files (settings, colours,\n"
-    "              PRINTER.DAT, TINY3.SFP); default: the start directory\n"
+    "              PRINTER.DAT, TINY3.SFP); default: $XDG_CONFIG_HOME/tersefile\n"
+    "              (~/.config/tersefile), made at the first write, or the start\n"
+    "              directory when it holds TERSEFIL.CFG or PRINTER.DAT\n"
     "  TFLINE      wrap point (line length), 1-255; TFLENGTH lines per mini-page, 2-100\n"
     "  TFPRINTER   printer device: a path (appended to) or |command;\n"
-    "              a path ending in .pdf or .png is a virtual printer that\n"
+    "              a path ending in .pdf, .png, .ps or .svg is a virtual printer that\n"
     "              draws the sheets the selected printer would print;\n"
     "              cups:QUEUE prints those sheets as a PDF job on a CUPS queue,\n"
     "              cups-raw:QUEUE sends it the raw printer stream (an empty\n"
-    "              QUEUE: the default destination); default: tersefile.prn in\n"
-    "              the start directory\n"
+    "              QUEUE: the default destination); default: CUPS's default\n"
+    "              destination as lp finds it (LPDEST, PRINTER, lpoptions, the\n"
+    "              server's), as cups: does, else tersefile.prn in the start\n"
+    "              directory\n"
     "  TFENCODING  cp437 reads documents byte for byte; otherwise documents are\n"
     "              UTF-8, printed in their own characters\n"
     "  TFFONTDIR   where the laser printer's extra fonts take their glyphs from\n"
     "              (6x10.pcf.gz, unifont.pcf.gz); default /usr/share/fonts/X11/misc\n"
+    "  TFPAPER     the paper: a4, letter or legal (any case); default: the\n"
+    "              system's paper (PAPERSIZE, /etc/papersize), else letter\n"
     "  TFPRINTERWAIT  seconds a printer may take nothing before it counts as\n"
     "              failed, 1-3600; default 30\n"
     "  TFMOUSE     NO turns the mouse off\n"
@@ -121,14 +146,31 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// tersefile --render STREAM OUTPUT --printer N [--max-sheets N]
+// The paper of --render without --paper: TFPAPER's, else the system's, else
+// Letter, as for the program's own printing.
+tf::Paper renderPaper() {
+  const char* tfpaper = std::getenv("TFPAPER");
+  const std::optional<std::string> named = tfpaper ? std::optional<std::string>(tfpaper) : std::nullopt;
+  const tf::PaperChoice choice = tf::choosePaper(named, tf::platform::System().systemPaper());
+  if (choice.unknownTfpaper)
+    tell("TFPAPER=" + *named + " is not a paper: a4, letter or legal; printing on Letter");
+  return choice.paper;
+}
+
+// tersefile --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]
 int renderCommand(int argc, char** argv) {
   std::vector<std::string> files;
-  std::string printer, maxSheets;
-  bool printerGiven = false, maxSheetsGiven = false;
+  std::string printer, maxSheets, paper;
+  bool printerGiven = false, maxSheetsGiven = false, paperGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--printer" && i + 1 < argc) {
+    if (arg == "--paper" && i + 1 < argc) {
+      paper = argv[++i];
+      paperGiven = true;
+    } else if (arg.rfind("--paper=", 0) == 0) {
+      paper = arg.substr(8);
+      paperGiven = true;
+    } else if (arg == "--printer" && i + 1 < argc) {
       printer = argv[++i];
       printerGiven = true;
     } else if (arg.rfind("--printer=", 0) == 0) {
@@ -146,7 +188,8 @@ int renderCommand(int argc, char** argv) {
   }
   if (files.size() != 2 || !printerGiven) {
     std::fputs(
-        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|OUTPUT.png --printer N [--max-sheets N]\n",
+        "tersefile: usage: tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME] "
+        "[--max-sheets N]\n",
         stderr);
     return 2;
   }
@@ -168,13 +211,19 @@ int renderCommand(int argc, char** argv) {
     tell("--printer " + printer + ": the printer type must be 1, 2, 3, 4 or 5");
     return 2;
   }
-  if (!tf::isVirtualPrinterTarget(files[1])) {
-    tell(files[1] + ": the output must end in .pdf or .png");
+  std::optional<tf::Paper> sheets = tf::paperNamed(paper);
+  if (paperGiven && !sheets) {
+    tell("--paper " + paper + ": the paper is a4, letter or legal");
     return 2;
   }
+  if (!tf::isVirtualPrinterTarget(files[1])) {
+    tell(files[1] + ": the output must end in .pdf, .png, .ps or .svg");
+    return 2;
+  }
+  if (!sheets) sheets = renderPaper();
   std::string error;
   const bool ok = tf::renderPrinterStream(
-      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error, nullptr, sheetLimit);
+      files[0], files[1], *model, [](const std::string& m) { tell(m); }, error, nullptr, sheetLimit, *sheets);
   if (!ok) {
     tell(error);
     return 1;
@@ -193,7 +242,7 @@ int main(int argc, char** argv) {
     case tf::CommandLine::Action::help: std::fputs(kUsage, stdout); return 0;
     case tf::CommandLine::Action::version: std::printf("tersefile %s\n", TERSEFILE_VERSION); return 0;
     case tf::CommandLine::Action::render: return renderCommand(argc, argv);
-    case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage);
+    case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage, TERSEFILE_VERSION);
     case tf::CommandLine::Action::usageError:
       tell(line.error);
       std::fputs(kShortUsage, stderr);

@@ -18,6 +18,7 @@
 #include "print/shipped_files.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
+#include "ui/data_directory.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -114,8 +115,8 @@ void printCurrentCrunchedFile(App& app) {
 void sendFormFeed(App& app) {
   try {
     app.printer.printerWrite("\f", true);
-  } catch (const platform::PrinterFailure&) {
-    printerErrorTrap(app);
+  } catch (const platform::PrinterFailure& failure) {
+    printerErrorTrap(app, failure.what());
   }
   app.settings.run.nextMenu = 1;
   app.settings.run.nextItem = 1;
@@ -183,6 +184,7 @@ void saveConfiguration(App& app) {
   panelLine(app, 18, "Y to save....N to exit");
   askYesNo(app);
   if (!s.dialog.saidYes()) return;
+  prepareDataDirectory(app);
   std::string error;
   if (!writeConfigurationFile(s, error)) {
     const std::string lead = "Cannot write ";
@@ -196,6 +198,7 @@ void saveConfiguration(App& app) {
 void crunchCurrentFile(App& app) {
   Settings& s = app.settings;
   if (s.run.tempFilePath.empty()) s.run.tempFilePath = s.saved.dataPath + "TERSEFIL.TMP";
+  prepareDataDirectory(app);
   // Never into a crunched file that another program is printing from.
   const auto lock = lockCrunchedFile(app, s.run.tempFilePath);
   if (!lock) return;

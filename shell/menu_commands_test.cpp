@@ -124,5 +124,29 @@ TEST(CrunchedFileLock, TheMenusNeitherCrunchNorPrintWhileAnotherProgramHoldsIt) 
   EXPECT_EQ(t.printed.data, "");
 }
 
+// The menus' crunched file and the settings file go to the program's own
+// data directory, which the first of them makes.
+TEST(OwnDataDirectory, TheMenusCrunchAndSaveIntoItOnceMade) {
+  TempDir dir;
+  TestApp t;
+  t.startLikeProgram();
+  t.settings.run.printerType.printerSelection = "1";
+  t.settings.run.printerType.type1Flag = "Y";
+  setBuiltInCodes(t.settings);
+  const std::string own = dir.str() + "/config/tersefile/";
+  t.settings.saved.dataPath = own;
+  t.settings.run.ownDataDirectory = own;
+  t.settings.run.tempFilePath = own + "TERSEFIL.TMP";
+  t.settings.run.inputFileName = dir.write("memo.txt", "My own document.\r\n");
+  t.terminal.answer("\r");  // the crunch report's OK
+  crunchCurrentFile(t.app);
+  EXPECT_NE(testing::readFile(own + "TERSEFIL.TMP").find("My own document."), std::string::npos);
+  t.terminal.answer("Y");
+  saveConfiguration(t.app);
+  EXPECT_TRUE(std::filesystem::exists(own + "TERSEFIL.CFG"));
+  EXPECT_EQ(t.terminal.beepCount(), 0);
+  EXPECT_TRUE(t.terminal.scriptEmpty());
+}
+
 }  // namespace
 }  // namespace tf

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tf {
 namespace {
@@ -30,6 +31,8 @@ bool writable(int milliseconds) {
 // a blocked write, and the wait decides when to give up.
 class StandardOutputSink : public platform::PrinterSink {
  public:
+  explicit StandardOutputSink(std::function<void()> readerGone) : readerGone_(std::move(readerGone)) {}
+
   bool write(std::string_view bytes, platform::PrinterWait& wait, std::string& error) override {
     bool waited = false;
     while (!bytes.empty()) {
@@ -46,20 +49,24 @@ class StandardOutputSink : public platform::PrinterSink {
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n < 0 && errno == EPIPE && readerGone_) readerGone_();
       if (waited) wait.waitOver();
       error = std::string("standard output: ") + (n < 0 ? std::strerror(errno) : "takes nothing");
       return false;
     }
     return true;
   }
+
+ private:
+  std::function<void()> readerGone_;
 };
 
 }  // namespace
 
-platform::PrinterDevice standardOutputPrinter() {
+platform::PrinterDevice standardOutputPrinter(std::function<void()> readerGone) {
   return platform::PrinterDevice(
-      [](platform::PrinterWait&, std::string&) -> std::unique_ptr<platform::PrinterSink> {
-        return std::make_unique<StandardOutputSink>();
+      [readerGone](platform::PrinterWait&, std::string&) -> std::unique_ptr<platform::PrinterSink> {
+        return std::make_unique<StandardOutputSink>(readerGone);
       });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 
 #include "core/number_form.h"
@@ -30,14 +32,46 @@ std::optional<int16_t> environmentNumber(App& app, const std::string& name) {
   return roundToInt16(leadingNumber(*value));
 }
 
+// Whether the directory the program starts in holds data files of a setup
+// made there, which then stays the data directory.
+bool startDirectoryHoldsSetup() {
+  for (const char* name : {"TERSEFIL.CFG", "PRINTER.DAT"}) {
+    struct stat info {};
+    if (::stat(name, &info) == 0 && S_ISREG(info.st_mode)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void readEnvironment(App& app) {
   Settings& s = app.settings;
   if (auto wrap = environmentNumber(app, "TFLINE")) s.saved.savedWrapPoint = usableWrapPoint(*wrap);
   if (auto lines = environmentNumber(app, "TFLENGTH")) s.saved.savedLinesPerPage = usableLinesPerPage(*lines);
+  s.run.ownDataDirectory.clear();
+  s.run.noDataDirectory.clear();
   auto data = app.system.environment("TERSEFIL");
-  s.saved.dataPath = data && !data->empty() ? directoryPrefix(*data) : std::string();
+  if (data && !data->empty()) {
+    s.saved.dataPath = directoryPrefix(*data);
+    return;
+  }
+  // Empty: the start directory, as findStartDirectory makes it.
+  s.saved.dataPath.clear();
+  if (startDirectoryHoldsSetup()) return;
+  s.saved.dataPath = ownDataDirectory(app.system, s.run.noDataDirectory);
+  s.run.ownDataDirectory = s.saved.dataPath;
+}
+
+std::string ownDataDirectory(platform::System& system, std::string& why) {
+  // A relative XDG_CONFIG_HOME is no base directory, and is passed over.
+  const std::string config = system.environment("XDG_CONFIG_HOME").value_or("");
+  if (!config.empty() && config.front() == '/') return directoryPrefix(config) + "tersefile/";
+  const std::string home = system.environment("HOME").value_or("");
+  if (home.empty()) {
+    why = "HOME is not set";
+    return "";
+  }
+  return directoryPrefix(home) + ".config/tersefile/";
 }
 
 void loadScreenColors(App& app) {
@@ -56,7 +90,24 @@ void showPrinterReminder(App& app) {
                     "Printer MUST be on-line throughout your session."});
 }
 
-void loadStartSettings(App& app) {
+void readPaper(App& app, std::optional<Paper> paper) {
+  Settings& s = app.settings;
+  if (paper) {
+    s.run.paper = *paper;
+    return;
+  }
+  const std::optional<std::string> tfpaper = app.system.environment("TFPAPER");
+  const PaperChoice choice = choosePaper(tfpaper, app.system.systemPaper());
+  s.run.paper = choice.paper;
+  if (choice.unknownTfpaper) {
+    std::string shown = screenText(*tfpaper);
+    if (shown.size() > 49) shown = shown.substr(0, 46) + "...";
+    showMessage(app, {"TFPAPER=" + shown, "is not a paper: A4, Letter or Legal.", "Printing on Letter."},
+                Beep::yes);
+  }
+}
+
+void loadStartSettings(App& app, std::optional<Paper> paper) {
   Settings& s = app.settings;
   Console& con = app.console;
   s.run.windowTitle = cp437("╡ Tersefile 4.5 -- [No File Loaded] ╞");
@@ -80,6 +131,7 @@ void loadStartSettings(App& app) {
   loadScreenColors(app);
   s.run.mousePresent = con.mouseReset();
   if (!app.unattended) showPrinterReminder(app);
+  readPaper(app, paper);
   loadConfiguration(s);
   findStartDirectory(app);
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/output_files.h"
@@ -15,7 +16,14 @@ namespace tf {
 [[noreturn]] void startProgram(App& app, const std::string& commandTail);
 
 // TFLINE, TFLENGTH and TERSEFIL into the saved layout values and dataPath.
+// Without TERSEFIL the data directory is the program's own (ownDataDirectory,
+// made at the first write), unless the start directory holds TERSEFIL.CFG or
+// PRINTER.DAT: a setup made there keeps working from there.
 void readEnvironment(App& app);
+
+// The program's own data directory, "/"-ended: $XDG_CONFIG_HOME/tersefile/,
+// else ~/.config/tersefile/; "" and why when there is none.
+std::string ownDataDirectory(platform::System& system, std::string& why);
 
 // The colour file into the screen colours; the screen is cleared in them
 // when the file was read whole.
@@ -23,10 +31,15 @@ void loadScreenColors(App& app);
 
 void showPrinterReminder(App& app);
 
+// The paper of the run: paper when given (batch mode's --paper), else the
+// one TFPAPER names, else the system's (libpaper's), else Letter.  A TFPAPER
+// that names no paper is said in the message panel, and Letter it is.
+void readPaper(App& app, std::optional<Paper> paper = std::nullopt);
+
 // Start-up as far as the settings go: the version test, the environment,
 // the colour file, the mouse, the printer reminder (not when unattended),
-// the settings file and the start directory.
-void loadStartSettings(App& app);
+// the paper (readPaper), the settings file and the start directory.
+void loadStartSettings(App& app, std::optional<Paper> paper = std::nullopt);
 
 // How far automatic mode got with a document.
 enum class AutomaticOutcome { notCrunched, notPrinted, printed };

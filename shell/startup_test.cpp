@@ -47,6 +47,48 @@ TEST(ReadEnvironment, SetsSavedValuesAndTheDataPath) {
   }
 }
 
+// The paper: batch mode's --paper, else TFPAPER, else the system's, else
+// Letter; a TFPAPER that names no paper is said once, with OK, and Letter
+// it is.
+TEST(ReadPaper, GivenThenTfpaperThenTheSystemsThenLetter) {
+  const platform::SystemPaper a4{"a4", 595.276, 841.89};
+  struct Case {
+    const char* name;
+    std::optional<Paper> given;
+    std::optional<std::string> tfpaper;
+    std::optional<platform::SystemPaper> system;
+    Paper paper;
+    bool told;
+  };
+  const Case cases[] = {
+      {"nothing", std::nullopt, std::nullopt, std::nullopt, Paper::letter, false},
+      {"the system's", std::nullopt, std::nullopt, a4, Paper::a4, false},
+      {"the system's Legal", std::nullopt, std::nullopt, platform::SystemPaper{"legal", 612, 1008},
+       Paper::legal, false},
+      {"TFPAPER over the system's", std::nullopt, "Legal", a4, Paper::legal, false},
+      {"a TFPAPER that names no paper", std::nullopt, "a5", a4, Paper::letter, true},
+      {"--paper over both", Paper::letter, "legal", a4, Paper::letter, false},
+      {"--paper and a TFPAPER that names no paper", Paper::a4, "a5", std::nullopt, Paper::a4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    t.startLikeProgram();
+    if (c.tfpaper) t.system.env["TFPAPER"] = *c.tfpaper;
+    t.system.paper = c.system;
+    if (c.told) t.terminal.typeText("\r");
+    readPaper(t.app, c.given);
+    EXPECT_EQ(t.settings.run.paper, c.paper);
+    EXPECT_EQ(t.terminal.beepCount(), c.told ? 1 : 0);
+    EXPECT_TRUE(t.terminal.scriptEmpty());
+    if (c.told) {
+      EXPECT_EQ(t.text(16, 12, 21), "TFPAPER=a5");
+      EXPECT_EQ(t.text(17, 12, 47), "is not a paper: A4, Letter or Legal.");
+      EXPECT_EQ(t.text(18, 12, 30), "Printing on Letter.");
+    }
+  }
+}
+
 TEST(StartUp, AnOldSystemVersionShowsOnlyTheVersionMessage) {
   TestApp t;
   t.system.dosVersion = 2;
@@ -90,6 +132,49 @@ int runToEnd(TestApp& t, const std::string& tail) {
   return -1;
 }
 
+TEST(ReadEnvironment, TheDataDirectoryIsTheProgramsOwnUnlessTheStartDirectoryHoldsASetup) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* startFile;  // in the start directory, or nullptr
+    const char* dataPath;   // "" is the start directory
+    const char* own;
+    const char* none;
+  } cases[] = {
+      {{{"HOME", "/home/u"}}, nullptr, "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u/"}}, nullptr, "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}, nullptr, "/cfg/tersefile/", "/cfg/tersefile/", ""},
+      // A relative base directory is passed over.
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}},
+       nullptr,
+       "/home/u/.config/tersefile/",
+       "/home/u/.config/tersefile/",
+       ""},
+      {{}, nullptr, "", "", "HOME is not set"},
+      {{{"HOME", ""}}, nullptr, "", "", "HOME is not set"},
+      // A setup made in the start directory keeps working there.
+      {{{"HOME", "/home/u"}}, "PRINTER.DAT", "", "", ""},
+      {{{"HOME", "/home/u"}}, "TERSEFIL.CFG", "", "", ""},
+      {{{"HOME", "/home/u"}}, "MCOLOR.DAT", "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      {{{"HOME", "/home/u"}}, "printer.dat", "/home/u/.config/tersefile/", "/home/u/.config/tersefile/", ""},
+      // TERSEFIL wins over both.
+      {{{"HOME", "/home/u"}, {"TERSEFIL", "/opt/tf"}}, "PRINTER.DAT", "/opt/tf/", "", ""},
+      {{{"TERSEFIL", "/opt/tf"}}, nullptr, "/opt/tf/", "", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir start;
+    InDirectory here(start.path());
+    if (c.startFile) start.write(c.startFile, "1\r\n");
+    TestApp t;
+    t.system.env = c.env;
+    readEnvironment(t.app);
+    std::string label = c.startFile ? c.startFile : "-";
+    for (const auto& [name, value] : c.env) label += " " + name + "=" + value;
+    EXPECT_EQ(t.settings.saved.dataPath, c.dataPath) << label;
+    EXPECT_EQ(t.settings.run.ownDataDirectory, c.own) << label;
+    EXPECT_EQ(t.settings.run.noDataDirectory, c.none) << label;
+  }
+}
+
 struct AutomaticModeTest : ::testing::Test {
   AutomaticModeTest() : here(dir.path()) {
     dir.write("PRINTER.DAT", "1\r\n");
@@ -116,6 +201,21 @@ TEST_F(AutomaticModeTest, CrunchesPrintsAndEndsWithStatusZero) {
   EXPECT_EQ(t.printed.data.size(), setup.size() * 2 + crunched.size());
   EXPECT_TRUE(t.terminal.scriptEmpty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TERSEFIL.TMP")) << "automatic mode uses tersefil.tmp";
+}
+
+// On the system's A4 a block has the A4 lines (52 and 4), and the print
+// job sets the A4 form after its set-up strings.
+TEST_F(AutomaticModeTest, TheSystemsPaperShapesTheCrunchAndThePrintJob) {
+  t.system.paper = platform::SystemPaper{"a4", 595.276, 841.89};
+  t.terminal.typeText("\r");  // the printer reminder
+  EXPECT_EQ(runToEnd(t, "memo.txt"), 0);
+  const std::string crunched = dir.read("tersefil.tmp");
+  size_t lines = 0;
+  for (size_t at = crunched.find("\r\n"); at != std::string::npos; at = crunched.find("\r\n", at + 2))
+    ++lines;
+  EXPECT_EQ(lines, 52u + 4);
+  const std::string setup = std::string("\x1bM") + "\x0f" + "\x1bS0" + "\0331";
+  EXPECT_EQ(t.printed.data, setup + setup + "\033C\x78" + crunched);
 }
 
 TEST_F(AutomaticModeTest, AFailedCrunchNeverPrintsAnOlderCrunchedFile) {
@@ -160,16 +260,17 @@ TEST_F(AutomaticModeTest, AFailedCrunchSaysWhichFileAndWhy) {
 
 TEST_F(AutomaticModeTest, APrinterFailureEndsWithANonZeroStatus) {
   t.printed.failing = true;
-  // The reminder; one printer message while crunching and four more as the
-  // job starts; then the job's own file error.
+  // The reminder; one printer message while crunching, with the printer's
+  // reason, which the job's four set-up strings failing the same way do not
+  // tell again; then the job's own file error.
   t.terminal.typeText(
       "\r"
       "\r"
-      "\r\r\r\r"
       "\r");
   EXPECT_EQ(runToEnd(t, "memo.txt"), 1);
   EXPECT_TRUE(t.terminal.scriptEmpty());
-  EXPECT_EQ(t.terminal.beepCount(), 6);
+  EXPECT_EQ(t.terminal.beepCount(), 2);
+  EXPECT_TRUE(t.everShown(25, "printer is off"));
 }
 
 // F10 at the crunch's wait for a printer that takes nothing ends the wait
@@ -196,7 +297,7 @@ TEST_F(AutomaticModeTest, F10AtTheCrunchsWaitForThePrinterEndsTheRun) {
   EXPECT_EQ(status, 1);
   EXPECT_LT(t.clock.now(), 5) << "the wait ended at F10";
   EXPECT_TRUE(t.everShown(18, "Waiting for the printer... [F10] stops waiting."));
-  EXPECT_FALSE(t.everShown(16, "Printing Line"));
+  EXPECT_FALSE(t.everShown(16, "Printing line"));
   EXPECT_EQ(t.terminal.beepCount(), 0);
   EXPECT_TRUE(t.terminal.scriptEmpty());
 }

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "ui/console.h"
 #include "ui/message_sink.h"
+#include "ui/progress_sink.h"
 
 namespace tf {
 
@@ -21,6 +22,9 @@ struct App {
   // messages they show, and a dialog that would wait for the user tells it
   // so instead and goes on at once.
   MessageSink* unattended = nullptr;
+  // Set when a run shows the progress of crunches and print jobs in a way of
+  // its own (batch mode on a terminal): they tell it how far they have got.
+  ProgressSink* progress = nullptr;
 };
 
 // The program ends: unwinds to main, which restores the terminal and exits

@@ -4,6 +4,7 @@
 
 #include "core/number_form.h"
 #include "platform/cp437.h"
+#include "ui/data_directory.h"
 #include "ui/dialogs.h"
 #include "ui/screen_text.h"
 
@@ -203,6 +204,7 @@ void offerToSave(App& app, const ColorFileWriter& writeColorFile) {
   s.dialog.answer = "";
   afterClick(app);
   if (!save) return;
+  prepareDataDirectory(app);
   std::string error;
   if (writeColorFile(s, error)) return;
   // The old file, if any, is left whole; the colours still hold for the run.

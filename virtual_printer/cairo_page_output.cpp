@@ -1,14 +1,20 @@
 #include "virtual_printer/cairo_page_output.h"
 
+#include <cairo-ps.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -21,6 +27,7 @@ namespace {
 
 constexpr double kPngDpi = 300;
 constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
+constexpr size_t kFileBuffer = 1 << 16;
 // The soft fonts whose faces are kept: the laser font and a print job's own
 // fonts for every character of Unicode's first plane.
 constexpr size_t kMaxSoftFaces = 320;
@@ -32,6 +39,14 @@ bool endsWith(const std::string& text, std::string_view tail) {
     if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != tail[i]) return false;
   }
   return true;
+}
+
+using Writer = std::function<bool(std::string_view bytes)>;
+
+cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
+  const auto& write = *static_cast<const Writer*>(closure);
+  return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
+                                                              : CAIRO_STATUS_WRITE_ERROR;
 }
 
 cairo_user_data_key_t kSoftFontKey;
@@ -83,29 +98,52 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
   return CAIRO_STATUS_SUCCESS;
 }
 
+// What a path's name asks for; nothing when it names none of them.
+std::optional<CairoPageOutput::Kind> kindOf(const std::string& path) {
+  using Kind = CairoPageOutput::Kind;
+  for (auto [tail, kind] : {std::pair{".png", Kind::png}, {".ps", Kind::ps}, {".svg", Kind::svg}})
+    if (endsWith(path, tail)) return kind;
+  return std::nullopt;
+}
+
 }  // namespace
 
+bool CairoPageOutput::isOutputPath(const std::string& path) { return kindOf(path).has_value(); }
+
 struct CairoPageOutput::State {
+  Kind kind = Kind::png;
+  bool png = false;
   std::string path;
-  std::string stem;  // the path without ".png"
+  std::string stem;  // PNG and SVG: the path without its extension
+  PaperSize sheet;   // in points
+  Writer write;      // PostScript and SVG: where its bytes go
+  // A PostScript file, and each SVG sheet: written under a temporary
+  // name and given its own at the end, so a run ended by a signal or a
+  // failure leaves no truncated file.
+  std::unique_ptr<platform::ReplacementFile> file;
+  std::string pending;  // cairo writes a few bytes at a time: gathered for the file
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int64_t pagesWritten = 0;
   bool pageStarted = false;
-  bool painted = false;  // the surface was made paper once
-  InkedRows inked;       // the rows of the last sheet written that are not paper
+  bool painted = false;  // PNG: the surface was made paper once
+  InkedRows inked;       // PNG: the rows of the last sheet written that are not paper
 
   BuiltInFace mono;
-  // A soft font as drawn: its face.
+  // A soft font as drawn: its face, and the text of each code when the font
+  // names its characters (else the text is the built-in face's).
   struct SoftFace {
     std::shared_ptr<const SoftFont> font;
     cairo_font_face_t* face = nullptr;
+    std::vector<std::string> text;
   };
   // By font identifier: the version drawn last of each font.
   std::map<int, SoftFace> softFaces;
   SoftFace* lastSoftFace = nullptr;
 
   std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
 
   ~State() {
     for (auto& [id, soft] : softFaces) cairo_font_face_destroy(soft.face);
@@ -114,18 +152,60 @@ struct CairoPageOutput::State {
   }
 
   std::string pngName(int64_t page) const { return stem + "-" + std::to_string(page) + ".png"; }
+  std::string svgName(int64_t page) const { return stem + "-" + std::to_string(page) + ".svg"; }
+
+  // The bytes cairo makes, gathered for the file and written a buffer at a
+  // time.
+  void writeToFile() {
+    write = [this](std::string_view bytes) {
+      pending.append(bytes);
+      if (pending.size() < kFileBuffer) return true;
+      const bool ok = file->write(pending);
+      pending.clear();
+      return ok;
+    };
+  }
+
+  // An SVG sheet is a document of its own: a surface for each, its file
+  // named when the sheet ends.
+  bool startSvgSheet() {
+    file = std::make_unique<platform::ReplacementFile>(svgName(pagesWritten + 1));
+    if (!file->ok()) return false;
+    pending.clear();
+    surface = cairo_svg_surface_create_for_stream(writeToStream, &write, sheet.width, sheet.height);
+    cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  }
+  bool endSvgSheet() {
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    std::string why;
+    ok = ok && file->write(pending) && file->commit(false, why);
+    pending.clear();
+    file.reset();
+    return ok;
+  }
 
   // A PNG sheet is one byte a pixel, grey: the paper is full coverage
   // (white) and ink clears it (black).  After the first sheet only the rows
   // the last sheet inked are made paper again.
   void startPage() {
-    if (!painted) {
+    if (kind == Kind::svg) {
+      pageStarted = true;
+      return;
+    }
+    if (png && !painted) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
       cairo_paint(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
       painted = true;
-    } else if (inked.first <= inked.last) {
+    } else if (png && inked.first <= inked.last) {
       cairo_surface_flush(surface);
       const int stride = cairo_image_surface_get_stride(surface);
       unsigned char* rows = cairo_image_surface_get_data(surface) + static_cast<size_t>(inked.first) * stride;
@@ -158,6 +238,16 @@ struct CairoPageOutput::State {
     cairo_user_font_face_set_render_glyph_func(soft.face, renderSoftGlyph);
     cairo_font_face_set_user_data(soft.face, &kSoftFontKey, new SoftFontHolder{font},
                                   [](void* p) { delete static_cast<SoftFontHolder*>(p); });
+    soft.text.clear();
+    if (font->characters) {
+      soft.text.assign(mono.utf8.begin(), mono.utf8.end());
+      for (size_t code = 0; code < soft.text.size(); ++code) {
+        const char32_t ch = (*font->characters)[code];
+        if (ch == 0) continue;
+        soft.text[code].clear();
+        platform::appendUtf8(soft.text[code], ch);
+      }
+    }
     return soft;
   }
 };
@@ -170,28 +260,56 @@ CairoPageOutput::~CairoPageOutput() {
 }
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error,
-                                                       double pageWidth, double pageHeight) {
-  if (!endsWith(path, ".png")) {
-    error = path + ": the output must end in .png";
-    return nullptr;
-  }
+                                                       PaperSize sheet) {
   auto state = std::make_unique<State>();
   state->path = path;
-  state->stem = path.substr(0, path.size() - 4);
-  // Proves now that the sheets can be written, not at the first page's end.
-  platform::ReplacementFile probe(state->pngName(1));
-  if (!probe.ok()) {
-    error = probe.error();
+  state->sheet = sheet;
+  const std::optional<Kind> kind = kindOf(path);
+  if (!kind) {
+    error = path + ": the output must end in .png, .ps or .svg";
     return nullptr;
   }
-  state->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(pageWidth / 72 * kPngDpi),
-                                              static_cast<int>(pageHeight / 72 * kPngDpi));
+  state->kind = *kind;
+  state->png = state->kind == Kind::png;
+  if (state->kind == Kind::svg) {
+    state->stem = path.substr(0, path.size() - 4);
+    // Proves now that the sheets can be written, as for PNG.
+    platform::ReplacementFile probe(state->svgName(1));
+    if (!probe.ok()) {
+      error = probe.error();
+      return nullptr;
+    }
+    state->writeToFile();
+    return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
+  }
+  if (state->png) {
+    state->stem = path.substr(0, path.size() - 4);
+    // Proves now that the sheets can be written, not at the first page's end.
+    platform::ReplacementFile probe(state->pngName(1));
+    if (!probe.ok()) {
+      error = probe.error();
+      return nullptr;
+    }
+    state->surface =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(sheet.width / 72 * kPngDpi)),
+                                   static_cast<int>(std::lround(sheet.height / 72 * kPngDpi)));
+  } else {
+    // Opened for writing here, so an output that cannot be written fails now.
+    state->file = std::make_unique<platform::ReplacementFile>(path);
+    if (!state->file->ok()) {
+      error = state->file->error();
+      return nullptr;
+    }
+    state->writeToFile();
+    state->surface =
+        cairo_ps_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
+  }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
     error = path + ": " + cairo_status_to_string(cairo_surface_status(state->surface));
     return nullptr;
   }
   state->cr = cairo_create(state->surface);
-  cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
+  if (state->png) cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
   cairo_set_source_rgb(state->cr, 0, 0, 0);
   return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
 }
@@ -199,13 +317,16 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, 
 void CairoPageOutput::drawText(const TextRun& run) {
   State& s = *state_;
   if (failed_ || closed_ || run.bytes.empty()) return;
-  if (!s.pageStarted) s.startPage();
+  if (!s.pageStarted && !startPage()) return;
   cairo_t* cr = s.cr;
   const size_t n = run.bytes.size();
   s.glyphs.resize(n);
   cairo_matrix_t matrix;
+  const std::string* text = s.mono.utf8.data();
   if (run.font) {
-    cairo_set_font_face(cr, s.softFace(run.font).face);
+    const State::SoftFace& soft = s.softFace(run.font);
+    if (!soft.text.empty()) text = soft.text.data();
+    cairo_set_font_face(cr, soft.face);
     cairo_matrix_init_scale(&matrix, kDot, kDot);
     for (size_t i = 0; i < n; ++i) {
       s.glyphs[i] = {static_cast<uint8_t>(run.bytes[i]), run.xs[i], run.baseline};
@@ -229,21 +350,53 @@ void CairoPageOutput::drawText(const TextRun& run) {
     }
   }
   cairo_set_font_matrix(cr, &matrix);
-  cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
+  if (s.png) {
+    cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
+    return;
+  }
+  // PostScript and SVG get the characters too, so their text can be found:
+  // a soft font's as its header names them.
+  s.text.clear();
+  s.clusters.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& u = text[static_cast<uint8_t>(run.bytes[i])];
+    s.text += u;
+    s.clusters[i] = {static_cast<int>(u.size()), 1};
+  }
+  cairo_show_text_glyphs(cr, s.text.data(), static_cast<int>(s.text.size()), s.glyphs.data(),
+                         static_cast<int>(n), s.clusters.data(), static_cast<int>(n),
+                         static_cast<cairo_text_cluster_flags_t>(0));
+}
+
+bool CairoPageOutput::startPage() {
+  State& s = *state_;
+  if (s.kind == Kind::svg && !s.startSvgSheet()) {
+    failed_ = true;
+    return false;
+  }
+  s.startPage();
+  return true;
 }
 
 void CairoPageOutput::endPage() {
   State& s = *state_;
   if (failed_ || closed_) return;
-  if (!s.pageStarted) s.startPage();
+  if (!s.pageStarted && !startPage()) return;
   ++s.pagesWritten;
-  cairo_surface_flush(s.surface);
-  std::string error;
-  if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
-                     cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
-                     cairo_image_surface_get_stride(s.surface), error, &s.inked)) {
-    failed_ = true;
-    s.painted = false;  // the inked rows may not all have been found
+  if (s.kind == Kind::svg) {
+    if (!s.endSvgSheet()) failed_ = true;
+  } else if (s.png) {
+    cairo_surface_flush(s.surface);
+    std::string error;
+    if (!writePngSheet(s.pngName(s.pagesWritten), cairo_image_surface_get_data(s.surface),
+                       cairo_image_surface_get_width(s.surface), cairo_image_surface_get_height(s.surface),
+                       cairo_image_surface_get_stride(s.surface), error, &s.inked)) {
+      failed_ = true;
+      s.painted = false;  // the inked rows may not all have been found
+    }
+  } else {
+    cairo_show_page(s.cr);
+    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
   }
   s.pageStarted = false;
 }
@@ -251,10 +404,32 @@ void CairoPageOutput::endPage() {
 bool CairoPageOutput::close(std::string& error) {
   if (closed_) return !failed_;
   closed_ = true;
-  if (failed_) error = state_->path + ": the pages could not be written";
+  State& s = *state_;
+  if (s.kind == Kind::svg) {
+    s.file.reset();  // a sheet never ended is not written
+  } else if (!s.png) {
+    cairo_destroy(s.cr);
+    s.cr = nullptr;
+    cairo_surface_finish(s.surface);
+    if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
+    std::string why;
+    if (s.file && !failed_ && !s.file->write(s.pending)) failed_ = true;
+    if (s.file && !failed_ && !s.file->commit(false, why)) failed_ = true;
+  }
+  if (failed_) error = s.path + ": the pages could not be written";
   return !failed_;
 }
 
-void CairoPageOutput::discard() { closed_ = true; }
+void CairoPageOutput::discard() {
+  if (closed_) return;
+  closed_ = true;
+  State& s = *state_;
+  if (!s.png && s.cr) {
+    cairo_destroy(s.cr);
+    s.cr = nullptr;
+    cairo_surface_finish(s.surface);
+  }
+  s.file.reset();  // never given its name
+}
 
 }  // namespace tf

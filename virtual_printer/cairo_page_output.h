@@ -1,14 +1,19 @@
-// The virtual printer's pages drawn with cairo into PNG files (NAME-1.png,
-// NAME-2.png, ... at 300 dots per inch, one a sheet).
+// The virtual printer's pages drawn with cairo: PNG files (NAME-1.png,
+// NAME-2.png, ... at 300 dots per inch, one a sheet), a PostScript file (one
+// page a sheet) or SVG files (NAME-1.svg, NAME-2.svg, ..., one a sheet: an
+// SVG document holds one page).
 //
 // The built-in monospace face (builtin_face.h) is stretched to fill each
 // character cell; a soft font's characters are its own bitmaps, one filled
-// square per dot, each a pixel.
+// square per dot, each a pixel on a PNG sheet.  In PostScript and SVG both
+// are real text, a soft font's codes as the characters its header names
+// (else as code page 437).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "core/paper.h"
 #include "virtual_printer/page_output.h"
 
 namespace tf {
@@ -16,11 +21,14 @@ namespace tf {
 // The cairo canvas.  Each sheet is written when its page ends.
 class CairoPageOutput : public PageOutput {
  public:
-  // Nothing (and the reason in error) when the sheets cannot be written:
-  // path must end in ".png".
+  enum class Kind { png, ps, svg };
+  // True when path names an output open can write: a name ending in ".png",
+  // ".ps" or ".svg", in any case.
+  static bool isOutputPath(const std::string& path);
+  // Nothing (and the reason in error) when the output cannot be written.
+  // Every page is a sheet of that size.
   static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error,
-                                               double pageWidth = kPageWidth,
-                                               double pageHeight = kPageHeight);
+                                               PaperSize sheet = paperSize(Paper::letter));
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;
@@ -33,6 +41,8 @@ class CairoPageOutput : public PageOutput {
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
+  // A page begins; false when its sheet cannot be written (the output fails).
+  bool startPage();
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

@@ -20,19 +20,25 @@ struct CupsPdfPrinter::State : PageCanvas {
   std::function<PrinterModel()> model;
   std::function<std::string()> title;
   PrinterReport report;
+  std::function<Paper()> paper;
   std::unique_ptr<VirtualPrinter> printer;
   PrinterModel current = PrinterModel::dotMatrix9Pin;
+  Paper currentPaper = Paper::letter;
   CupsPdfSink* sink = nullptr;
 
   void drawText(const TextRun& run) override;
   void endPage() override;
 
+  Paper paperNow() const { return paper ? paper() : Paper::letter; }
+
   VirtualPrinter& printerNow() {
     const PrinterModel now = model();
-    if (!printer || now != current) {
+    const Paper paperInUse = paperNow();
+    if (!printer || now != current || paperInUse != currentPaper) {
       if (printer) printer->finish();
-      printer = std::make_unique<VirtualPrinter>(now, *this, report);
+      printer = std::make_unique<VirtualPrinter>(now, *this, report, paperInUse);
       current = now;
+      currentPaper = paperInUse;
     }
     return *printer;
   }
@@ -81,6 +87,7 @@ class CupsPdfSink : public platform::PrinterSink {
   }
 
   bool endsWithJob() const override { return true; }
+  bool spooled() const override { return true; }
 
   bool finish(platform::PrinterWait& wait, std::string& error) override {
     wait_ = &wait;
@@ -124,7 +131,8 @@ class CupsPdfSink : public platform::PrinterSink {
       broken_ = true;
       return false;
     }
-    output_ = PdfPageOutput::openStream([this](std::string_view bytes) { return send(bytes); });
+    output_ = PdfPageOutput::openStream([this](std::string_view bytes) { return send(bytes); },
+                                        paperSize(printer_->currentPaper));
     return !broken_;
   }
 
@@ -174,12 +182,14 @@ void CupsPdfPrinter::State::endPage() {
 }
 
 CupsPdfPrinter::CupsPdfPrinter(platform::CupsJobOpener open, std::function<PrinterModel()> model,
-                               std::function<std::string()> title, PrinterReport report)
+                               std::function<std::string()> title, PrinterReport report,
+                               std::function<Paper()> paper)
     : state_(std::make_shared<State>()) {
   state_->open = std::move(open);
   state_->model = std::move(model);
   state_->title = std::move(title);
   state_->report = std::move(report);
+  state_->paper = std::move(paper);
 }
 
 CupsPdfPrinter::~CupsPdfPrinter() = default;

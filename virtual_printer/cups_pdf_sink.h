@@ -23,9 +23,10 @@ namespace tf {
 class CupsPdfPrinter {
  public:
   // open finds the queue; model is asked at every write (a printer chosen
-  // during the run is interpreted from then on), title when a job is made.
+  // during the run is interpreted from then on), title when a job is made,
+  // paper for the sheets of a job (none: Letter).
   CupsPdfPrinter(platform::CupsJobOpener open, std::function<PrinterModel()> model,
-                 std::function<std::string()> title, PrinterReport report);
+                 std::function<std::string()> title, PrinterReport report, std::function<Paper()> paper = {});
   ~CupsPdfPrinter();
   CupsPdfPrinter(const CupsPdfPrinter&) = delete;
   CupsPdfPrinter& operator=(const CupsPdfPrinter&) = delete;

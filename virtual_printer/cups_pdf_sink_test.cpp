@@ -29,9 +29,10 @@ struct CupsPrinter {
   RecordingServer server;
   PrinterModel model;
   std::string title = "doc.txt";
+  Paper paper = Paper::letter;
   std::vector<std::string> reports;
   CupsPdfPrinter printer{server.opener(), [this] { return model; }, [this] { return title; },
-                         [this](const std::string& m) { reports.push_back(m); }};
+                         [this](const std::string& m) { reports.push_back(m); }, [this] { return paper; }};
   PrinterDevice device{
       [this](platform::PrinterWait& wait, std::string& error) { return printer.openSink(wait, error); }};
 
@@ -56,6 +57,25 @@ TEST(CupsPdfPrinter, APrintJobIsOnePdfJobWithASheetAPage) {
   EXPECT_EQ(job.data.substr(0, 5), "%PDF-");
   EXPECT_NE(job.data.find("%%EOF"), std::string::npos);
   EXPECT_EQ(pdfPageCount(job.data), 2) << "the last sheet comes out at the job's end";
+}
+
+// The job's pages are sheets of the run's paper, filled as that paper is.
+TEST(CupsPdfPrinter, TheJobsSheetsAreOfThePaper) {
+  for (const auto& [paper, firstSheet] :
+       {std::pair{Paper::letter, 65}, std::pair{Paper::a4, 69}, std::pair{Paper::legal, 83}}) {
+    SCOPED_TRACE(paperName(paper));
+    CupsPrinter p;
+    p.paper = paper;
+    p.print(lines(firstSheet + 1));
+    p.device.endJob();
+    ASSERT_EQ(p.server.jobs.size(), 1u);
+    const std::vector<PaperSize> sizes = testing::pdfPageSizes(p.server.jobs[0].data);
+    ASSERT_EQ(sizes.size(), 2u) << "one line more than a sheet holds";
+    for (const PaperSize& size : sizes) {
+      EXPECT_NEAR(size.width, paperSize(paper).width, 1e-3);
+      EXPECT_NEAR(size.height, paperSize(paper).height, 1e-3);
+    }
+  }
 }
 
 TEST(CupsPdfPrinter, EachPageGoesToTheJobAsItIsMade) {

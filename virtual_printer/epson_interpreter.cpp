@@ -6,16 +6,17 @@
 namespace tf {
 namespace {
 
-constexpr double kLineStart = 18;            // the print line starts 1/4 inch in
-constexpr double kLineWidth = 576;           // 8 inches of print line
-constexpr double kFormLength = kPageHeight;  // 11 inches, the sheet
-constexpr double kTopOfForm = 12;            // first print line 1/6 inch below the form's top
-constexpr double kCellHeight = 9;            // a full-height character: 9 pins at 1/72 inch
+constexpr double kLineStart = 18;   // the print line starts 1/4 inch in
+constexpr double kLineWidth = 576;  // 8 inches of print line
+constexpr double kTopOfForm = 12;   // first print line 1/6 inch below the form's top
+constexpr double kCellHeight = 9;   // a full-height character: 9 pins at 1/72 inch
 
 class EpsonInterpreter final : public PrinterInterpreter {
  public:
-  EpsonInterpreter(bool pins24, PageCanvas& canvas, PrinterReport report, int64_t& pages)
-      : PrinterInterpreter(canvas, std::move(report), pages), pins24_(pins24) {
+  EpsonInterpreter(bool pins24, PageCanvas& canvas, PrinterReport report, int64_t& pages, Paper paper)
+      : PrinterInterpreter(canvas, std::move(report), pages),
+        pins24_(pins24),
+        sheetLength_(paperSize(paper).height) {
     reset();
   }
 
@@ -38,7 +39,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
     elite_ = fifteen_ = condensed_ = doubleWide_ = lineDoubleWide_ = false;
     script_ = 0;
     spacing_ = 12;
-    formLength_ = kFormLength;
+    formLength_ = sheetLength_;
     leftMargin_ = 0;
     lineEnd_ = kLineWidth;
     x_ = leftMargin_;
@@ -261,7 +262,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
       case 'C': {
         // Forms longer than the sheet are cut into sheets.
         const double length = paramsNeeded_ == 2 ? params_[1] * 72.0 : n * spacing_;
-        if (length >= 18 && length <= 22 * 72) formLength_ = std::min(length, kFormLength);
+        if (length >= 18 && length <= 22 * 72) formLength_ = std::min(length, sheetLength_);
         break;
       }
       case 'l': {
@@ -316,6 +317,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
   }
 
   const bool pins24_;
+  const double sheetLength_;  // of the paper, in points
   State state_ = State::text;
   uint8_t command_ = 0;
   uint8_t params_[4] = {};
@@ -328,7 +330,7 @@ class EpsonInterpreter final : public PrinterInterpreter {
   bool doubleWide_ = false, lineDoubleWide_ = false;
   int script_ = 0;  // 1 superscript, 2 subscript
   double spacing_ = 12;
-  double formLength_ = kFormLength;
+  double formLength_ = 0;
   double leftMargin_ = 0;
   double lineEnd_ = kLineWidth;
   double x_ = 0;           // from the start of the print line
@@ -338,8 +340,8 @@ class EpsonInterpreter final : public PrinterInterpreter {
 }  // namespace
 
 std::unique_ptr<PrinterInterpreter> makeEpsonInterpreter(bool pins24, PageCanvas& canvas,
-                                                         PrinterReport report, int64_t& pages) {
-  return std::make_unique<EpsonInterpreter>(pins24, canvas, std::move(report), pages);
+                                                         PrinterReport report, int64_t& pages, Paper paper) {
+  return std::make_unique<EpsonInterpreter>(pins24, canvas, std::move(report), pages, paper);
 }
 
 }  // namespace tf

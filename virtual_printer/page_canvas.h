@@ -11,10 +11,6 @@
 
 namespace tf {
 
-// Paper: a Letter-sized sheet for every model, in points (1/72 inch).
-constexpr double kPageWidth = 612;
-constexpr double kPageHeight = 792;
-
 // A row of characters placed on the page.  Positions are in points from the
 // top-left corner of the sheet.  Without a soft font every character fills a
 // cell of width advance and the given height, whose top is at top, drawn by
@@ -32,7 +28,8 @@ struct TextRun {
 };
 
 // Where the pages go.  drawText places text on the current page; endPage
-// finishes it (emitted at once) and starts the next.
+// finishes it (emitted at once) and starts the next.  Every page is a sheet
+// of the paper the virtual printer was given (core/paper.h).
 class PageCanvas {
  public:
   virtual ~PageCanvas() = default;

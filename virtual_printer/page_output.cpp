@@ -19,13 +19,14 @@ bool endsWith(const std::string& text, std::string_view tail) {
 
 }  // namespace
 
-bool isPageOutputPath(const std::string& path) { return endsWith(path, ".pdf") || endsWith(path, ".png"); }
+bool isPageOutputPath(const std::string& path) {
+  return endsWith(path, ".pdf") || CairoPageOutput::isOutputPath(path);
+}
 
-std::unique_ptr<PageOutput> openPageOutput(const std::string& path, std::string& error, double pageWidth,
-                                           double pageHeight) {
-  if (endsWith(path, ".png")) return CairoPageOutput::open(path, error, pageWidth, pageHeight);
-  if (endsWith(path, ".pdf")) return PdfPageOutput::open(path, error, pageWidth, pageHeight);
-  error = path + ": the output must end in .pdf or .png";
+std::unique_ptr<PageOutput> openPageOutput(const std::string& path, std::string& error, PaperSize sheet) {
+  if (endsWith(path, ".pdf")) return PdfPageOutput::open(path, error, sheet);
+  if (CairoPageOutput::isOutputPath(path)) return CairoPageOutput::open(path, error, sheet);
+  error = path + ": the output must end in .pdf, .png, .ps or .svg";
   return nullptr;
 }
 

@@ -1,12 +1,14 @@
 // Where the virtual printer's pages are written: a PDF file (one page a
-// sheet, pdf_page_output.h), PNG files (NAME-1.png, NAME-2.png, ... at 300
-// dots per inch, one a sheet, cairo_page_output.h), or a PDF handed on as it
-// is made (a CUPS job).
+// sheet, pdf_page_output.h), or a PDF handed on as it is made (a CUPS job);
+// with cairo (cairo_page_output.h) PNG files (NAME-1.png, NAME-2.png, ... at
+// 300 dots per inch, one a sheet), a PostScript file or SVG files (one a
+// sheet).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "core/paper.h"
 #include "virtual_printer/page_canvas.h"
 
 namespace tf {
@@ -23,12 +25,12 @@ class PageOutput : public PageCanvas {
 };
 
 // True when path names an output openPageOutput can write: a name ending in
-// ".pdf" or ".png", in any case.
+// ".pdf", ".png", ".ps" or ".svg", in any case.
 bool isPageOutputPath(const std::string& path);
 
-// The output path names, for sheets of pageWidth x pageHeight points;
-// nothing (and the reason in error) when it cannot be written.
+// The output path names, every page a sheet of that size; nothing (and the
+// reason in error) when it cannot be written.
 std::unique_ptr<PageOutput> openPageOutput(const std::string& path, std::string& error,
-                                           double pageWidth = kPageWidth, double pageHeight = kPageHeight);
+                                           PaperSize sheet = paperSize(Paper::letter));
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +13,8 @@
 namespace tf {
 namespace {
 
-constexpr double kPoint = 72.0 / 300;   // points per dot
-constexpr double kLogicalLeft = 75;     // the logical page starts 1/4 inch in
-constexpr double kLogicalWidth = 2400;  // 8 inches
-constexpr double kPageDots = 3300;      // 11 inches
+constexpr double kPoint = 72.0 / 300;  // points per dot
 constexpr double kDefaultTopMargin = 150;
-constexpr double kDefaultTextLength = 3000;
 constexpr double kDefaultBottomMargin = 150;
 constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
 constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
@@ -31,10 +28,39 @@ double toDot(double v) {
   return whole;
 }
 
+// The printer's page of a paper, in dots: its length, and the logical page
+// (where the cursor may go) across it.  On Letter and Legal the logical page
+// is 8 inches wide and starts 1/4 inch in; on A4 it is 2338 dots wide and
+// starts 71 dots in.
+struct PclPage {
+  double length;
+  double logicalLeft;
+  double logicalWidth;
+};
+
+PclPage pclPage(Paper paper) {
+  const double length = paperSize(paper).height * 300 / 72;
+  return paper == Paper::a4 ? PclPage{length, 71, 2338} : PclPage{length, 75, 2400};
+}
+
+// The paper of a page size command (ESC "&l" n "A"): 2 Letter, 3 Legal,
+// 26 A4; the printer has no other.
+std::optional<Paper> pclPaper(double value) {
+  if (value == 2) return Paper::letter;
+  if (value == 3) return Paper::legal;
+  if (value == 26) return Paper::a4;
+  return std::nullopt;
+}
+
+// The report of a page size that is not the sheets'.
+constexpr int kOtherPaperReport = -3;
+
 class PclInterpreter final : public PrinterInterpreter {
  public:
-  PclInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages)
-      : PrinterInterpreter(canvas, std::move(report), pages) {
+  PclInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages, Paper paper)
+      : PrinterInterpreter(canvas, std::move(report), pages),
+        sheetPaper_(paper),
+        sheetLength_(pclPage(paper).length) {
     resetPrinter();
   }
 
@@ -175,12 +201,14 @@ class PclInterpreter final : public PrinterInterpreter {
       } else if (p == 'E') {
         // The text length becomes what is left of the page above its last
         // half inch.
-        if (v >= 0 && v * vmi_ < kPageDots) {
+        if (v >= 0 && v * vmi_ < page_.length) {
           topMargin_ = v * vmi_;
-          bottom_ = std::max(topMargin_, kPageDots - kDefaultBottomMargin);
+          bottom_ = std::max(topMargin_, page_.length - kDefaultBottomMargin);
         }
       } else if (p == 'F') {
-        if (v >= 1 && topMargin_ + v * vmi_ <= kPageDots) bottom_ = topMargin_ + v * vmi_;
+        if (v >= 1 && topMargin_ + v * vmi_ <= page_.length) bottom_ = topMargin_ + v * vmi_;
+      } else if (p == 'A') {
+        if (const std::optional<Paper> paper = pclPaper(v)) setPageSize(*paper);
       } else if (p == 'L') {
         if (v == 0 || v == 1) perforationSkip_ = v == 1;
       } else if (p == 'H' && v == 0) {
@@ -189,24 +217,24 @@ class PclInterpreter final : public PrinterInterpreter {
     } else if (pc == '&' && g == 'a') {
       if (p == 'R') {
         const double y = relative ? y_ + v * vmi_ : firstRow() + v * vmi_;
-        if (y >= 0 && y <= kPageDots) y_ = y;
+        if (y >= 0 && y <= page_.length) y_ = y;
       } else if (p == 'C') {
         moveX(relative ? x_ + v * hmi_ : v * hmi_);
       } else if (p == 'H') {
         moveX(relative ? x_ + v * 300 / 720 : v * 300 / 720);
       } else if (p == 'V') {
         const double y = relative ? y_ + v * 300 / 720 : topMargin_ + v * 300 / 720;
-        if (y >= 0 && y <= kPageDots) y_ = y;
+        if (y >= 0 && y <= page_.length) y_ = y;
       } else if (p == 'L') {
         if (v >= 0 && v * hmi_ < rightMargin_) leftMargin_ = v * hmi_;
       } else if (p == 'M') {
-        if ((v + 1) * hmi_ > leftMargin_) rightMargin_ = std::min(kLogicalWidth, (v + 1) * hmi_);
+        if ((v + 1) * hmi_ > leftMargin_) rightMargin_ = std::min(page_.logicalWidth, (v + 1) * hmi_);
       }
     } else if (pc == '*' && g == 'p') {
       if (p == 'X') moveX(relative ? x_ + v : v);
       if (p == 'Y') {
         const double y = relative ? y_ + v : topMargin_ + v;
-        if (y >= 0 && y <= kPageDots) y_ = y;
+        if (y >= 0 && y <= page_.length) y_ = y;
       }
     } else if (pc == '&' && g == 'k') {
       if (p == 'H' && v >= 0 && v <= 1200) hmi_ = v * 300 / 120;
@@ -233,7 +261,7 @@ class PclInterpreter final : public PrinterInterpreter {
         primary_ = Selection{Selection::builtIn, 0};
         hmi_ = 300 / v;
       } else if (p == 'V' && v > 0 && v <= 999) {
-        builtInEm_ = std::min(v * 300 / 72, kPageDots);  // at most a sheet high
+        builtInEm_ = std::min(v * 300 / 72, sheetEdge());  // at most a sheet high
       }
     }
   }
@@ -246,7 +274,7 @@ class PclInterpreter final : public PrinterInterpreter {
       advance(vmi_ / 2);
     } else if (b == '9') {
       leftMargin_ = 0;
-      rightMargin_ = kLogicalWidth;
+      rightMargin_ = page_.logicalWidth;
     }
   }
 
@@ -311,6 +339,34 @@ class PclInterpreter final : public PrinterInterpreter {
 
   // --- the page ---
 
+  // The page size command: a page with text on it is put out, and the new
+  // page has the margins and text length of a reset (the text area ends half
+  // an inch above the foot of the page), the cursor at its first line.
+  void setPageSize(Paper paper) {
+    finishPage();
+    page_ = pclPage(paper);
+    setPageDefaults();
+    if (paper != sheetPaper_) {
+      reportOnce(kOtherPaperReport, std::string("the stream asks for ") + paperName(paper) +
+                                        " paper; its pages are drawn on " + paperName(sheetPaper_) +
+                                        " sheets");
+    }
+  }
+
+  void setPageDefaults() {
+    topMargin_ = kDefaultTopMargin;
+    bottom_ = page_.length - kDefaultBottomMargin;
+    leftMargin_ = 0;
+    rightMargin_ = page_.logicalWidth;
+    x_ = 0;
+    y_ = firstRow();
+  }
+
+  // The foot of what can be printed on: the page's, or the sheet's when the
+  // stream asked for a longer page than the sheets.
+  double sheetEdge() const { return std::min(page_.length, sheetLength_); }
+
+  // A reset gives the page of the paper the printer holds.
   void resetPrinter() {
     softFonts_.reset();
     primary_ = secondary_ = Selection{};
@@ -318,22 +374,18 @@ class PclInterpreter final : public PrinterInterpreter {
     vmi_ = 50;
     hmi_ = kPclDefaultHmi;
     builtInEm_ = kPclDefaultEm;
-    topMargin_ = kDefaultTopMargin;
-    bottom_ = kDefaultTopMargin + kDefaultTextLength;
-    leftMargin_ = 0;
-    rightMargin_ = kLogicalWidth;
+    page_ = pclPage(sheetPaper_);
     wrap_ = false;
     perforationSkip_ = true;
     lineTermination_ = 0;
     cursorStack_.clear();
-    x_ = 0;
-    y_ = firstRow();
+    setPageDefaults();
   }
 
   double firstRow() const { return topMargin_ + 0.75 * vmi_; }
 
   void moveX(double x) {
-    if (x >= 0 && x <= kLogicalWidth) x_ = x;
+    if (x >= 0 && x <= page_.logicalWidth) x_ = x;
   }
 
   void formFeed() {
@@ -347,7 +399,7 @@ class PclInterpreter final : public PrinterInterpreter {
     // A line feed past the bottom of the text area (with perforation skip
     // off, past the end of the page): the page is put out and the cursor is
     // at the first line of the next one.
-    if (y_ > (perforationSkip_ ? bottom_ : kPageDots) + 1e-6) {
+    if (y_ > (perforationSkip_ ? bottom_ : page_.length) + 1e-6) {
       ejectPage();
       y_ = firstRow();
     }
@@ -362,14 +414,14 @@ class PclInterpreter final : public PrinterInterpreter {
   // raised, its cell ending at the edge.  Blanks leave no ink: they never
   // start a page.
   double baselineOnSheet(uint8_t b, double top, double height) {
-    const auto fits = [&](double y) { return toDot(y) - top + height <= kPageDots + 1e-6; };
+    const auto fits = [&](double y) { return toDot(y) - top + height <= sheetEdge() + 1e-6; };
     if (fits(y_)) return toDot(y_);
     if (b != ' ' && fits(firstRow())) {
       ejectPage();
       y_ = firstRow();
       return toDot(y_);
     }
-    return std::max(std::ceil(top), std::floor(kPageDots + top - height));
+    return std::max(std::ceil(top), std::floor(sheetEdge() + top - height));
   }
 
   void text(uint8_t b) {
@@ -434,10 +486,10 @@ class PclInterpreter final : public PrinterInterpreter {
       slot->handedOut = true;
       // The font as text uses it, taken once for all its characters.
       if (drawn_ != slot->font) drawn_ = slot->font;
-      place(drawn_, 0, 0, y * kPoint, advanceDots * kPoint, (kLogicalLeft + x) * kPoint, b);
+      place(drawn_, 0, 0, y * kPoint, advanceDots * kPoint, (page_.logicalLeft + x) * kPoint, b);
     } else {
-      place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint, (kLogicalLeft + x) * kPoint,
-            b);
+      place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint,
+            (page_.logicalLeft + x) * kPoint, b);
     }
     x_ += advanceDots;
   }
@@ -463,8 +515,11 @@ class PclInterpreter final : public PrinterInterpreter {
   Selection primary_, secondary_;
   bool shiftedOut_ = false;
   double vmi_ = 50, hmi_ = kPclDefaultHmi, builtInEm_ = kPclDefaultEm;
-  double topMargin_ = kDefaultTopMargin, bottom_ = kDefaultTopMargin + kDefaultTextLength;
-  double leftMargin_ = 0, rightMargin_ = kLogicalWidth;
+  const Paper sheetPaper_;    // the canvas's sheets, and the page after a reset
+  const double sheetLength_;  // dots
+  PclPage page_{};            // the page the stream has set
+  double topMargin_ = 0, bottom_ = 0;
+  double leftMargin_ = 0, rightMargin_ = 0;
   bool wrap_ = false;
   bool perforationSkip_ = true;  // ESC "&l" n "L"
   int lineTermination_ = 0;
@@ -475,8 +530,8 @@ class PclInterpreter final : public PrinterInterpreter {
 }  // namespace
 
 std::unique_ptr<PrinterInterpreter> makePclInterpreter(PageCanvas& canvas, PrinterReport report,
-                                                       int64_t& pages) {
-  return std::make_unique<PclInterpreter>(canvas, std::move(report), pages);
+                                                       int64_t& pages, Paper paper) {
+  return std::make_unique<PclInterpreter>(canvas, std::move(report), pages, paper);
 }
 
 }  // namespace tf

@@ -138,8 +138,8 @@ struct PdfFont {
 }  // namespace
 
 struct PdfPageOutput::State {
-  double pageWidth = kPageWidth;
-  double pageHeight = kPageHeight;
+  double pageWidth = paperSize(Paper::letter).width;
+  double pageHeight = paperSize(Paper::letter).height;
   Writer write;
   std::string path;
   std::unique_ptr<platform::ReplacementFile> file;
@@ -693,25 +693,25 @@ PdfPageOutput::~PdfPageOutput() {
 }
 
 std::unique_ptr<PdfPageOutput> PdfPageOutput::open(const std::string& path, std::string& error,
-                                                   double pageWidth, double pageHeight) {
+                                                   PaperSize sheet) {
   auto file = std::make_unique<platform::ReplacementFile>(path);
   if (!file->ok()) {
     error = file->error();
     return nullptr;
   }
   platform::ReplacementFile* f = file.get();
-  auto output = openStream([f](std::string_view bytes) { return f->write(bytes); }, pageWidth, pageHeight);
+  auto output = openStream([f](std::string_view bytes) { return f->write(bytes); }, sheet);
   output->state_->path = path;
   output->state_->file = std::move(file);
   return output;
 }
 
-std::unique_ptr<PdfPageOutput> PdfPageOutput::openStream(Writer write, double pageWidth, double pageHeight) {
+std::unique_ptr<PdfPageOutput> PdfPageOutput::openStream(Writer write, PaperSize sheet) {
   auto state = std::make_unique<State>();
   state->path = "the PDF stream";
   state->write = std::move(write);
-  state->pageWidth = pageWidth;
-  state->pageHeight = pageHeight;
+  state->pageWidth = sheet.width;
+  state->pageHeight = sheet.height;
   state->start();
   return std::unique_ptr<PdfPageOutput>(new PdfPageOutput(std::move(state)));
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paper.h"
 #include "virtual_printer/page_output.h"
 
 namespace tf {
@@ -32,11 +33,10 @@ class PdfPageOutput : public PageOutput {
   // so a run ended by a signal or a failure leaves no truncated PDF.
   // Nothing (and the reason in error) when it cannot be written.
   static std::unique_ptr<PdfPageOutput> open(const std::string& path, std::string& error,
-                                             double pageWidth = kPageWidth, double pageHeight = kPageHeight);
+                                             PaperSize sheet = paperSize(Paper::letter));
   // A PDF whose bytes go to write as they are made, in pieces of 64 KiB
   // or as flush says.
-  static std::unique_ptr<PdfPageOutput> openStream(Writer write, double pageWidth = kPageWidth,
-                                                   double pageHeight = kPageHeight);
+  static std::unique_ptr<PdfPageOutput> openStream(Writer write, PaperSize sheet = paperSize(Paper::letter));
   ~PdfPageOutput() override;
 
   void drawText(const TextRun& run) override;

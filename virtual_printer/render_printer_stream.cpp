@@ -11,20 +11,21 @@
 namespace tf {
 
 bool renderPrinterStream(const std::string& streamPath, const std::string& outputPath, PrinterModel model,
-                         PrinterReport report, std::string& error, int64_t* pages, int64_t maxSheets) {
+                         PrinterReport report, std::string& error, int64_t* pages, int64_t maxSheets,
+                         Paper paper) {
   std::FILE* in = std::fopen(streamPath.c_str(), "rb");
   if (in == nullptr) {
     error = "cannot read " + streamPath + ": " + std::strerror(errno);
     return false;
   }
   std::string openError;
-  auto output = openPageOutput(outputPath, openError);
+  auto output = openPageOutput(outputPath, openError, paperSize(paper));
   if (!output) {
     std::fclose(in);
     error = "cannot write " + openError;
     return false;
   }
-  VirtualPrinter printer(model, *output, std::move(report));
+  VirtualPrinter printer(model, *output, std::move(report), paper);
   printer.limitSheets(maxSheets);
   std::vector<char> buffer(1 << 16);
   size_t n;

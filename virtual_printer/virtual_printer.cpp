@@ -8,12 +8,12 @@
 
 namespace tf {
 
-VirtualPrinter::VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report) {
+VirtualPrinter::VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report, Paper paper) {
   if (model == PrinterModel::laser) {
-    interpreter_ = makePclInterpreter(canvas, std::move(report), pages_);
+    interpreter_ = makePclInterpreter(canvas, std::move(report), pages_, paper);
   } else {
     interpreter_ =
-        makeEpsonInterpreter(model == PrinterModel::dotMatrix24Pin, canvas, std::move(report), pages_);
+        makeEpsonInterpreter(model == PrinterModel::dotMatrix24Pin, canvas, std::move(report), pages_, paper);
   }
   interpreter_->limitPages(kDefaultSheetLimit);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paper.h"
 #include "virtual_printer/page_canvas.h"
 #include "virtual_printer/printer_model.h"
 
@@ -42,7 +43,10 @@ std::string sheetLimitMessage(int64_t limit);
 class VirtualPrinter {
  public:
   // report receives each problem worth telling (once per font); empty: none.
-  VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report = {});
+  // The canvas's pages are sheets of paper: the printer holds that paper, and
+  // its page or form is that long until the stream says otherwise.
+  VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report = {},
+                 Paper paper = Paper::letter);
   ~VirtualPrinter();
   VirtualPrinter(const VirtualPrinter&) = delete;
   VirtualPrinter& operator=(const VirtualPrinter&) = delete;

@@ -11,14 +11,25 @@ namespace {
 class VirtualPrinterSink : public platform::PrinterSink {
  public:
   VirtualPrinterSink(std::unique_ptr<PageOutput> output, std::function<PrinterModel()> model,
-                     PrinterReport report, int64_t maxSheets)
+                     PrinterReport report, int64_t maxSheets, Paper paper)
       : output_(std::move(output)),
         model_(std::move(model)),
         report_(std::move(report)),
-        maxSheets_(maxSheets) {}
+        maxSheets_(maxSheets),
+        paper_(paper) {}
 
+  // A run that printed no sheet (the laser's font went to the printer at
+  // start-up, and the program ended) leaves no output: a PDF file stays as
+  // it was, rather than becoming an empty page.
   ~VirtualPrinterSink() override {
-    if (printer_) printer_->finish();
+    if (printer_) {
+      printer_->finish();
+      sheetsBefore_ += printer_->pages();
+    }
+    if (sheetsBefore_ == 0) {
+      output_->discard();
+      return;
+    }
     std::string error;
     if (!output_->close(error) && report_) report_(error);
   }
@@ -30,7 +41,7 @@ class VirtualPrinterSink : public platform::PrinterSink {
         printer_->finish();
         sheetsBefore_ += printer_->pages();
       }
-      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_);
+      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_, paper_);
       printer_->limitSheets(maxSheets_ - sheetsBefore_);
       current_ = model;
     }
@@ -47,6 +58,7 @@ class VirtualPrinterSink : public platform::PrinterSink {
   std::unique_ptr<VirtualPrinter> printer_;
   PrinterModel current_ = PrinterModel::dotMatrix9Pin;
   const int64_t maxSheets_;
+  const Paper paper_;
   int64_t sheetsBefore_ = 0;  // sheets of the printers chosen before this one
 };
 
@@ -60,11 +72,11 @@ bool isVirtualPrinterTarget(const std::string& target) {
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
                                                               PrinterReport report, std::string& error,
-                                                              int64_t maxSheets) {
-  auto output = openPageOutput(path, error);
+                                                              int64_t maxSheets, Paper paper) {
+  auto output = openPageOutput(path, error, paperSize(paper));
   if (!output) return nullptr;
   return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report),
-                                              maxSheets);
+                                              maxSheets, paper);
 }
 
 }  // namespace tf

@@ -13,16 +13,20 @@
 
 namespace tf {
 
-// True when TFPRINTER names a virtual printer: a path ending in ".pdf" or ".png".
+// True when TFPRINTER names a virtual printer: a path ending in ".pdf",
+// ".png", ".ps" or ".svg".
 bool isVirtualPrinterTarget(const std::string& target);
 
 // The printer device's sink for a virtual printer.  model is asked at every
 // write, so a printer chosen during the run is interpreted from then on (the
 // page in progress is finished first).  A write that would make the output
-// more than maxSheets sheets fails (the sheets before it are kept).
+// more than maxSheets sheets fails (the sheets before it are kept).  The
+// sheets are of paper.  When the sink ends without a sheet printed, nothing
+// is written.
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
                                                               PrinterReport report, std::string& error,
-                                                              int64_t maxSheets = kDefaultSheetLimit);
+                                                              int64_t maxSheets = kDefaultSheetLimit,
+                                                              Paper paper = Paper::letter);
 
 }  // namespace tf

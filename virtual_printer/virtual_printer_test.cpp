@@ -261,9 +261,21 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
     PrinterModel model;
     std::string stream;
     int lines;
+    Paper paper = Paper::letter;  // of the sheets
   };
   const Case cases[] = {
       {"1/6-inch lines over a form", PrinterModel::dotMatrix9Pin, numberedLines(0, 150), 150},
+      {"1/6-inch lines over A4 forms", PrinterModel::dotMatrix9Pin, numberedLines(0, 150), 150, Paper::a4},
+      {"1/6-inch lines over Legal forms", PrinterModel::dotMatrix9Pin, numberedLines(0, 150), 150,
+       Paper::legal},
+      {"A4 forms of 120 lines of 7/72 inch", PrinterModel::dotMatrix9Pin,
+       type1 + "\033C\x78" + numberedLines(0, 300), 300, Paper::a4},
+      {"the same on the 24-pin printer", PrinterModel::dotMatrix24Pin,
+       type3 + "\033C\x78" + numberedLines(0, 300), 300, Paper::a4},
+      {"14-inch forms on Legal sheets", PrinterModel::dotMatrix9Pin,
+       type1 + "\033C\x00\x0e"s + numberedLines(0, 300), 300, Paper::legal},
+      {"11-inch forms on A4 sheets", PrinterModel::dotMatrix9Pin, "\033C\x00\x0b"s + numberedLines(0, 150),
+       150, Paper::a4},
       {"type 1's 7/72-inch lines", PrinterModel::dotMatrix9Pin, type1 + numberedLines(0, 300), 300},
       {"a second document part way down a sheet", PrinterModel::dotMatrix9Pin,
        type1 + numberedLines(0, 50) + type1 + numberedLines(50, 250), 300},
@@ -291,11 +303,20 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
        50},
       {"the soft font from row 50", PrinterModel::laser,
        digitFont(5) + "\x1b(5X\x1b&l12D\x1b&a50R" + numberedLines(0, 300), 300},
+      {"6 lines an inch on A4", PrinterModel::laser, numberedLines(0, 150), 150, Paper::a4},
+      {"the A4 page on A4 sheets", PrinterModel::laser, "\x1b&l12D\x1b&l26A" + numberedLines(0, 300), 300,
+       Paper::a4},
+      {"the Legal page on Legal sheets", PrinterModel::laser, "\x1b&l3A\x1b&l12D" + numberedLines(0, 400),
+       400, Paper::legal},
+      {"perforation skip off on Legal", PrinterModel::laser, "\x1b&l3A\x1b&l0L" + numberedLines(0, 200), 200,
+       Paper::legal},
+      {"the soft font on A4", PrinterModel::laser,
+       digitFont(5) + "\x1b(5X\x1b&l12D\x1b&l26A\x1b&a0R" + numberedLines(0, 300), 300, Paper::a4},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Rendered r = render(c.model, c.stream);
+    const Rendered r = render(c.model, c.stream, 0, kDefaultSheetLimit, c.paper);
     EXPECT_TRUE(r.reports.empty());
     // The characters of each line: one page, one height.
     std::map<std::pair<int64_t, double>, std::string> lines;
@@ -305,7 +326,7 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
       const double top = p.soft ? p.baseline - 16 * 72.0 / 300 : p.top;
       const double bottom = p.soft ? p.baseline + 4 * 72.0 / 300 : p.top + p.height;
       EXPECT_GE(top, 0) << p.byte << " on sheet " << p.page;
-      EXPECT_LE(bottom, kPageHeight + 1e-9) << p.byte << " on sheet " << p.page;
+      EXPECT_LE(bottom, paperSize(c.paper).height + 1e-9) << p.byte << " on sheet " << p.page;
     }
     std::multiset<std::string> found;
     for (const auto& [where, text] : lines) found.insert(text);
@@ -315,7 +336,7 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
     EXPECT_GE(r.pages, 2);
     // The PDF: every line's text is on a page.
     const std::string pdf = dir.str() + "/sheets.pdf";
-    ASSERT_EQ(renderToFile(c.model, c.stream, pdf), r.pages);
+    ASSERT_EQ(renderToFile(c.model, c.stream, pdf, c.paper), r.pages);
     const std::optional<std::string> text = pdfText(pdf);
     if (!text) continue;  // poppler-utils is not installed
     std::multiset<std::string> inPdf;
@@ -323,6 +344,79 @@ TEST(VirtualPrinterSheets, EveryLineLandsWholeOnASheet) {
     for (std::string word; words >> word;) inPdf.insert(word);
     EXPECT_EQ(inPdf, expected);
   }
+}
+
+// The lines of a stream that land on its first sheet, by the paper of the
+// sheets: a dot-matrix form and a laser page are as long as the sheet until
+// the stream sets them (ESC "C", ESC "&l" n "A"); a laser page of another
+// paper than the sheets' is told once, and its lines that would run off a
+// sheet go on at the top of the next.  A reset gives the sheets' page again.
+TEST(VirtualPrinterSheets, FormsAndPagesAreThePapersUnlessTheStreamSaysOtherwise) {
+  const std::string type1 = "\x1bM\x0f\x1bS0\0331";
+  struct Case {
+    const char* name;
+    PrinterModel model;
+    Paper paper;
+    std::string start;
+    int firstSheet;  // lines on the first sheet
+    bool told;       // the stream asks for other paper
+  };
+  const Case cases[] = {
+      {"1/6-inch lines on Letter", PrinterModel::dotMatrix9Pin, Paper::letter, "", 65, false},
+      {"1/6-inch lines on A4", PrinterModel::dotMatrix9Pin, Paper::a4, "", 69, false},
+      {"1/6-inch lines on Legal", PrinterModel::dotMatrix9Pin, Paper::legal, "", 83, false},
+      {"A4 forms of 7/72-inch lines", PrinterModel::dotMatrix9Pin, Paper::a4, type1 + "\033C\x78", 118,
+       false},
+      {"A4 forms on Letter sheets", PrinterModel::dotMatrix9Pin, Paper::letter, type1 + "\033C\x78", 111,
+       false},
+      {"14-inch forms of 7/72-inch lines", PrinterModel::dotMatrix9Pin, Paper::legal,
+       type1 + "\033C\x00\x0e"s, 142, false},
+      {"6 lines an inch on Letter", PrinterModel::laser, Paper::letter, "", 60, false},
+      {"6 lines an inch on A4", PrinterModel::laser, Paper::a4, "", 64, false},
+      {"6 lines an inch on Legal", PrinterModel::laser, Paper::legal, "", 78, false},
+      {"the A4 page on A4", PrinterModel::laser, Paper::a4, "\x1b&l26A", 64, false},
+      {"the A4 page on Letter", PrinterModel::laser, Paper::letter, "\x1b&l26A", 63, true},
+      {"the Legal page on A4", PrinterModel::laser, Paper::a4, "\x1b&l3A", 67, true},
+      {"the Letter page on Legal", PrinterModel::laser, Paper::legal, "\x1b&l2A", 60, true},
+      {"a reset after the Letter page on Legal", PrinterModel::laser, Paper::legal,
+       "\x1b&l2A\x1b"
+       "E",
+       78, true},
+      {"a page size the printer has not", PrinterModel::laser, Paper::a4, "\x1b&l27A", 64, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = render(c.model, c.start + numberedLines(0, 300), 0, kDefaultSheetLimit, c.paper);
+    // The lines of the first two sheets, top to bottom.
+    std::map<double, std::string> sheets[2];
+    for (const Placed& p : r.placed)
+      if (p.page < 2) sheets[p.page][p.top] += p.byte;
+    EXPECT_EQ(sheets[0].size(), static_cast<size_t>(c.firstSheet));
+    ASSERT_FALSE(sheets[1].empty());
+    EXPECT_EQ(sheets[1].begin()->second, "L" + std::to_string(c.firstSheet));
+    ASSERT_EQ(r.reports.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_NE(r.reports[0].find("the stream asks for"), std::string::npos) << r.reports[0];
+    }
+  }
+}
+
+// The page size command puts out a page that has text, and the new page has
+// its own logical page: on A4 it starts 71 dots in and is 2338 dots wide, so
+// a line of 200 characters at 25 an inch loses its last six.
+TEST(VirtualPrinterSheets, ThePageSizeCommandStartsAPageOfThatPaper) {
+  const std::string line = "\x1b(s25H" + std::string(200, 'M') + "\r\n";
+  const Rendered letter = render(PrinterModel::laser, line, 0, kDefaultSheetLimit, Paper::letter);
+  const Rendered a4 = render(PrinterModel::laser, "X\r\n\x1b&l26A" + line, 0, kDefaultSheetLimit, Paper::a4);
+  EXPECT_EQ(letter.placed.size(), 200u);
+  EXPECT_DOUBLE_EQ(letter.placed[0].x, 75 * 72.0 / 300);
+  ASSERT_EQ(a4.pages, 2);
+  EXPECT_EQ(a4.placed[0].byte, 'X');
+  EXPECT_EQ(a4.placed[0].page, 0);
+  EXPECT_EQ(a4.placed.size(), 1u + 194);
+  EXPECT_EQ(a4.placed[1].page, 1);
+  EXPECT_DOUBLE_EQ(a4.placed[1].x, 71 * 72.0 / 300);
+  EXPECT_DOUBLE_EQ(a4.placed[1].top, a4.placed[0].top);  // the first line of its page
 }
 
 // --- soft fonts that name their characters ----------------------------------------------
@@ -747,9 +841,9 @@ TEST(VirtualPrinterBadInput, SoftFontCharactersOutOfReachAreLeftOut) {
     EXPECT_TRUE(a && !a->soft);
     for (const Placed& p : r.placed) {
       EXPECT_GE(p.x, 0);
-      EXPECT_LE(p.x, kPageWidth);
+      EXPECT_LE(p.x, paperSize(Paper::letter).width);
       EXPECT_GE(p.soft ? p.baseline : p.top, 0);
-      EXPECT_LE(p.soft ? p.baseline : p.top + p.height, kPageHeight);
+      EXPECT_LE(p.soft ? p.baseline : p.top + p.height, paperSize(Paper::letter).height);
     }
     // B, the built-in A at the font's pitch, B.
     EXPECT_EQ(r.line(0, std::round(187.5) * 72 / 300), "BB");
@@ -864,6 +958,34 @@ TEST(VirtualPrinterOutput, EveryPngSheetIsItsPageAlone) {
   }
 }
 
+// Each sheet is a page of the paper's size: PDF pages in points, PNG
+// sheets at 300 dots per inch.
+TEST(VirtualPrinterOutput, SheetsAreOfThePaper) {
+  struct Case {
+    Paper paper;
+    int pngWidth, pngHeight;
+  };
+  const Case cases[] = {{Paper::letter, 2550, 3300}, {Paper::a4, 2480, 3508}, {Paper::legal, 2550, 4200}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(paperName(c.paper));
+    ASSERT_EQ(renderToFile(PrinterModel::laser, "H\x0cH", dir.str() + "/sheet.png", c.paper), 2);
+    for (const char* name : {"/sheet-1.png", "/sheet-2.png"}) {
+      Image page(dir.str() + name);
+      ASSERT_TRUE(page.ok());
+      EXPECT_EQ(page.width(), c.pngWidth);
+      EXPECT_EQ(page.height(), c.pngHeight);
+    }
+    ASSERT_EQ(renderToFile(PrinterModel::dotMatrix9Pin, "H\x0cH", dir.str() + "/sheets.pdf", c.paper), 2);
+    const std::vector<PaperSize> sizes = testing::pdfPageSizes(testing::readFile(dir.str() + "/sheets.pdf"));
+    ASSERT_EQ(sizes.size(), 2u);
+    for (const PaperSize& size : sizes) {
+      EXPECT_NEAR(size.width, paperSize(c.paper).width, 1e-3);
+      EXPECT_NEAR(size.height, paperSize(c.paper).height, 1e-3);
+    }
+  }
+}
+
 TEST(VirtualPrinterOutput, PngSheetsShowHalfHeightSuperscript) {
   TempDir dir;
   const std::string path = dir.str() + "/sheet.png";
@@ -965,6 +1087,24 @@ TEST(VirtualPrinterOutput, SinkFollowsThePrinterChosenDuringTheRun) {
   EXPECT_EQ(pdfPageCount(testing::readFile(path)), 2);
 }
 
+// A run that puts no sheet out (the laser's font at start-up, its reset at
+// the end) writes nothing: no empty page, and a PDF of an earlier run stays.
+TEST(VirtualPrinterOutput, ASinkThatPrintedNoSheetWritesNothing) {
+  TempDir dir;
+  dir.write("kept.pdf", "an earlier run's sheets");
+  for (const std::string name : {"new.pdf", "kept.pdf", "new.png"}) {
+    platform::PrinterDevice device([&](platform::PrinterWait&, std::string& e) {
+      return openVirtualPrinterSink(
+          dir.str() + "/" + name, [] { return PrinterModel::laser; }, {}, e);
+    });
+    device.printerWrite("\x1b*c1333D\x1b(1333X", false);
+    device.printerWrite("\033E", true);
+    device.close();
+  }
+  EXPECT_EQ(testing::readFile(dir.str() + "/kept.pdf"), "an earlier run's sheets");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1) << "only kept.pdf";
+}
+
 TEST(VirtualPrinterOutput, RenderCommandErrors) {
   TempDir dir;
   std::string error;
@@ -992,7 +1132,7 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
                                        "b\x0c"
                                        "c\x0c"
                                        "d\x0c");
-  for (const std::string name : {"o.pdf", "o.png"}) {
+  for (const std::string name : {"o.pdf", "o.png", "o.ps", "o.svg"}) {
     SCOPED_TRACE(name);
     std::string error;
     int64_t pages = 0;
@@ -1005,6 +1145,17 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
   EXPECT_EQ(pdfPageCount(testing::readFile(dir.str() + "/o.pdf")), 2);
   EXPECT_TRUE(std::filesystem::exists(dir.str() + "/o-2.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.png"));
+  // PostScript holds its sheets as pages, as PDF does; an SVG document has
+  // one page, so each sheet is a file of its own, as PNG's are.
+  const std::string ps = testing::readFile(dir.str() + "/o.ps");
+  EXPECT_EQ(ps.substr(0, 10), "%!PS-Adobe");
+  EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+  for (const char* sheet : {"/o-1.svg", "/o-2.svg"}) {
+    const std::string svg = testing::readFile(dir.str() + sheet);
+    EXPECT_EQ(svg.substr(0, 5), "<?xml") << sheet;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << sheet;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/o-3.svg"));
   std::string error;
   EXPECT_TRUE(
       renderPrinterStream(stream, dir.str() + "/all.pdf", PrinterModel::dotMatrix9Pin, {}, error, nullptr, 4))
@@ -1041,7 +1192,7 @@ TEST(VirtualPrinterOutput, RenderOfAStreamThatPrintsNothingIsAnError) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     TempDir dir;
     const std::string stream = dir.write("s.prn", bytes);
-    for (const std::string name : {"o.pdf", "o.png"}) {
+    for (const std::string name : {"o.pdf", "o.png", "o.ps", "o.svg"}) {
       std::string error;
       int64_t pages = -1;
       EXPECT_FALSE(renderPrinterStream(stream, dir.str() + "/" + name, model, {}, error, &pages));
@@ -1064,6 +1215,10 @@ TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {
   EXPECT_FALSE(isVirtualPrinterTarget("|lp out.pdf"));
   EXPECT_FALSE(isVirtualPrinterTarget(".pdf"));
   EXPECT_FALSE(isVirtualPrinterTarget("tersefile.prn"));
+  EXPECT_TRUE(isVirtualPrinterTarget("out.ps"));
+  EXPECT_TRUE(isVirtualPrinterTarget("/tmp/Sheets.SVG"));
+  EXPECT_FALSE(isVirtualPrinterTarget("out.txt"));
+  EXPECT_FALSE(isVirtualPrinterTarget("out.eps"));
   EXPECT_EQ(printerModelForNumber("3"), PrinterModel::dotMatrix24Pin);
   EXPECT_EQ(printerModelForNumber("4"), PrinterModel::laser);
   EXPECT_EQ(printerModelForNumber("5"), PrinterModel::dotMatrix9Pin);

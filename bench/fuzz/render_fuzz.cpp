@@ -1,15 +1,16 @@
 // libFuzzer target: any byte stream through the printer interpreters.  The
-// first byte picks the printer and the size of the pieces the rest is fed in;
-// the canvas checks that every run it is given is whole and on the sheet:
-// its characters within the sheet's width, no cell past its bottom edge, a
-// soft font's bitmaps within an inch of their reference points, the
-// characters its header names printable ones, and no more pages than the
-// limit.
+// first byte picks the printer, the size of the pieces the rest is fed in
+// and with it the paper; the canvas checks that every run it is given is
+// whole and on the sheet: its characters within the sheet's width, no cell
+// past its bottom edge, a soft font's bitmaps within an inch of their
+// reference points, the characters its header names printable ones, and no
+// more pages than the limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "core/paper.h"
 #include "virtual_printer/page_canvas.h"
 #include "virtual_printer/virtual_printer.h"
 
@@ -20,15 +21,16 @@ constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
 constexpr double kEdge = 1e-6;
 
 struct CheckingCanvas : tf::PageCanvas {
+  explicit CheckingCanvas(tf::PaperSize size) : sheet(size) {}
   void drawText(const tf::TextRun& run) override {
     if (run.bytes.empty() || run.xs.size() != run.bytes.size()) std::abort();
     for (double x : run.xs) {
-      if (!std::isfinite(x) || x < 0 || x > tf::kPageWidth) std::abort();
+      if (!std::isfinite(x) || x < 0 || x > sheet.width) std::abort();
     }
     if (!std::isfinite(run.top) || !std::isfinite(run.baseline) || !(run.height >= 0) || !(run.advance >= 0))
       std::abort();
     if (!run.font) {
-      if (run.top + run.height > tf::kPageHeight + kEdge || run.top < -tf::kPageHeight) std::abort();
+      if (run.top + run.height > sheet.height + kEdge || run.top < -sheet.height) std::abort();
       return;
     }
     const tf::SoftFont& font = *run.font;
@@ -39,7 +41,7 @@ struct CheckingCanvas : tf::PageCanvas {
       }
     }
     if (run.baseline < 0 ||
-        run.baseline + (font.cellHeightDots - font.baselineDots) * kDot > tf::kPageHeight + kEdge)
+        run.baseline + (font.cellHeightDots - font.baselineDots) * kDot > sheet.height + kEdge)
       std::abort();
     for (unsigned char b : run.bytes) {
       const auto& g = font.glyphs[b];
@@ -53,6 +55,7 @@ struct CheckingCanvas : tf::PageCanvas {
   void endPage() override {
     if (++pages > kSheetLimit) std::abort();
   }
+  const tf::PaperSize sheet;
   int64_t pages = 0;
 };
 
@@ -62,10 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const tf::PrinterModel models[] = {tf::PrinterModel::dotMatrix9Pin, tf::PrinterModel::dotMatrix24Pin,
                                      tf::PrinterModel::laser};
+  const tf::Paper papers[] = {tf::Paper::letter, tf::Paper::a4, tf::Paper::legal};
   const tf::PrinterModel model = models[data[0] % 3];
+  const tf::Paper paper = papers[data[0] / 3 % 3];
   const size_t piece = 1 + data[0] / 3;
-  CheckingCanvas canvas;
-  tf::VirtualPrinter printer(model, canvas, [](const std::string&) {});
+  CheckingCanvas canvas(tf::paperSize(paper));
+  tf::VirtualPrinter printer(
+      model, canvas, [](const std::string&) {}, paper);
   printer.limitSheets(kSheetLimit);
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   while (!rest.empty()) {

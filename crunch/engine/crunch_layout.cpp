@@ -24,6 +24,31 @@ constexpr WrapRow kWrapTable[] = {
     {true, false, PrinterColumn::kNarrow, 104},   {false, false, PrinterColumn::kNarrow, 124},
 };
 
+// The printed lines of a sheet: two blocks of linesPerPage + 4 lines, at the
+// printer's line spacing, in points.  Letter's automatic lines leave part of
+// the sheet free, for the top and bottom margins (the dot-matrix printers'
+// 7/72-inch lines, 106 of them, leave 50 points of the 792; the laser's 12
+// lines an inch, 118 of them, leave 84 points, its half-inch margins and two
+// lines to spare).  Every paper keeps that much free, and gets the most lines
+// that fill the rest: A4 has room for 113 dot-matrix lines and 126 laser
+// lines, Legal for 136 and 154.
+struct SheetLines {
+  double spacing;   // points from one line to the next
+  int letterLines;  // the automatic lines per mini-page on Letter
+};
+constexpr SheetLines kDotMatrixLines{7, 49};
+constexpr SheetLines kLaserLines{6, 55};
+
+constexpr int automaticLines(SheetLines printer, Paper paper) {
+  const double letterPrinted = 2 * (printer.letterLines + 4) * printer.spacing;
+  const double free = paperSize(Paper::letter).height - letterPrinted;
+  // A hair over, so that a length of whole lines is not lost to rounding.
+  const int lines = static_cast<int>((paperSize(paper).height - free) / printer.spacing + 1e-9);
+  return lines / 2 - 4;
+}
+static_assert(automaticLines(kDotMatrixLines, Paper::letter) == 49);
+static_assert(automaticLines(kLaserLines, Paper::letter) == 55);
+
 bool printerMatches(const CrunchLayout& layout, PrinterColumn printer) {
   switch (printer) {
     case PrinterColumn::kNotLaser: return !layout.laser;
@@ -34,6 +59,10 @@ bool printerMatches(const CrunchLayout& layout, PrinterColumn printer) {
 }
 
 }  // namespace
+
+int CrunchLayout::automaticLinesPerPage() const {
+  return automaticLines(laser ? kLaserLines : kDotMatrixLines, paper);
+}
 
 int CrunchLayout::automaticWrapPoint() const {
   // A printer is the laser printer or not, so some row always holds.

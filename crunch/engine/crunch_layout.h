@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/paper.h"
 #include "core/unicode_text.h"
 
 namespace tf {
@@ -33,8 +34,9 @@ struct CrunchLayout {
   // (and the print job sends it every other character it needs), so
   // graphics stay as they are set.
   bool laserFont = false;
-  bool narrow = false;       // printer types 2 and 3: a shorter separator
-  std::string documentName;  // as given, for the headers
+  bool narrow = false;          // printer types 2 and 3: a shorter separator
+  Paper paper = Paper::letter;  // the sheets the blocks are printed on
+  std::string documentName;     // as given, for the headers
   // The character set of the document and the crunched file.  The default
   // takes every byte as a character, as read; the program's crunch takes
   // the one TFENCODING names, UTF-8 unless it says code page 437.
@@ -51,9 +53,11 @@ struct CrunchLayout {
   // this layout, for a layout whose wrap point is automatic (64 for the
   // default layout).  The wrap point the layout holds plays no part.
   int automaticWrapPoint() const;
-  // The lines per mini-page of a layout whose lines are automatic: 49, or 55
-  // for the laser printer.
-  int automaticLinesPerPage() const { return laser ? 55 : 49; }
+  // The lines per mini-page of a layout whose lines are automatic: on Letter
+  // 49, or 55 for the laser printer; on A4 52 or 59, on Legal 64 or 73, so
+  // that two blocks of linesPerPage + 4 lines fill a sheet as they fill
+  // Letter.
+  int automaticLinesPerPage() const;
 
   // The wrap point and lines per mini-page inside the ranges above: what
   // the engine uses, so that no layout can overrun the column buffers.

@@ -76,12 +76,13 @@ std::string sourceDir() {
 
 // What the printer receives from a run in automatic mode: for the laser the
 // font download at start-up, the print job, and the reset at the end.
-std::string printStream(const Layout& l, int blocks, bool twoColumns = true) {
+std::string printStream(const Layout& l, int blocks, bool twoColumns = true, Paper paper = Paper::letter) {
   TestApp t;
   TempDir dir;
   t.startLikeProgram();
   selectPrinterType(t.settings.run.printerType, l.type);
   setBuiltInCodes(t.settings);
+  t.settings.run.paper = paper;
   t.settings.run.autoMode = 1;
   t.settings.run.linesPerPage = static_cast<int16_t>(l.lines);
   t.settings.run.tempFilePath = dir.write("TERSEFIL.TMP", crunchedFile(l, blocks, twoColumns));
@@ -114,6 +115,47 @@ TEST(VirtualPrinter, PrintJobGivesOnePagePerSheetWithTheRuleInOneColumn) {
         const int blocksOnSheet = std::min(2, blocks - 2 * static_cast<int>(page));
         EXPECT_EQ(bars[page], blocksOnSheet * (l.lines - 1)) << "page " << page;
         EXPECT_EQ(barX[page].size(), 1u) << "page " << page;
+      }
+    }
+  }
+}
+
+// On each paper the print job, with the paper's automatic lines per
+// mini-page, fills one sheet of it with two blocks: the laser's page size
+// and the dot-matrix printers' form length agree with the sheets, and every
+// line lands whole on a sheet.
+TEST(VirtualPrinter, PrintJobFillsASheetOfEachPaper) {
+  struct Lines {
+    Paper paper;
+    int dotMatrix, laser;
+  };
+  const Lines papers[] = {{Paper::letter, 49, 55}, {Paper::a4, 52, 59}, {Paper::legal, 64, 73}};
+  for (const Lines& p : papers) {
+    const PaperSize sheet = paperSize(p.paper);
+    for (Layout l : kLayouts) {
+      l.lines = l.type == "4" ? p.laser : p.dotMatrix;
+      SCOPED_TRACE("type " + l.type + " on " + paperName(p.paper));
+      const int blocks = 5;
+      const Rendered r =
+          render(modelOf(l.type), printStream(l, blocks, true, p.paper), 0, kDefaultSheetLimit, p.paper);
+      EXPECT_EQ(r.pages, 3);
+      EXPECT_TRUE(r.reports.empty()) << r.reports.front();
+      std::map<int64_t, int> bars, rules;
+      for (const Placed& c : r.placed) {
+        const double top = c.soft ? c.baseline - 16 * 72.0 / 300 : c.top;
+        const double bottom = c.soft ? c.baseline + 4 * 72.0 / 300 : c.top + c.height;
+        EXPECT_GE(top, 0) << c.byte << " on sheet " << c.page;
+        EXPECT_LE(bottom, sheet.height + 1e-9) << c.byte << " on sheet " << c.page;
+        EXPECT_LE(c.x, sheet.width) << c.byte << " on sheet " << c.page;
+        if (c.byte == '|') ++bars[c.page];
+        if (c.byte == '-') ++rules[c.page];
+      }
+      // Each block whole on its sheet: its joined lines and its rule.
+      for (int64_t page = 0; page < r.pages; ++page) {
+        const int blocksOnSheet = std::min(2, blocks - 2 * static_cast<int>(page));
+        EXPECT_EQ(bars[page], blocksOnSheet * (l.lines - 1)) << "page " << page;
+        EXPECT_EQ(rules[page], blocksOnSheet * (l.separator + 2))
+            << "page " << page;  // and the header's "--"
       }
     }
   }

@@ -64,7 +64,13 @@ run -- doc.txt --crunched c.tmp --output p.prn
 expect_status 0 "default run"
 cmp -s expected.tmp c.tmp || fail "the crunched file differs from automatic mode's"
 cmp -s expected.prn p.prn || fail "the printer stream differs from automatic mode's"
-[ ! -s out ] && [ ! -s err ] || fail "the default run wrote to standard output or error"
+[ ! -s out ] || fail "the default run wrote to standard output"
+# Standard error has the document's summary line, and nothing else.
+[ "$(cat err)" = "doc.txt: 1 sheet (saved no pages) on p.prn" ] || fail "the default run's summary line"
+run -- -q doc.txt --crunched c.tmp --output p.prn
+expect_status 0 "a quiet run"
+cmp -s expected.prn p.prn || fail "a quiet run printed otherwise"
+[ ! -s out ] && [ ! -s err ] || fail "-q left a line on standard output or error"
 [ ! -e "$DATA/TERSEFIL.CFG" ] && [ ! -e tersefil.tmp ] && [ ! -e tersefile.prn ] ||
   fail "the default run wrote a file of its own"
 
@@ -154,6 +160,33 @@ STATUS=$?
 expect_status 0 "standard input"
 head -1 stdin.tmp | grep -qF -- '-- /DEV/STDIN' || fail "the header does not name standard input"
 cmp -s <(tail -n +2 expected.tmp) <(tail -n +2 stdin.tmp) || fail "standard input crunched differently"
+# No document at all is standard input, as for other filters.
+cat doc.txt | env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "${NO_TTY[@]}" "$PROG" --batch \
+  --crunched nodoc.tmp -o nodoc.prn > out 2> err
+STATUS=$?
+expect_status 0 "no document"
+cmp -s stdin.tmp nodoc.tmp && cmp -s stdin.prn nodoc.prn || fail "no document did not read standard input"
+
+# --- a reader of standard output that closes it early ends the run quietly,
+# with the status of a broken pipe, and nothing left behind.
+seq -f 'Line %g of a document longer than any pipe holds.' 5000 > long.txt
+env -u TFPRINTER TERSEFIL="$DATA" TMPDIR="$TMP" "${NO_TTY[@]}" "$PROG" --batch long.txt doc.txt -o - \
+  < /dev/null 2> err | head -c 100 > head.out
+STATUS=${PIPESTATUS[0]}
+expect_status 141 "a reader that closed standard output"
+[ "$(wc -c < head.out)" = 100 ] || fail "the reader did not get its 100 bytes"
+[ ! -s err ] || fail "a closed reader was not a quiet end"
+[ -z "$(ls -A "$TMP")" ] || fail "a closed reader left a temporary file: $(ls "$TMP")"
+
+# --- sheets as PostScript and SVG, as PDF and PNG: never a printer stream
+# under a name that asks for something else.
+run -- doc.txt -o sheets.ps
+expect_status 0 "PostScript output"
+[ "$(head -c 10 sheets.ps)" = '%!PS-Adobe' ] || fail "-o sheets.ps is not PostScript"
+run -- doc.txt -o sheets.svg
+expect_status 0 "SVG output"
+[ "$(head -c 5 sheets-1.svg)" = '<?xml' ] && grep -q '</svg>' sheets-1.svg || fail "-o sheets.svg gave no SVG sheet"
+[ ! -e sheets-2.svg ] && [ ! -e sheets.svg ] || fail "one sheet made more than sheets-1.svg"
 
 # --- several documents, some unreadable: each unreadable one is told on
 # standard error, the others are printed one after another, exit status 1.
@@ -164,7 +197,9 @@ mkdir -p adir
 run -- doc.txt missing.txt adir table.txt -o several.prn
 expect_status 1 "several documents"
 cmp -s <(cat one.prn b.prn) several.prn || fail "the readable documents were not all printed"
-[ "$(wc -l < err)" = 2 ] || fail "several documents: expected two messages"
+[ "$(wc -l < err)" = 4 ] || fail "several documents: expected two messages and two summaries"
+grep -qxF 'doc.txt: 1 sheet (saved no pages) on several.prn' err &&
+  grep -qxF 'table.txt: 1 sheet (saved no pages) on several.prn' err || fail "the summaries of the printed documents"
 grep -qxF 'tersefile: missing.txt: Error in automatic execution! Probable cause is invalid file specification. (No such file or directory)' err ||
   fail "the missing document's message"
 grep -qxF 'tersefile: adir: Error in automatic execution! Probable cause is invalid file specification. (Is a directory)' err ||
@@ -221,7 +256,7 @@ USAGE=(
   "doc.txt --lines 1"
   "doc.txt --graphics maybe"
   "doc.txt --margin=yes"
-  "-p 1"
+  "doc.txt -o u.txt"
   "doc.txt --report -o -"
   "doc.txt NO-PRINTER-DAT"
 )

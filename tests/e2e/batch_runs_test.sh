@@ -197,4 +197,25 @@ run TFPRINTER=appended.prn -- big.txt
 cmp -s ref.prn replaced.prn || fail "--output did not replace the file"
 cmp -s <(printf 'an older run\r\n'; cat ref.prn) appended.prn || fail "TFPRINTER's file was not appended to"
 
+# --- no printer named, and a print server that takes the connection but
+# never answers: the default destination is given up on within a few
+# seconds, and the run prints on tersefile.prn.
+python3 -c 'import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+print(s.getsockname()[1], flush=True)
+time.sleep(60)' > port &
+silent=$!
+for ((i = 0; i < 500; i++)); do [ -s port ] && break; sleep 0.01; done
+rm -f tersefile.prn
+start=$(date +%s%N)
+run CUPS_SERVER="127.0.0.1:$(cat port)" -- doc.txt
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+kill "$silent"
+wait "$silent" 2> /dev/null
+expect_status 0 "a print server that never answers"
+[ -s tersefile.prn ] || fail "a print server that never answers: tersefile.prn was not written"
+[ "$elapsed_ms" -lt 10000 ] || fail "a print server that never answers held the run for ${elapsed_ms} ms"
+
 echo "PASS batch_runs_test"

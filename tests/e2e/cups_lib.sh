@@ -10,6 +10,8 @@
 #   cups_wait_jobs cap 1                 # until the queue has completed 1 job
 #   cups_output cap                      # the file its jobs are appended to
 #   cups_titles cap                      # their titles, one a line
+#   cups_options cap                     # their copies and options, one a line
+#   cups_job cap 3                       # the file of job 3 as it arrived
 #   cups_stop                            # also done at exit
 #
 # As root the scheduler runs the backend as the user lp (it refuses to run
@@ -118,12 +120,16 @@ EOF
   for d in /usr/lib/cups/backend/*; do [ -e "$d" ] && ln -s "$d" "$CUPS_DIR/sbin/backend/"; done
   cat > "$CUPS_DIR/sbin/backend/capture" << 'EOF'
 #!/bin/sh
-# No arguments: describe the backend.  Else append the job to the path after
-# "capture:" and its title ($3) to that path with .titles added.
+# No arguments: describe the backend.  Else keep the job in the path after
+# "capture:" with .jobID added, append it to that path, its title ($3) to the
+# path with .titles added, and its copies ($4) and options ($5) as one line
+# to the path with .options added.
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Capture"'; exit 0; fi
 out=${DEVICE_URI#capture:}
-if [ -n "$6" ]; then cat "$6" >> "$out"; else cat >> "$out"; fi || exit 1
+if [ -n "$6" ]; then cat "$6" > "$out.job$1"; else cat > "$out.job$1"; fi || exit 1
+cat "$out.job$1" >> "$out" || exit 1
 printf '%s\n' "$3" >> "$out.titles"
+printf '%s %s\n' "$4" "$5" >> "$out.options"
 EOF
   chmod 0755 "$CUPS_DIR/sbin/backend/capture" "$CUPS_DIR/sbin/backend"
 
@@ -208,3 +214,13 @@ cups_wait_jobs() {
 # cups_titles QUEUE: the titles of the jobs the queue has printed, one a
 # line in the order they came out.
 cups_titles() { cat "$(cups_output "$1").titles" 2> /dev/null; }
+
+# cups_options QUEUE: the copies and the options of each job the queue has
+# printed, one job a line ("2 job-uuid=... sides=two-sided-long-edge ...").
+cups_options() { cat "$(cups_output "$1").options" 2> /dev/null; }
+
+# cups_job QUEUE ID: the file that holds the job of that id as it arrived.
+cups_job() { echo "$(cups_output "$1").job$2"; }
+
+# cups_last_job QUEUE: the id of the queue's last completed job.
+cups_last_job() { lpstat -W completed -o "$1" 2> /dev/null | sed -n "s/^$1-\([0-9]*\) .*/\1/p" | sort -n | tail -1; }

@@ -1,6 +1,8 @@
 # --help, the manual and the README tell of the same options and environment
 # variables: every option and variable that --help lists is in the manual and
-# in the README, and every long option of the manual is in --help.
+# in the README, and every long option of the manual is in --help; the bash
+# completion offers every option --help lists, and the values of those that
+# take a few names.
 #   bash help_manual_test.sh <path-to-tersefile> <source-dir>
 set -u
 PROG=$1
@@ -31,6 +33,17 @@ for word in $options $variables; do
 done
 for word in $(grep -oE -- '--[a-z][a-z-]*' <<< "$manual" | sort -u); do
   grep -qwF -- "$word" <<< "$help" || missing+=" $word(--help)"
+done
+# Options --help's pattern above does not catch (capitals), and those of a
+# print tool's habits, by name.
+for word in -q --quiet -h -P -d -n --sides --title --paper TFPAPER; do
+  grep -qwF -- "$word" <<< "$help" || missing+=" $word(--help)"
+  grep -qwF -- "$word" <<< "$manual" || missing+=" $word(manual)"
+  grep -qwF -- "$word" <<< "$readme" || missing+=" $word(README)"
+done
+completion=$(cat "$SRC/completions/tersefile")
+for word in $options -P one-sided two-sided-long-edge two-sided-short-edge a4 letter legal; do
+  grep -qwF -- "$word" <<< "$completion" || missing+=" $word(completion)"
 done
 [ -z "$missing" ] || fail "not told everywhere:$missing"
 

@@ -1,9 +1,11 @@
 # An install works out of the box under any prefix: the build installed with
-# cmake --install into a fresh prefix, and the installed program, run in
-# batch mode for the laser printer with a data directory that has no soft
-# font, sends the font that the install put beside it.  Without that one the
-# font is not found, though the source tree still has its own: only the
-# build's own program looks there.
+# cmake --install into a fresh prefix, as a distribution would have it (the
+# program stripped, the manual and the bash completion where man and
+# bash-completion look), and the installed program, run in batch mode for
+# the laser printer with a data directory that has no soft font, sends the
+# font that the install put beside it.  Without that one the font is not
+# found, though the source tree still has its own: only the build's own
+# program looks there.
 #   bash install_test.sh <path-to-tersefile> <source-dir>
 set -u
 PROG=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -22,10 +24,17 @@ fail() {
   fail "cmake --install failed: $(cat install.log)"
 INSTALLED=$WORK/prefix/bin/tersefile
 SHARED=$WORK/prefix/share/tersefile/TINY3.SFP
-for f in "$INSTALLED" "$SHARED" "$WORK/prefix/share/man/man1/tersefile.1"; do
+COMPLETION=$WORK/prefix/share/bash-completion/completions/tersefile
+for f in "$INSTALLED" "$SHARED" "$WORK/prefix/share/man/man1/tersefile.1" "$COMPLETION"; do
   [ -f "$f" ] || fail "the install has no $f"
 done
 cmp -s "$SRC/data/TINY3.SFP" "$SHARED" || fail "the installed font is not data/TINY3.SFP"
+cmp -s "$SRC/completions/tersefile" "$COMPLETION" || fail "the installed completion is not completions/tersefile"
+# Stripped: no symbol table and no debugging sections, though the build's
+# own program has them.
+sections=$(readelf -S -W "$INSTALLED") || fail "readelf cannot read the installed program"
+! grep -qE '\.(symtab|debug_info)' <<< "$sections" || fail "the installed program is not stripped"
+readelf -S -W "$PROG" | grep -qE '\.(symtab|debug_info)' || fail "the build's program has no symbols to strip"
 
 mkdir data
 printf 'Hello world.\n' > doc.txt
@@ -35,7 +44,7 @@ laser_run() {
 }
 
 laser_run || fail "the installed program failed"
-[ ! -s err ] || fail "the installed program complained"
+[ "$(cat err)" = "doc.txt: 1 sheet (saved no pages) on out.prn" ] || fail "the installed program complained"
 cmp -s -n "$(stat -c %s "$SHARED")" "$SHARED" out.prn || fail "the printer stream does not begin with the installed font"
 
 rm "$SHARED"

@@ -34,6 +34,9 @@ tf_init() {
     exit 0
   fi
   TF_WORK=$(mktemp -d "/tmp/tf-e2e.XXXXXX")
+  # The program's own data directory, for a run that names none: in the
+  # scratch directory, never the user's own.
+  export XDG_CONFIG_HOME=$TF_WORK/.config
   TF_SOCK=""
   TF_STATUS=""
   trap tf_cleanup EXIT

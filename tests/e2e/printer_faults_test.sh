@@ -27,6 +27,9 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$(cat "$TF_WORK/rc")" = 1 ] || tf_fail "exit status $(cat "$TF_WORK/rc"), expected 1"
 tf_expect_modes "$modes" '0 0 1'
 cmp -s "$TF_WORK/before" "$TF_WORK/after" || tf_fail "the terminal's modes were not given back"
+# The command is killed as the program ends; the signal may take a moment to
+# land.
+for _ in $(seq 1 30); do pgrep -f '^sleep 93$' > /dev/null || break; sleep 0.1; done
 pgrep -f '^sleep 93$' > /dev/null && tf_fail "the printer command is still running"
 
 # A command that fails: the job's file error with the reason, status 1.

@@ -16,10 +16,24 @@ out=$("$TF_PROG" --help < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--help: exit status $rc"
 [[ "$out" == "Usage: tersefile"* ]] || tf_fail "--help printed \"$out\""
+out=$("$TF_PROG" -h < /dev/null)
+rc=$?
+[ $rc -eq 0 ] || tf_fail "-h: exit status $rc"
+[ "$out" = "$("$TF_PROG" --help)" ] || tf_fail "-h is not --help"
 out=$("$TF_PROG" --version < /dev/null)
 rc=$?
 [ $rc -eq 0 ] || tf_fail "--version: exit status $rc"
 [ "$out" = "tersefile 4.5.0" ] || tf_fail "--version printed \"$out\""
+# -h and -V, as other tools take them, alone and in batch mode.
+for words in "-h" "--batch -h" "-V" "--batch -V" "--batch --version"; do
+  "$TF_PROG" $words < /dev/null > "$TF_WORK/out" 2> "$TF_WORK/err"
+  rc=$?
+  [ $rc -eq 0 ] && [ ! -s "$TF_WORK/err" ] || tf_fail "$words: exit status $rc: $(cat "$TF_WORK/err")"
+  case "$words" in
+    *h) [ "$(head -c 16 "$TF_WORK/out")" = "Usage: tersefile" ] || tf_fail "$words printed $(head -1 "$TF_WORK/out")" ;;
+    *) [ "$(cat "$TF_WORK/out")" = "tersefile 4.5.0" ] || tf_fail "$words printed $(cat "$TF_WORK/out")" ;;
+  esac
+done
 
 # --- an option the program does not know is a usage error, not a document ------
 # Refused before the terminal is looked at: no terminal here either.
@@ -31,6 +45,21 @@ for bad in --bogus "--help me"; do
   head -1 "$TF_WORK/err" | grep -q -- "^tersefile: .*${bad%% *}" || tf_fail "$bad: message is \"$(cat "$TF_WORK/err")\""
   grep -q '^Usage: tersefile \[DOCUMENT\]' "$TF_WORK/err" || tf_fail "$bad: no usage on stderr"
 done
+
+# --- batch mode's options, and several documents, without --batch ---------------
+# In a terminal: a usage error with the usage line, not automatic mode.
+printf 'x\n' > "$TF_WORK/notes.txt"
+printf 'y\n' > "$TF_WORK/todo.txt"
+for bad in "-o out.pdf notes.txt|-o is an option of batch mode: tersefile --batch -o out.pdf notes.txt" \
+  "notes.txt todo.txt|automatic mode takes one document, batch mode several: tersefile --batch notes.txt todo.txt"; do
+  tf_start_command 120 25 sh -c "TERM=xterm-256color LANG=C.UTF-8 '$TF_PROG' ${bad%%|*}"
+  tf_wait_exit
+  tf_expect_status 2
+  tf_expect_output "tersefile: ${bad#*|}"
+  tf_expect_output 'Usage: tersefile [DOCUMENT]'
+  ! tf_history | grep -q 'Error in automatic execution' || tf_fail "${bad%%|*}: automatic mode ran"
+done
+[ ! -e "$TF_WORK/out.pdf" ] && [ ! -e "$TF_WORK/tersefil.tmp" ] || tf_fail "a usage error printed or crunched"
 
 # --- in a terminal, with standard output redirected ------------------------------
 tf_start_command 80 25 sh -c "TERM=xterm-256color '$TF_PROG' > out.txt 2> err.txt"
@@ -67,6 +96,25 @@ tf_start -x 79
 tf_wait_exit
 tf_expect_status 1
 tf_expect_output 'tersefile: the terminal is 79 columns by 25 rows'
+
+# --- terminals whose strings carry padding ------------------------------------------
+# vt100's and vt102's strings end in terminfo padding ("$<5>" after a cursor
+# move, "$<2>" after an attribute): it goes through tputs, never onto the
+# screen, from the first frame to the terminal given back.
+mkdir -p "$TF_WORK/padded"
+printf '1\r\n' > "$TF_WORK/padded/PRINTER.DAT"
+for term in vt100 vt102; do
+  tf_start_command 80 25 env TERM=$term LANG=C.UTF-8 TERSEFIL="$TF_WORK/padded" "$TF_PROG"
+  tf_wait_for 'Make sure your printer'
+  tf_keys Enter
+  tf_wait_for 'Select a file for crunching'
+  tf_keys Right
+  tf_wait_for 'Print current crunched file'
+  tf_screen | grep -qF '$<' && tf_fail "$term: padding shows on the screen"
+  tf_keys C-c
+  tf_wait_exit
+  tf_history | grep -qF '$<' && tf_fail "$term: padding shows after the end"
+done
 
 # --- a usable terminal, left by a signal, is given back ------------------------------
 # The program runs under a shell that stays, so the pane keeps showing the

@@ -90,7 +90,7 @@ expect_refusal "missing stream" "cannot read $TF_WORK/none.prn" --render "$TF_WO
 expect_refusal "unwritable output" "cannot write" --render "$TF_WORK/stream.prn" /nonexistent/dir/x.pdf --printer 1
 expect_refusal "bad printer" "must be 1, 2, 3, 4 or 5" --render "$TF_WORK/stream.prn" "$TF_WORK/x.pdf" --printer 9
 expect_refusal "no printer" "usage" --render "$TF_WORK/stream.prn" "$TF_WORK/x.pdf"
-expect_refusal "other output" "must end in .pdf or .png" --render "$TF_WORK/stream.prn" "$TF_WORK/x.txt" --printer 1
+expect_refusal "other output" "must end in .pdf, .png, .ps or .svg" --render "$TF_WORK/stream.prn" "$TF_WORK/x.txt" --printer 1
 "$TF_PROG" --help | grep -q -- "--render STREAM" || tf_fail "--help does not tell of --render"
 # A stream past the sheet limit stops there, its first sheets written; one
 # that prints nothing writes nothing.

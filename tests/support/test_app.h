@@ -20,13 +20,15 @@
 
 namespace tf::testing {
 
-// The real system with a private environment, a settable version and a log of
-// the shell commands and programs it was asked to run (none is run unless
+// The real system with a private environment, a settable version and system
+// paper (none unless set: the machine's own is never read), and a log of the
+// shell commands and programs it was asked to run (none is run unless
 // runCommands is set).
 class FakeSystem : public platform::System {
  public:
   std::optional<std::string> environment(const std::string& name) override;
   int getDosVersion() override { return dosVersion; }
+  std::optional<platform::SystemPaper> systemPaper() override { return paper; }
   int runShellCommand(const std::string& line) override;
   int runProgram(const std::string& path, const std::vector<std::string>& args) override;
   // Changing directory would move the whole test process (and leave it in a
@@ -36,6 +38,7 @@ class FakeSystem : public platform::System {
 
   std::map<std::string, std::string> env;
   int dosVersion = 5;
+  std::optional<platform::SystemPaper> paper;
   bool runCommands = false;
   int commandStatus = 0;
   std::vector<std::string> commands;

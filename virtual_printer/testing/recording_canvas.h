@@ -55,12 +55,14 @@ struct Rendered {
   }
 };
 
-// Renders a stream fed in pieces of chunk bytes (0: all at once).
+// Renders a stream fed in pieces of chunk bytes (0: all at once) on sheets
+// of paper.
 inline Rendered render(PrinterModel model, const std::string& stream, size_t chunk = 0,
-                       int64_t sheetLimit = kDefaultSheetLimit) {
+                       int64_t sheetLimit = kDefaultSheetLimit, Paper paper = Paper::letter) {
   Rendered r;
   RecordingCanvas canvas;
-  VirtualPrinter printer(model, canvas, [&r](const std::string& m) { r.reports.push_back(m); });
+  VirtualPrinter printer(
+      model, canvas, [&r](const std::string& m) { r.reports.push_back(m); }, paper);
   printer.limitSheets(sheetLimit);
   if (chunk == 0) chunk = stream.size() + 1;
   for (size_t at = 0; at < stream.size(); at += chunk)

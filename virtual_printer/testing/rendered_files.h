@@ -4,12 +4,16 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "virtual_printer/page_output.h"
 #include "virtual_printer/virtual_printer.h"
@@ -55,12 +59,13 @@ struct Image {
   cairo_surface_t* surface;
 };
 
-inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path) {
+inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path,
+                            Paper paper = Paper::letter) {
   std::string error;
-  auto out = openPageOutput(path, error);
+  auto out = openPageOutput(path, error, paperSize(paper));
   EXPECT_TRUE(out) << error;
   if (!out) return -1;
-  VirtualPrinter printer(model, *out);
+  VirtualPrinter printer(model, *out, {}, paper);
   printer.feed(stream);
   printer.finish();
   EXPECT_TRUE(out->close(error)) << error;
@@ -74,6 +79,31 @@ inline int pdfPageCount(const std::string& pdf) {
     if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
   }
   return pages;
+}
+
+// The size of each page of a PDF, given its bytes, in points, as pdfinfo
+// reads them (a page may inherit its size from the page tree).
+inline std::vector<PaperSize> pdfPageSizes(const std::string& pdf) {
+  char name[] = "/tmp/tf-pages-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return {};
+  const bool written = ::write(fd, pdf.data(), pdf.size()) == static_cast<ssize_t>(pdf.size());
+  ::close(fd);
+  std::vector<PaperSize> sizes;
+  std::FILE* p = written
+                     ? ::popen(("pdfinfo -f 1 -l 1000000 " + std::string(name) + " 2>/dev/null").c_str(), "r")
+                     : nullptr;
+  if (p != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+      int page = 0;
+      double w = 0, h = 0;
+      if (std::sscanf(line, "Page %d size: %lf x %lf pts", &page, &w, &h) == 3) sizes.push_back({w, h});
+    }
+    ::pclose(p);
+  }
+  ::unlink(name);
+  return sizes;
 }
 
 inline constexpr double kPx = 300.0 / 72;  // PNG pixels per point
