@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 namespace tf::platform {
 namespace {
@@ -31,12 +30,17 @@ constexpr std::array<char32_t, 256> kTable = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, uint8_t>& reverseTable() {
+// Every character of bytes 128-255 is below this.
+constexpr char32_t kReverseEnd = 0x2670;
+
+// Each character's byte, 0 where it has none: one look-up for every
+// character a document prints.
+const std::array<uint8_t, kReverseEnd>& reverseTable() {
   static const auto* table = [] {
-    auto* map = new std::unordered_map<char32_t, uint8_t>;
-    for (int b = 128; b < 256; ++b) map->emplace(kTable[b], static_cast<uint8_t>(b));
-    map->emplace(0x03B2, 0xE1);  // Greek beta, drawn like the sharp s of 0xE1
-    return map;
+    auto* bytes = new std::array<uint8_t, kReverseEnd>{};
+    for (int b = 128; b < 256; ++b) (*bytes)[kTable[b]] = static_cast<uint8_t>(b);
+    (*bytes)[0x03B2] = 0xE1;  // Greek beta, drawn like the sharp s of 0xE1
+    return bytes;
   }();
   return *table;
 }
@@ -47,10 +51,10 @@ char32_t cp437ToUnicode(uint8_t byte) { return kTable[byte]; }
 
 std::optional<uint8_t> unicodeToCp437(char32_t ch) {
   if (ch < 128) return static_cast<uint8_t>(ch);
-  const auto& table = reverseTable();
-  auto it = table.find(ch);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
+  if (ch >= kReverseEnd) return std::nullopt;
+  const uint8_t byte = reverseTable()[ch];
+  if (byte == 0) return std::nullopt;
+  return byte;
 }
 
 void appendUtf8(std::string& out, char32_t ch) {
