@@ -19,13 +19,13 @@ constexpr double kDefaultBottomMargin = 150;
 constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
 constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
 
-// A position in whole dots: std::round, without its call for every
-// character (positions of a page are far inside the range of an integer).
+// A position in whole dots, halves away from zero as std::round, without
+// its call or a branch for every character (positions of a page are far
+// inside the range of an integer).  The largest double below a half is
+// added: a half then reaches the next whole number, anything less does not.
 double toDot(double v) {
   if (!(std::fabs(v) < 1e15)) return std::round(v);
-  const double whole = static_cast<double>(static_cast<int64_t>(v));
-  if (std::fabs(v - whole) >= 0.5) return whole + (v < 0 ? -1 : 1);
-  return whole;
+  return static_cast<double>(static_cast<int64_t>(v + std::copysign(0.49999999999999994, v)));
 }
 
 // The printer's page of a paper, in dots: its length, and the logical page

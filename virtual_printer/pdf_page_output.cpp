@@ -29,6 +29,8 @@ constexpr size_t kMaxLiveFonts = 320;
 constexpr double kOutlineUnits = 1000;
 // Positions within this of each other are the same.
 constexpr double kSame = 1e-6;
+// The most blanks a line's string starts with in place of a move.
+constexpr double kMaxLeadingBlanks = 400;
 // The compression of the pages' text: deflate's default, where its speed
 // and its size meet (the strongest level saves 2 % for twice the time).
 constexpr int kLevel = 6;
@@ -539,9 +541,25 @@ struct PdfPageOutput::State {
     const double x = run.xs[0];
     bool nextLine = false;
     const bool sameScale = lineSet && sx == scaleX && sy == scaleY;
+    const double unit = size * sx;                                      // points a unit of text space
+    const double perWidth = (run.font ? 1 : 1 / kOutlineUnits) * unit;  // points a unit of width
+    // A line that starts some blanks right of the line before (an indented
+    // line, the right column's text where the left one is empty) is the
+    // next line too, its string led by those blanks: a blank costs less
+    // than a move.
+    size_t blanks = 0;
+    if (sameScale && lineY - y > kSame && x - lineX > kSame) {
+      useGlyph(f, ' ');
+      const double blank = f.width[' '] * perWidth;
+      const double count = blank > kSame ? (x - lineX) / blank : 0;
+      const double whole = std::round(count);
+      if (whole >= 1 && whole <= kMaxLeadingBlanks && std::fabs(count - whole) * blank < kSame) {
+        blanks = static_cast<size_t>(whole);
+      }
+    }
     if (sameScale && std::fabs(x - textX) < kSame && std::fabs(y - textY) < kSame) {
       // in place
-    } else if (sameScale && std::fabs(x - lineX) < kSame && lineY - y > kSame) {
+    } else if (sameScale && (std::fabs(x - lineX) < kSame || blanks > 0) && lineY - y > kSame) {
       const double step = (lineY - y) / sy;
       if (std::fabs(step - leading) > kSame) {
         std::string number;
@@ -551,7 +569,7 @@ struct PdfPageOutput::State {
         content += " TL\n";
       }
       nextLine = true;
-      lineX = x;
+      if (blanks == 0) lineX = x;
       lineY = y;
     } else if (sameScale && sx == 1 && sy == 1) {
       appendNumber(content, x - lineX);
@@ -574,11 +592,10 @@ struct PdfPageOutput::State {
     }
     // The characters, with a shift wherever one is not where the one before
     // it ends (in thousandths of text space).
-    const double unit = size * sx;                                      // points a unit of text space
-    const double perWidth = (run.font ? 1 : 1 / kOutlineUnits) * unit;  // points a unit of width
     bool shifted = false;
     const size_t mark = content.size();
     content += '(';
+    if (nextLine) content.append(blanks, ' ');
     const auto* bytes = reinterpret_cast<const uint8_t*>(run.bytes.data());
     size_t plain = 0;  // bytes from here on go into the string as they are
     for (size_t i = 0; i < n; ++i) {
