@@ -79,6 +79,8 @@ class PclSoftFonts {
 
   Report report_;
   std::map<int, Slot> fonts_;
+  Slot* found_ = nullptr;  // the font find gave last, of identifier foundId_
+  int foundId_ = 0;
   int pendingFont_ = -1;  // a character still waiting for continuation data
   int pendingCode_ = -1;
   size_t pendingFilled_ = 0;

@@ -4,6 +4,7 @@
 // each problem once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,10 @@ class PrinterInterpreter {
   int64_t pageLimit_ = INT64_MAX;
   bool stopped_ = false;
   TextRun run_;
+  // The run's bytes as they are placed, given to run_ when it is drawn (a
+  // string's own appending is a call for every character).
+  std::array<char, kRunLimit> runBytes_{};
+  size_t runSize_ = 0;
   bool runOpen_ = false;
   bool marked_ = false;
   int64_t glyphsOnPage_ = 0;
