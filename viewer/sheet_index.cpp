@@ -18,6 +18,9 @@ namespace {
 constexpr size_t kPiece = 4096;
 // The stream is read in blocks of this size.
 constexpr size_t kBlock = 64 * 1024;
+// What awaitSheets lets the counting read at most before it returns: a
+// fraction of a second of counting.
+constexpr uint64_t kAwaitBytes = 8 << 20;
 // A checkpoint every so many sheets: a sheet is drawn after counting at most
 // that many sheets' bytes from the one before it, which takes a few
 // milliseconds, and even the most sheets a stream may make keep a few
@@ -122,6 +125,14 @@ void SheetIndex::endStream() {
   changed_.notify_all();
 }
 
+void SheetIndex::awaitSheets(int64_t n) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const uint64_t until = countedTo_ + kAwaitBytes;
+  changed_.wait(lock, [&] {
+    return counted_ || stopping_ || static_cast<int64_t>(drawFrom_.size()) >= n || countedTo_ >= until;
+  });
+}
+
 void SheetIndex::waitCounted() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return counted_; });
@@ -207,9 +218,14 @@ void SheetIndex::count() {
       ended = ended_;
     }
     const bool whole = feed(printer, read, available, [&](uint64_t offset) {
-      if (boundary(offset)) changed_.notify_all();
-      std::lock_guard<std::mutex> lock(mutex_);
-      return stopping_;
+      boundary(offset);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        countedTo_ = offset;
+        if (stopping_) return true;
+      }
+      changed_.notify_all();
+      return false;
     });
     if (!whole) {
       std::lock_guard<std::mutex> lock(mutex_);
