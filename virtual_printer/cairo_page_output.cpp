@@ -32,15 +32,6 @@ constexpr size_t kFileBuffer = 1 << 16;
 // fonts for every character of Unicode's first plane.
 constexpr size_t kMaxSoftFaces = 320;
 
-bool endsWith(const std::string& text, std::string_view tail) {
-  if (text.size() <= tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    const char c = text[text.size() - tail.size() + i];
-    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != tail[i]) return false;
-  }
-  return true;
-}
-
 using Writer = std::function<bool(std::string_view bytes)>;
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
@@ -102,7 +93,7 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
 std::optional<CairoPageOutput::Kind> kindOf(const std::string& path) {
   using Kind = CairoPageOutput::Kind;
   for (auto [tail, kind] : {std::pair{".png", Kind::png}, {".ps", Kind::ps}, {".svg", Kind::svg}})
-    if (endsWith(path, tail)) return kind;
+    if (hasExtension(path, tail)) return kind;
   return std::nullopt;
 }
 

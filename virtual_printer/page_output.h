@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/paper.h"
 #include "virtual_printer/page_canvas.h"
@@ -23,6 +24,9 @@ class PageOutput : public PageCanvas {
   // before (sheets already written as PNG stay).
   virtual void discard() = 0;
 };
+
+// True when path ends in extension (".pdf"), in any case, after a name.
+bool hasExtension(const std::string& path, std::string_view extension);
 
 // True when path names an output openPageOutput can write: a name ending in
 // ".pdf", ".png", ".ps" or ".svg", in any case.
