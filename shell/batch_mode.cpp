@@ -333,18 +333,26 @@ int Batch::view() {
   progress_.ended();
   if (outcome != AutomaticOutcome::printed) return finish(1);
 
-  // From here on the terminal is the viewer's: what would go to standard
-  // error waits until it is given back.  A signal now ends the run through
-  // the terminal's handlers, which remove the crunched file too.
-  std::vector<std::string> held;
-  gHeld = &held;
-  std::optional<platform::RemovedOnSignal> removed;
-  if (!options_.crunched) removed.emplace(crunched_);
-  SheetViewerSetup setup = sheetViewerSetup(s, document, printerName(target_));
-  setup.print = [this] { return printForViewer(); };
-  const int shown = showSheetsOnTerminal(*index, setup, error);
-  gHeld = nullptr;
-  for (const std::string& line : held) std::fputs(line.c_str(), stderr);
+  int shown;
+  {
+    // From here on the terminal is the viewer's: what would go to standard
+    // error waits until it is given back, however the viewer ends.  A
+    // signal now ends the run through the terminal's handlers, which remove
+    // the crunched file too.
+    struct Held {
+      Held() { gHeld = &lines; }
+      ~Held() {
+        gHeld = nullptr;
+        for (const std::string& line : lines) std::fputs(line.c_str(), stderr);
+      }
+      std::vector<std::string> lines;
+    } held;
+    std::optional<platform::RemovedOnSignal> removed;
+    if (!options_.crunched) removed.emplace(crunched_);
+    SheetViewerSetup setup = sheetViewerSetup(s, document, printerName(target_));
+    setup.print = [this] { return printForViewer(); };
+    shown = showSheetsOnTerminal(*index, setup, error);
+  }
   if (shown == 1) tell("", error);
   document_.clear();
   lastMessage_.clear();

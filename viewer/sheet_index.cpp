@@ -1,9 +1,11 @@
 #include "viewer/sheet_index.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iterator>
 
@@ -78,7 +80,14 @@ std::unique_ptr<SheetIndex> SheetIndex::open(PrinterModel model, Paper paper, co
 }
 
 SheetIndex::SheetIndex(PrinterModel model, Paper paper, int fd) : model_(model), paper_(paper), fd_(fd) {
-  counter_ = std::thread([this] { count(); });
+  counter_ = std::thread([this] {
+    // Signals are the program's thread's to take: its handlers give the
+    // terminal back, and a resize wakes its wait.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    count();
+  });
 }
 
 SheetIndex::~SheetIndex() {

@@ -1,7 +1,7 @@
 # tersefile --view: with no terminal a usage error that prints nothing; in a
 # tmux terminal, drawn in block characters, the status row follows the keys,
 # P asks before it prints anything, Q ends with the terminal given back, and
-# Ctrl-C ends it leaving no file behind.
+# Ctrl-C or a signal ends it the same way, leaving no file behind.
 source "$(dirname "$0")/lib.sh"
 tf_init "$@"
 cd "$TF_WORK" || tf_fail "no scratch directory"
@@ -50,15 +50,20 @@ tf_expect_status 0
 tf_expect_modes '#{alternate_on}' 0
 [ ! -e printed.prn ] || tf_fail "printed without a yes"
 
-# Ctrl-C, under a shell that stays to show the modes the program left.
-tf_start_command 100 30 bash -c "trap : INT TERM HUP; stty -g > before
-  env TERM=xterm-256color LANG=C.UTF-8 TFGRAPHICS=BLOCKS TMPDIR='$TF_WORK/tmp' '$TF_PROG' --view -p 1 doc.txt
-  echo \$? > rc; stty -g > after; exec sleep 60"
-tf_wait_for "Sheet 1 of "
-tf_keys C-c
-tf_wait_file "$TF_WORK/after"
-[ "$(cat rc)" = 130 ] || tf_fail "Ctrl-C: exit status $(cat rc), expected 130"
-tf_expect_modes '#{alternate_on} #{cursor_flag} #{keypad_flag}' "0 1 0"
-cmp -s before after || tf_fail "Ctrl-C: the terminal's modes were not given back"
-[ -z "$(ls -A tmp)" ] || tf_fail "left behind in TMPDIR: $(ls -A tmp)"
+# Ctrl-C, SIGTERM and SIGHUP (the window closed), under a shell that stays
+# to show the modes the program left.
+for signal in INT TERM HUP; do
+  rm -f rc before after
+  tf_start_command 100 30 bash -c "trap : INT TERM HUP; stty -g > before
+    env TERM=xterm-256color LANG=C.UTF-8 TFGRAPHICS=BLOCKS TMPDIR='$TF_WORK/tmp' '$TF_PROG' --view -p 1 doc.txt
+    echo \$? > rc; stty -g > after; exec sleep 60"
+  tf_wait_for "Sheet 1 of "
+  if [ $signal = INT ]; then tf_keys C-c; else tf_signal $signal; fi
+  tf_wait_file "$TF_WORK/after"
+  case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
+  [ "$(cat rc)" = $expected ] || tf_fail "SIG$signal: exit status $(cat rc), expected $expected"
+  tf_expect_modes '#{alternate_on} #{cursor_flag} #{keypad_flag}' "0 1 0"
+  cmp -s before after || tf_fail "SIG$signal: the terminal's modes were not given back"
+  [ -z "$(ls -A tmp)" ] || tf_fail "SIG$signal: left behind in TMPDIR: $(ls -A tmp)"
+done
 tf_pass
