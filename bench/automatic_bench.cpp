@@ -40,6 +40,7 @@
 #include "bench/prose.h"
 #include "bench/runs.h"
 #include "bench/terminal_run.h"
+#include "bench/tools.h"
 
 #ifndef TERSEFILE_PROGRAM
 #define TERSEFILE_PROGRAM "tersefile"
@@ -53,25 +54,6 @@ using bench::runCrunch;
 using bench::RunResult;
 using bench::runTool;
 using bench::sizeOf;
-
-bool onPath(const std::string& name) {
-  return runTool({"sh", "-c", "command -v " + name + " > /dev/null"}, "").ok;
-}
-
-// enscript is only a yardstick: installed when it is missing and this runs as
-// root, else left out with a note.
-bool haveEnscript() {
-  if (onPath("enscript")) return true;
-  if (::geteuid() == 0 && onPath("apt-get")) {
-    std::printf("enscript is missing: installing the Debian package enscript for the comparison\n");
-    std::fflush(stdout);
-    runTool({"sh", "-c", "DEBIAN_FRONTEND=noninteractive apt-get install -y -q enscript > /dev/null 2>&1"},
-            "");
-    if (onPath("enscript")) return true;
-  }
-  std::printf("note: enscript is not installed (Debian package enscript); its row is left out\n");
-  return false;
-}
 
 // Reads document and writes outBytes to output, both in blocks of 1 MiB:
 // the least any crunch of the document must do.
@@ -218,7 +200,7 @@ int main(int argc, char** argv) {
     std::perror(job.work.c_str());
     return 1;
   }
-  const bool enscript = haveEnscript();
+  const bool enscript = bench::haveTool("enscript", "enscript");
   std::printf("program: %s\n", program.c_str());
 
   for (const int megabytes : sizes) {

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -18,7 +19,9 @@ DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding) 
   return DocumentEncoding::utf8;
 }
 
-int cellWidth(char32_t ch) {
+namespace {
+
+int cellWidthOf(char32_t ch) {
   const auto code = static_cast<utf8proc_int32_t>(ch);
   const int width = utf8proc_charwidth(code);
   // A spacing mark (the vowel signs of Devanagari and the other Indic
@@ -26,6 +29,20 @@ int cellWidth(char32_t ch) {
   // to place it, it takes a cell of its own, as terminals give it.
   if (width == 0 && utf8proc_category(code) == UTF8PROC_CATEGORY_MC) return 1;
   return width < 0 ? 0 : width;
+}
+
+}  // namespace
+
+int cellWidth(char32_t ch) {
+  // The cells of Unicode's first plane, where nearly every character of a
+  // document is, looked up once: the crunch and the print job ask for every
+  // character.
+  static const auto* const kFirstPlane = [] {
+    auto* cells = new std::array<uint8_t, 0x10000>;
+    for (char32_t c = 0; c < 0x10000; ++c) (*cells)[c] = static_cast<uint8_t>(cellWidthOf(c));
+    return cells;
+  }();
+  return ch < 0x10000 ? (*kFirstPlane)[ch] : cellWidthOf(ch);
 }
 
 bool isCombiningMark(char32_t ch) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 namespace tf::platform {
 namespace {
@@ -31,12 +30,17 @@ constexpr std::array<char32_t, 256> kTable = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, uint8_t>& reverseTable() {
+// Every character of bytes 128-255 is below this.
+constexpr char32_t kReverseEnd = 0x2670;
+
+// Each character's byte, 0 where it has none: one look-up for every
+// character a document prints.
+const std::array<uint8_t, kReverseEnd>& reverseTable() {
   static const auto* table = [] {
-    auto* map = new std::unordered_map<char32_t, uint8_t>;
-    for (int b = 128; b < 256; ++b) map->emplace(kTable[b], static_cast<uint8_t>(b));
-    map->emplace(0x03B2, 0xE1);  // Greek beta, drawn like the sharp s of 0xE1
-    return map;
+    auto* bytes = new std::array<uint8_t, kReverseEnd>{};
+    for (int b = 128; b < 256; ++b) (*bytes)[kTable[b]] = static_cast<uint8_t>(b);
+    (*bytes)[0x03B2] = 0xE1;  // Greek beta, drawn like the sharp s of 0xE1
+    return bytes;
   }();
   return *table;
 }
@@ -47,10 +51,10 @@ char32_t cp437ToUnicode(uint8_t byte) { return kTable[byte]; }
 
 std::optional<uint8_t> unicodeToCp437(char32_t ch) {
   if (ch < 128) return static_cast<uint8_t>(ch);
-  const auto& table = reverseTable();
-  auto it = table.find(ch);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
+  if (ch >= kReverseEnd) return std::nullopt;
+  const uint8_t byte = reverseTable()[ch];
+  if (byte == 0) return std::nullopt;
+  return byte;
 }
 
 void appendUtf8(std::string& out, char32_t ch) {
@@ -69,35 +73,6 @@ void appendUtf8(std::string& out, char32_t ch) {
     out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
-}
-
-std::optional<char32_t> decodeUtf8(std::string_view text, size_t& pos) {
-  if (pos >= text.size()) return std::nullopt;
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) return static_cast<char32_t>(text[pos++]);
-  size_t length;
-  char32_t ch;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, ch = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, ch = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, ch = lead & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > text.size()) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode are not valid UTF-8.
-  if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return ch;
 }
 
 std::string cp437(std::string_view utf8) {

@@ -27,7 +27,36 @@ void appendUtf8(std::string& out, char32_t ch);
 
 // Decodes one UTF-8 character at text[pos]; advances pos.  Nothing (and pos
 // unchanged) when the bytes there are not a complete, valid UTF-8 sequence.
-std::optional<char32_t> decodeUtf8(std::string_view text, size_t& pos);
+// Inline: the crunch and the print job decode every character of a
+// document with it, several times.
+inline std::optional<char32_t> decodeUtf8(std::string_view text, size_t& pos) {
+  if (pos >= text.size()) return std::nullopt;
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  if (lead < 0x80) return static_cast<char32_t>(text[pos++]);
+  size_t length;
+  char32_t ch;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, ch = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, ch = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, ch = lead & 0x07, minimum = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + length > text.size()) return std::nullopt;
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are not valid UTF-8.
+  if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  pos += length;
+  return ch;
+}
 
 // A line of a document as code page 437 text.  A line that is valid UTF-8 and
 // holds characters beyond ASCII is taken as those characters: each becomes

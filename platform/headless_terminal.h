@@ -120,11 +120,18 @@ class HeadlessTerminal : public Terminal {
   void setIdleLimit(double seconds) { idleLimit_ = seconds; }
   // How many times the program has waited for input.
   int waitCount() const { return waits_; }
+  // The idle waits asked for; each ends at once, the script going on as it
+  // would after a poll's pause.
+  int idleWaitCount() const { return idleWaits_; }
 
   // Terminal
   void present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) override;
   std::vector<InputEvent> readInput() override;
   bool waitForInput(double seconds) override;
+  bool waitWhileIdle() override {
+    ++idleWaits_;
+    return false;
+  }
   bool hasMouse() const override { return mouse_; }
   void beep() override { ++beeps_; }
   void suspend(int row, int col) override;
@@ -165,6 +172,7 @@ class HeadlessTerminal : public Terminal {
   Cue pendingCue_ = Cue::none;
   double lastDelivery_ = 0;
   int waits_ = 0;
+  int idleWaits_ = 0;
   int waitsAtLastDelivery_ = 0;
   int presents_ = 0;  // frames and graphics screens
   int presentsAtLastDelivery_ = 0;

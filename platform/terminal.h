@@ -112,6 +112,11 @@ class Terminal {
   // sequence left incomplete) ends the wait.  False when the time passed
   // with nothing to read.
   virtual bool waitForInput(double seconds) = 0;
+  // The wait of a program that has nothing to do until input comes (a menu
+  // whose mouse poll found nothing to take): waitForInput without a time
+  // limit.  A backend whose time is virtual may end it at once instead, so
+  // that a test's polls go on passing their pauses on its clock.
+  virtual bool waitWhileIdle() { return waitForInput(kWaitForever); }
 
   // Whether the terminal reports the mouse.
   virtual bool hasMouse() const = 0;

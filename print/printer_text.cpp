@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include "core/unicode_text.h"
@@ -169,35 +170,68 @@ void PrinterText::cell(std::string& out, int cells) {
 
 void PrinterText::selectFont(std::string& out, int id) {
   if (!fonts_ || font_ == id) return;
-  out += "\x1b(" + std::to_string(id) + "X";
+  char number[16];
+  char* end = std::to_chars(number, number + sizeof number, id).ptr;
+  out += "\x1b(";
+  out.append(number, end);
+  out += 'X';
   font_ = id;
 }
 
-void PrinterText::standIn(char32_t ch, int cells, std::string& out) {
+const std::string& PrinterText::standInForm(char32_t ch, int cells) {
+  const auto [it, added] = forms_.try_emplace(ch);
+  std::string& form = it->second;
+  if (!added) return form;
   // A stand-in for a mark of no cells would move the columns after it; it
   // is counted, and nothing is printed for it.
-  form_.clear();
   if (cells > 0) {
-    if (appendClosestForm(ch, form_)) {
-      if (form_.size() < static_cast<size_t>(cells)) form_.resize(static_cast<size_t>(cells), ' ');
+    if (appendClosestForm(ch, form)) {
+      if (form.size() < static_cast<size_t>(cells)) form.resize(static_cast<size_t>(cells), ' ');
     } else {
-      form_.assign(static_cast<size_t>(cells), '?');
+      form.assign(static_cast<size_t>(cells), '?');
     }
   }
-  if (form_.size() == static_cast<size_t>(cells)) {
+  return form;
+}
+
+void PrinterText::standIn(char32_t ch, int cells, std::string& out) {
+  const std::string& form = standInForm(ch, cells);
+  if (form.size() == static_cast<size_t>(cells)) {
     // In the character's own cells, which are not split.
     cell(out, cells);
     selectFont(out, kLaserFontId);
-    out += form_;
+    out += form;
   } else {
     // A form spelled out is cut where the printer would cut its bytes.
-    for (const char c : form_) {
+    for (const char c : form) {
       cell(out, 1);
       selectFont(out, kLaserFontId);
       out += c;
     }
   }
   countStandIn(standIns_, ch, glyphs_ ? glyphs_->missingPackagesFor(ch, cells) : std::string());
+}
+
+PrinterText::CharPlan PrinterText::planFor(char32_t ch) const {
+  CharPlan plan;
+  if (auto cp437 = laserFontByte(ch)) {
+    plan.kind = CharPlan::laserFont;
+    plan.code = *cp437;
+    return plan;
+  }
+  const int cells = cellWidth(ch);
+  plan.cells = static_cast<uint8_t>(cells);
+  if (cells == 0 && isInvisible(ch)) {
+    plan.kind = CharPlan::invisible;
+  } else if (const LaserCode* code = fonts_ ? fonts_->find(ch) : nullptr) {
+    plan.kind = CharPlan::jobFont;
+    plan.cells = static_cast<uint8_t>(code->cells);
+    plan.code = static_cast<uint8_t>(code->code);
+    plan.fontId = code->fontId;
+  } else {
+    plan.kind = CharPlan::standIn;
+  }
+  return plan;
 }
 
 bool PrinterText::encodeLine(std::string_view line, std::string& out) {
@@ -213,21 +247,30 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
       continue;
     }
     const char32_t ch = *platform::decodeUtf8(line, pos);
-    if (auto cp437 = laserFontByte(ch)) {
-      cell(out, 1);
-      selectFont(out, kLaserFontId);
-      out += static_cast<char>(*cp437);
-      continue;
+    CharPlan plan;
+    if (ch < 0x10000) {
+      if (plans_.empty()) plans_.resize(0x10000);
+      CharPlan& known = plans_[ch];
+      if (known.kind == CharPlan::unknown) known = planFor(ch);
+      plan = known;
+    } else {
+      plan = planFor(ch);
     }
-    const int cells = cellWidth(ch);
-    if (cells == 0 && isInvisible(ch)) continue;
-    if (const LaserCode* code = fonts_ ? fonts_->find(ch) : nullptr) {
-      cell(out, code->cells);
-      selectFont(out, code->fontId);
-      out += static_cast<char>(code->code);
-      continue;
+    switch (plan.kind) {
+      case CharPlan::laserFont:
+        cell(out, 1);
+        selectFont(out, kLaserFontId);
+        out += static_cast<char>(plan.code);
+        break;
+      case CharPlan::jobFont:
+        cell(out, plan.cells);
+        selectFont(out, plan.fontId);
+        out += static_cast<char>(plan.code);
+        break;
+      case CharPlan::standIn: standIn(ch, plan.cells, out); break;
+      case CharPlan::invisible:
+      case CharPlan::unknown: break;
     }
-    standIn(ch, cells, out);
   }
   // Every line ends in the laser font, where the next one starts.
   selectFont(out, kLaserFontId);

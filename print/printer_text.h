@@ -9,8 +9,11 @@
 // columns stay where they are.  Every such stand-in is counted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/settings.h"
 #include "print/bitmap_fonts.h"
@@ -52,6 +55,16 @@ class PrinterText {
   void cell(std::string& out, int cells);
   void selectFont(std::string& out, int id);
   void standIn(char32_t ch, int cells, std::string& out);
+  // How a character of 128 or more prints, found once a job.
+  struct CharPlan {
+    enum Kind : uint8_t { unknown, laserFont, invisible, jobFont, standIn } kind = unknown;
+    uint8_t cells = 0;
+    uint8_t code = 0;  // its byte in the laser font or its job font
+    int fontId = 0;    // its job font
+  };
+  CharPlan planFor(char32_t ch) const;
+  // The stand-in a character of so many cells prints as, found once a job.
+  const std::string& standInForm(char32_t ch, int cells);
 
   const size_t width_;
   PrintStandIns& standIns_;
@@ -59,7 +72,8 @@ class PrinterText {
   BitmapFonts* glyphs_;
   size_t cells_ = 0;  // on the current piece of the line
   int font_ = kLaserFontId;
-  std::string form_;
+  std::unordered_map<char32_t, std::string> forms_;
+  std::vector<CharPlan> plans_;  // by character, Unicode's first plane; made at the first use
 };
 
 }  // namespace tf

@@ -2,9 +2,11 @@
 # Sourced by scripts/demo and scripts/test.
 
 # To build: the compiler, CMake, pkg-config, ncursesw (the terminal), cairo
-# (the virtual printer's PDF and PNG pages), libcups (printing to CUPS
-# queues), libpaper (the system's default paper), zlib (which compresses the PNG sheets; cairo's own package
-# brings it too), utf8proc (the cells a character takes, composition, the
+# (the virtual printer's PNG, PostScript and SVG pages, and the outlines of
+# its built-in face in the PDF), libcups (printing to CUPS queues), libpaper
+# (the system's default paper), zlib (which compresses the PNG sheets;
+# cairo's own package brings it too), libdeflate (which compresses the PDF
+# pages), utf8proc (the cells a character takes, composition, the
 # closest forms of characters in code page 437), FriBidi (right-to-left lines
 # in visual order, Arabic letters joined) and FreeType (which reads the
 # bitmap fonts below).  With them, what the program reads at run time: the
@@ -15,7 +17,7 @@
 # program names the package.  The sheet viewer's pictures in the terminal:
 # libchafa (sixel, braille and block characters) and libpng (the PNG images
 # of kitty's graphics protocol).
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev libpaper-dev zlib1g-dev libutf8proc-dev libfribidi-dev libfreetype-dev xfonts-base xfonts-unifont libchafa-dev libpng-dev"
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libcairo2-dev libcups2-dev libpaper-dev zlib1g-dev libdeflate-dev libutf8proc-dev libfribidi-dev libfreetype-dev xfonts-base xfonts-unifont libchafa-dev libpng-dev"
 # To test as well: GoogleTest, tmux as the real terminal emulator of the
 # end-to-end tests (with procps for pgrep), poppler-utils (pdfinfo, pdftotext) to read back the
 # virtual printer's PDF pages, and cups-daemon and

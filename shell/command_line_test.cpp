@@ -48,10 +48,12 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
        "",
        "unknown option --bogus (a document of that name can be given as ./--bogus)"},
       {{"-x"}, Action::usageError, "", "unknown option -x (a document of that name can be given as ./-x)"},
-      {{"notes.txt", "--batch"},
+      // --batch given after other words: the line meant, with it first.
+      {{"notes.txt", "--batch"}, Action::usageError, "", "--batch comes first: tersefile --batch notes.txt"},
+      {{"-q", "--batch", "-p", "4", "a.txt"},
        Action::usageError,
        "",
-       "--batch comes first: tersefile --batch [OPTIONS] [DOCUMENT...]"},
+       "--batch comes first: tersefile --batch -q -p 4 a.txt"},
       {{"notes.txt", "--help"}, Action::usageError, "", "--help comes alone"},
       {{"--help"}, Action::help, "", ""},
       {{"-h"}, Action::help, "", ""},
@@ -64,6 +66,11 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--render", "a.prn", "a.pdf", "--printer", "1"}, Action::render, "", ""},
       {{"--render"}, Action::render, "", ""},
       {{"--batch", "-p", "4", "a.txt"}, Action::batch, "", ""},
+      {{"--view", "-p", "4", "a.txt"}, Action::view, "", ""},
+      {{"-p", "4", "--view", "a.txt"},
+       Action::usageError,
+       "",
+       "--view comes first: tersefile --view -p 4 a.txt"},
       // A word that starts with "--" and is no option is never a document.
       {{"--bogus"},
        Action::usageError,
@@ -82,7 +89,7 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--version", "2"}, Action::usageError, "", "--version takes no arguments"},
   };
   for (const Case& c : cases) {
-    if (c.action == Action::batch) {
+    if (c.action == Action::batch || c.action == Action::view) {
       EXPECT_EQ(readCommandLine(c.args).batchArguments, (std::vector<std::string>{"-p", "4", "a.txt"}));
     }
     std::string shown;

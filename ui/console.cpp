@@ -270,8 +270,18 @@ void Console::pauseForInput(double seconds) {
   const double end = clock_.now() + seconds;
   while (!mouse_.buttonChangeWaiting() && !keyCounts()) {
     const double left = end - clock_.now();
-    if (!(left > 0)) return;
+    if (!(left > 0)) break;
     if (terminal_.waitForInput(left)) pumpInput();
+  }
+  // The pause has passed with nothing to take: no key, no event for the
+  // pointer, no button held, the pointer as the screens left it.  The next
+  // poll would find all as it is, and so would every one after it until
+  // something comes: wait for that, as the keyboard alone does.
+  const bool still = keys_.empty() && mouse_.eventsWaiting() == 0 && mouse_.status().buttons == 0 &&
+                     (!mouse_.available() || mouse_.shown());
+  if (still) {
+    flush();
+    if (terminal_.waitWhileIdle()) pumpInput();
   }
 }
 

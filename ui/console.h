@@ -136,7 +136,9 @@ class Console {
   // (a press or release not yet reported by a status call), else as soon as
   // one comes.  Pointer moves do not, and while a button is held keys do not
   // either (the screens read none then), so a held button repeats at the
-  // pace of the polls.
+  // pace of the polls.  A pause that has passed with nothing to take (no
+  // key or event waiting, no button held, the pointer shown or no mouse)
+  // goes on until input comes: an idle screen makes no system calls.
   void pauseForInput(double seconds);
   double now() { return clock_.now(); }
 

@@ -118,6 +118,53 @@ TEST(PauseForInput, AHeldButtonDraggedKeepsThePaceOfThePolls) {
   EXPECT_EQ(t.console.mouseStatus().x, 7 * 8);  // the drag's last cell
 }
 
+// A pause that passes with nothing to take goes on as a wait for input (on
+// a real terminal, one poll without a time limit instead of ten a second);
+// one that something ended, or after which the next poll has work, does not.
+TEST(PauseForInput, APauseWithNothingToTakeWaitsForInput) {
+  struct Case {
+    const char* name;
+    std::function<void(TestApp&)> before;
+    bool idle;
+    bool mouse = true;
+  } cases[] = {
+      {"nothing comes, the pointer shown", [](TestApp& t) { t.console.mouseShow(); }, true},
+      {"nothing comes, no mouse", [](TestApp&) {}, true, false},
+      {"the pointer hidden: the poll shows it next", [](TestApp&) {}, false},
+      {"a key",
+       [](TestApp& t) {
+         t.console.mouseShow();
+         t.terminal.pause(0.03);
+         t.terminal.typeText("k");
+       },
+       false},
+      {"a pointer move to show",
+       [](TestApp& t) {
+         t.console.mouseShow();
+         t.terminal.pause(0.02);
+         t.terminal.moveMouse(4, 4);
+       },
+       false},
+      {"a button held",
+       [](TestApp& t) {
+         t.console.mouseShow();
+         t.terminal.pressMouse(3, 3);
+         t.console.mouseStatus();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t(c.mouse);
+    t.startLikeProgram();
+    c.before(t);
+    const double start = t.clock.now();
+    t.console.pauseForInput(0.1);
+    EXPECT_EQ(t.terminal.idleWaitCount(), c.idle ? 1 : 0);
+    EXPECT_LE(t.clock.now() - start, 0.1 + 1e-9) << "the pause passes on the virtual clock as before";
+  }
+}
+
 TEST(WaitKey, WaitsForTheKeyAndForNothingElse) {
   TestApp t;
   t.terminal.pause(5);

@@ -1,9 +1,11 @@
 #include "viewer/sheet_index.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iterator>
 
@@ -18,6 +20,9 @@ namespace {
 constexpr size_t kPiece = 4096;
 // The stream is read in blocks of this size.
 constexpr size_t kBlock = 64 * 1024;
+// What awaitSheets lets the counting read at most before it returns: a
+// fraction of a second of counting.
+constexpr uint64_t kAwaitBytes = 8 << 20;
 // A checkpoint every so many sheets: a sheet is drawn after counting at most
 // that many sheets' bytes from the one before it, which takes a few
 // milliseconds, and even the most sheets a stream may make keep a few
@@ -75,7 +80,14 @@ std::unique_ptr<SheetIndex> SheetIndex::open(PrinterModel model, Paper paper, co
 }
 
 SheetIndex::SheetIndex(PrinterModel model, Paper paper, int fd) : model_(model), paper_(paper), fd_(fd) {
-  counter_ = std::thread([this] { count(); });
+  counter_ = std::thread([this] {
+    // Signals are the program's thread's to take: its handlers give the
+    // terminal back, and a resize wakes its wait.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    count();
+  });
 }
 
 SheetIndex::~SheetIndex() {
@@ -120,6 +132,14 @@ void SheetIndex::endStream() {
     ended_ = true;
   }
   changed_.notify_all();
+}
+
+void SheetIndex::awaitSheets(int64_t n) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const uint64_t until = countedTo_ + kAwaitBytes;
+  changed_.wait(lock, [&] {
+    return counted_ || stopping_ || static_cast<int64_t>(drawFrom_.size()) >= n || countedTo_ >= until;
+  });
 }
 
 void SheetIndex::waitCounted() {
@@ -207,9 +227,14 @@ void SheetIndex::count() {
       ended = ended_;
     }
     const bool whole = feed(printer, read, available, [&](uint64_t offset) {
-      if (boundary(offset)) changed_.notify_all();
-      std::lock_guard<std::mutex> lock(mutex_);
-      return stopping_;
+      boundary(offset);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        countedTo_ = offset;
+        if (stopping_) return true;
+      }
+      changed_.notify_all();
+      return false;
     });
     if (!whole) {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -55,6 +55,9 @@ class SheetIndex : public SheetSource {
 
   int64_t sheetsKnown() const override;
   bool counting() const override;
+  // Until sheet n is counted, or the counting has read another few
+  // megabytes of the stream.
+  void awaitSheets(int64_t n) override;
   // Draws once the stream has ended.
   SheetRaster drawSheet(int64_t n) override;
 
@@ -79,6 +82,7 @@ class SheetIndex : public SheetSource {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   uint64_t written_ = 0;
+  uint64_t countedTo_ = 0;  // the stream read by the counting printer
   bool ended_ = false;
   bool stopping_ = false;
   bool counted_ = false;

@@ -19,6 +19,10 @@ class SheetSource {
   // more may come.
   virtual int64_t sheetsKnown() const = 0;
   virtual bool counting() const = 0;
+  // Waits, while counting goes on, until sheet n is known or counting has
+  // gone some way further (a fraction of a second of it), so that a viewer
+  // shows a sheet as soon as it is there and still answers keys meanwhile.
+  virtual void awaitSheets(int64_t /*n*/) {}
   // Sheet n, 1 to sheetsKnown(), there until the next sheet is drawn; no
   // pixels when it cannot be drawn.
   virtual SheetRaster drawSheet(int64_t n) = 0;

@@ -1,6 +1,7 @@
 #include "viewer/sheet_viewer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/number_form.h"
 #include "ui/key_queue.h"
@@ -226,6 +227,10 @@ void SheetViewer::askToPrint() {
 }
 
 void SheetViewer::settle() {
+  // A sheet that is about to be counted is waited for a moment, so that it
+  // shows at once when it comes.
+  if (sheets_.counting() && (wantsLast_ || wanted_ > sheets_.sheetsKnown()))
+    sheets_.awaitSheets(wantsLast_ ? INT64_MAX : wanted_);
   const int64_t known = sheets_.sheetsKnown();
   const bool counting = sheets_.counting();
   if (wantsLast_) {

@@ -1,6 +1,5 @@
 #include "virtual_printer/cairo_page_output.h"
 
-#include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -19,6 +19,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/cp437.h"
+#include "virtual_printer/builtin_face.h"
 #include "virtual_printer/png_sheet.h"
 
 namespace tf {
@@ -26,24 +27,15 @@ namespace {
 
 constexpr double kPngDpi = 300;
 constexpr double kDot = 72.0 / 300;  // a soft font's dot in points
-// The built-in face's baseline, as a part of the cell height from its top.
-constexpr double kBaseline = 0.76;
 constexpr size_t kFileBuffer = 1 << 16;
 // The soft fonts whose faces are kept: the laser font and a print job's own
 // fonts for every character of Unicode's first plane.
 constexpr size_t kMaxSoftFaces = 320;
 
-bool endsWith(const std::string& text, std::string_view tail) {
-  if (text.size() <= tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    const char c = text[text.size() - tail.size() + i];
-    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != tail[i]) return false;
-  }
-  return true;
-}
+using Writer = std::function<bool(std::string_view bytes)>;
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
-  const auto& write = *static_cast<const CairoPageOutput::Writer*>(closure);
+  const auto& write = *static_cast<const Writer*>(closure);
   return write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
                                                               : CAIRO_STATUS_WRITE_ERROR;
 }
@@ -100,9 +92,8 @@ cairo_status_t initSoftFont(cairo_scaled_font_t* scaled, cairo_t*, cairo_font_ex
 // What a path's name asks for; nothing when it names none of them.
 std::optional<CairoPageOutput::Kind> kindOf(const std::string& path) {
   using Kind = CairoPageOutput::Kind;
-  for (auto [tail, kind] :
-       {std::pair{".pdf", Kind::pdf}, {".png", Kind::png}, {".ps", Kind::ps}, {".svg", Kind::svg}})
-    if (endsWith(path, tail)) return kind;
+  for (auto [tail, kind] : {std::pair{".png", Kind::png}, {".ps", Kind::ps}, {".svg", Kind::svg}})
+    if (hasExtension(path, tail)) return kind;
   return std::nullopt;
 }
 
@@ -111,15 +102,15 @@ std::optional<CairoPageOutput::Kind> kindOf(const std::string& path) {
 bool CairoPageOutput::isOutputPath(const std::string& path) { return kindOf(path).has_value(); }
 
 struct CairoPageOutput::State {
-  Kind kind = Kind::pdf;
+  Kind kind = Kind::png;
   bool png = false;
   bool raster = false;  // PNG pixels kept in memory, not written
   bool sheetEnded = false;
   std::string path;
   std::string stem;  // PNG and SVG: the path without its extension
   PaperSize sheet;   // in points
-  Writer write;      // a PDF or PostScript: where its bytes go
-  // A PDF or PostScript file, and each SVG sheet: written under a temporary
+  Writer write;      // PostScript and SVG: where its bytes go
+  // A PostScript file, and each SVG sheet: written under a temporary
   // name and given its own at the end, so a run ended by a signal or a
   // failure leaves no truncated file.
   std::unique_ptr<platform::ReplacementFile> file;
@@ -131,12 +122,9 @@ struct CairoPageOutput::State {
   bool painted = false;  // PNG: the surface was made paper once
   InkedRows inked;       // PNG: the rows of the last sheet written that are not paper
 
-  cairo_font_face_t* mono = nullptr;
-  double monoAdvance = 0;  // at a size of 1
-  std::array<unsigned long, 256> monoIndex{};
-  std::array<std::string, 256> utf8;  // each byte's code page 437 character
+  BuiltInFace mono;
   // A soft font as drawn: its face, and the text of each code when the font
-  // names its characters (else the text is utf8's).
+  // names its characters (else the text is the built-in face's).
   struct SoftFace {
     std::shared_ptr<const SoftFont> font;
     cairo_font_face_t* face = nullptr;
@@ -152,7 +140,6 @@ struct CairoPageOutput::State {
 
   ~State() {
     for (auto& [id, soft] : softFaces) cairo_font_face_destroy(soft.face);
-    if (mono) cairo_font_face_destroy(mono);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -224,41 +211,6 @@ struct CairoPageOutput::State {
     pageStarted = true;
   }
 
-  void prepareMono() {
-    mono = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    // The advance as the face has it: hinted metrics would round it to whole
-    // units of this size of 1, so 0.6 would become 1 and every character
-    // would be drawn at 60 % of its cell.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(mono, &identity, &identity, options);
-    cairo_font_options_destroy(options);
-    for (int b = 0; b < 256; ++b) {
-      platform::appendUtf8(utf8[static_cast<size_t>(b)],
-                           b < 32 ? U'?' : platform::cp437ToUnicode(static_cast<uint8_t>(b)));
-    }
-    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
-      for (int b = 32; b < 256; ++b) {
-        cairo_glyph_t* found = nullptr;
-        int count = 0;
-        const std::string& s = utf8[static_cast<size_t>(b)];
-        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, s.data(), static_cast<int>(s.size()), &found,
-                                             &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-            count == 1) {
-          monoIndex[static_cast<size_t>(b)] = found[0].index;
-        }
-        cairo_glyph_free(found);
-      }
-      cairo_glyph_t m{monoIndex['M'], 0, 0};
-      cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(scaled, &m, 1, &extents);
-      monoAdvance = extents.x_advance;
-    }
-    cairo_scaled_font_destroy(scaled);
-  }
-
   const SoftFace& softFace(const std::shared_ptr<const SoftFont>& font) {
     if (lastSoftFace != nullptr && lastSoftFace->font == font) return *lastSoftFace;
     // A stream that keeps downloading fonts of new identifiers must not
@@ -282,7 +234,7 @@ struct CairoPageOutput::State {
                                   [](void* p) { delete static_cast<SoftFontHolder*>(p); });
     soft.text.clear();
     if (font->characters) {
-      soft.text.assign(utf8.begin(), utf8.end());
+      soft.text.assign(mono.utf8.begin(), mono.utf8.end());
       for (size_t code = 0; code < soft.text.size(); ++code) {
         const char32_t ch = (*font->characters)[code];
         if (ch == 0) continue;
@@ -303,12 +255,17 @@ CairoPageOutput::~CairoPageOutput() {
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error,
                                                        PaperSize sheet) {
-  return openOutput(path, nullptr, error, sheet);
+  const std::optional<Kind> kind = kindOf(path);
+  if (!kind) {
+    error = path + ": the output must end in .png, .ps or .svg";
+    return nullptr;
+  }
+  return openAs(*kind, path, false, error, sheet);
 }
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::openRaster(PaperSize sheet) {
   std::string error;
-  return openOutput("the sheets in memory", nullptr, error, sheet);
+  return openAs(Kind::png, "the sheets in memory", true, error, sheet);
 }
 
 CairoPageOutput::Raster CairoPageOutput::lastSheet() const {
@@ -318,28 +275,13 @@ CairoPageOutput::Raster CairoPageOutput::lastSheet() const {
           cairo_image_surface_get_height(s.surface), cairo_image_surface_get_stride(s.surface)};
 }
 
-std::unique_ptr<CairoPageOutput> CairoPageOutput::openPdfStream(Writer write, std::string& error,
-                                                                PaperSize sheet) {
-  return openOutput("the PDF stream", std::move(write), error, sheet);
-}
-
-std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& path, Writer write,
-                                                             std::string& error, PaperSize sheet) {
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openAs(Kind kind, const std::string& path, bool raster,
+                                                         std::string& error, PaperSize sheet) {
   auto state = std::make_unique<State>();
   state->path = path;
   state->sheet = sheet;
-  state->write = std::move(write);
-  state->raster = !state->write && path == "the sheets in memory";
-  if (state->raster) {
-    state->kind = Kind::png;
-  } else if (!state->write) {
-    const std::optional<Kind> kind = kindOf(path);
-    if (!kind) {
-      error = path + ": the output must end in .pdf, .png, .ps or .svg";
-      return nullptr;
-    }
-    state->kind = *kind;
-  }
+  state->raster = raster;
+  state->kind = kind;
   state->png = state->kind == Kind::png;
   if (state->kind == Kind::svg) {
     state->stem = path.substr(0, path.size() - 4);
@@ -350,7 +292,6 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       return nullptr;
     }
     state->writeToFile();
-    state->prepareMono();
     return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
   }
   if (state->png) {
@@ -366,10 +307,6 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
     state->surface =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(sheet.width / 72 * kPngDpi)),
                                    static_cast<int>(std::lround(sheet.height / 72 * kPngDpi)));
-  } else if (state->write) {
-    state->surface =
-        cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
-    cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
   } else {
     // Opened for writing here, so an output that cannot be written fails now.
     state->file = std::make_unique<platform::ReplacementFile>(path);
@@ -378,14 +315,8 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
       return nullptr;
     }
     state->writeToFile();
-    if (state->kind == Kind::ps) {
-      state->surface =
-          cairo_ps_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
-    } else {
-      state->surface =
-          cairo_pdf_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
-      cairo_pdf_surface_set_metadata(state->surface, CAIRO_PDF_METADATA_CREATOR, "tersefile");
-    }
+    state->surface =
+        cairo_ps_surface_create_for_stream(writeToStream, &state->write, sheet.width, sheet.height);
   }
   if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
     error = path + ": " + cairo_status_to_string(cairo_surface_status(state->surface));
@@ -394,7 +325,6 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::openOutput(const std::string& 
   state->cr = cairo_create(state->surface);
   if (state->png) cairo_scale(state->cr, kPngDpi / 72, kPngDpi / 72);
   cairo_set_source_rgb(state->cr, 0, 0, 0);
-  state->prepareMono();
   return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
 }
 
@@ -406,7 +336,7 @@ void CairoPageOutput::drawText(const TextRun& run) {
   const size_t n = run.bytes.size();
   s.glyphs.resize(n);
   cairo_matrix_t matrix;
-  const std::string* text = s.utf8.data();
+  const std::string* text = s.mono.utf8.data();
   if (run.font) {
     const State::SoftFace& soft = s.softFace(run.font);
     if (!soft.text.empty()) text = soft.text.data();
@@ -416,7 +346,7 @@ void CairoPageOutput::drawText(const TextRun& run) {
       s.glyphs[i] = {static_cast<uint8_t>(run.bytes[i]), run.xs[i], run.baseline};
     }
   } else {
-    if (s.monoAdvance <= 0) {
+    if (s.mono.advance <= 0) {
       // No usable system font: a block for each character, so the layout
       // still shows.
       for (size_t i = 0; i < n; ++i) {
@@ -426,11 +356,11 @@ void CairoPageOutput::drawText(const TextRun& run) {
       cairo_fill(cr);
       return;
     }
-    cairo_set_font_face(cr, s.mono);
-    cairo_matrix_init_scale(&matrix, run.advance / s.monoAdvance, run.height);
-    const double baseline = run.top + kBaseline * run.height;
+    cairo_set_font_face(cr, s.mono.face);
+    cairo_matrix_init_scale(&matrix, run.advance / s.mono.advance, run.height);
+    const double baseline = run.top + kBuiltInBaseline * run.height;
     for (size_t i = 0; i < n; ++i) {
-      s.glyphs[i] = {s.monoIndex[static_cast<uint8_t>(run.bytes[i])], run.xs[i], baseline};
+      s.glyphs[i] = {s.mono.glyph[static_cast<uint8_t>(run.bytes[i])], run.xs[i], baseline};
     }
   }
   cairo_set_font_matrix(cr, &matrix);
@@ -438,7 +368,7 @@ void CairoPageOutput::drawText(const TextRun& run) {
     cairo_show_glyphs(cr, s.glyphs.data(), static_cast<int>(n));
     return;
   }
-  // The PDF gets the characters too, so its text can be found and copied:
+  // PostScript and SVG get the characters too, so their text can be found:
   // a soft font's as its header names them.
   s.text.clear();
   s.clusters.resize(n);

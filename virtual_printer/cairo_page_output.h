@@ -1,43 +1,34 @@
-// The virtual printer's pages drawn with cairo into a PDF or PostScript file
-// (one page a sheet), PNG files (NAME-1.png, NAME-2.png, ... at 300 dots per
-// inch, one a sheet) or SVG files (NAME-1.svg, NAME-2.svg, ..., one a sheet:
-// an SVG document holds one page), or into a PDF handed on as it is made.
+// The virtual printer's pages drawn with cairo: PNG files (NAME-1.png,
+// NAME-2.png, ... at 300 dots per inch, one a sheet), a PostScript file (one
+// page a sheet) or SVG files (NAME-1.svg, NAME-2.svg, ..., one a sheet: an
+// SVG document holds one page).
 //
-// The built-in monospace face is the system's "monospace" font (fontconfig),
-// stretched to fill each character cell; a soft font's characters are its
-// own bitmaps, one filled square per dot.  In the PDF both are real text: a
-// reader can search and copy it, a soft font's codes as the characters its
-// header names (else as code page 437).
+// The built-in monospace face (builtin_face.h) is stretched to fill each
+// character cell; a soft font's characters are its own bitmaps, one filled
+// square per dot, each a pixel on a PNG sheet.  In PostScript and SVG both
+// are real text, a soft font's codes as the characters its header names
+// (else as code page 437).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "core/paper.h"
-#include "virtual_printer/page_canvas.h"
+#include "virtual_printer/page_output.h"
 
 namespace tf {
 
-// The cairo canvas.  Each page goes out when it ends; close finishes the file.
-class CairoPageOutput : public PageCanvas {
+// The cairo canvas.  Each sheet is written when its page ends.
+class CairoPageOutput : public PageOutput {
  public:
-  enum class Kind { pdf, png, ps, svg };
-  // True when path names an output open can write: a name ending in ".pdf",
-  // ".png", ".ps" or ".svg", in any case.
+  enum class Kind { png, ps, svg };
+  // True when path names an output open can write: a name ending in ".png",
+  // ".ps" or ".svg", in any case.
   static bool isOutputPath(const std::string& path);
   // Nothing (and the reason in error) when the output cannot be written.
   // Every page is a sheet of that size.
   static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error,
                                                PaperSize sheet = paperSize(Paper::letter));
-  // A PDF whose bytes go to write as cairo makes them, each page's as the
-  // page ends, so finished pages are not kept (a print job takes them as
-  // they come).  write returns false when it cannot take them, which fails
-  // the output.
-  using Writer = std::function<bool(std::string_view bytes)>;
-  static std::unique_ptr<CairoPageOutput> openPdfStream(Writer write, std::string& error,
-                                                        PaperSize sheet = paperSize(Paper::letter));
   // Sheets drawn in memory as the PNG files would hold them, for a screen
   // to show: 300 dots per inch, one byte a pixel, 0 ink to 255 paper.
   static std::unique_ptr<CairoPageOutput> openRaster(PaperSize sheet = paperSize(Paper::letter));
@@ -55,20 +46,18 @@ class CairoPageOutput : public PageCanvas {
   void drawText(const TextRun& run) override;
   void endPage() override;
   bool failed() const override { return failed_; }
-  // Flushes the last page and closes the file; false (and why) on a failure.
-  bool close(std::string& error);
-  // Closes it without writing the file: a PDF file keeps what it held before
-  // (sheets already written as PNG stay).
-  void discard();
+  bool close(std::string& error) override;
+  void discard() override;
 
   struct State;
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
+  // raster: the sheets' pixels are kept for lastSheet, not written.
+  static std::unique_ptr<CairoPageOutput> openAs(Kind kind, const std::string& path, bool raster,
+                                                 std::string& error, PaperSize sheet);
   // A page begins; false when its sheet cannot be written (the output fails).
   bool startPage();
-  static std::unique_ptr<CairoPageOutput> openOutput(const std::string& path, Writer write,
-                                                     std::string& error, PaperSize sheet);
   std::unique_ptr<State> state_;
   bool failed_ = false;
   bool closed_ = false;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/pdf_page_output.h"
 
 namespace tf {
 namespace {
@@ -66,7 +66,7 @@ class CupsPdfSink : public platform::PrinterSink {
   }
 
   // Given up before its end (a failure, the program ending): the job is
-  // cancelled, and cairo's last bytes go nowhere.
+  // cancelled, and the PDF's last bytes go nowhere.
   ~CupsPdfSink() override {
     if (printer_->sink == this) printer_->betweenJobs();
     broken_ = true;
@@ -78,6 +78,10 @@ class CupsPdfSink : public platform::PrinterSink {
     wait_ = &wait;
     VirtualPrinter& printer = printer_->printerNow();
     printer.feed(bytes);
+    // The pages this piece of the stream made go to the job now, together:
+    // one write to the server, not one a page.
+    if (output_ && !broken_) output_->flush();
+    if (output_ && output_->failed()) fail("CUPS: the PDF could not be made");
     if (printer.stopped()) fail("CUPS: " + sheetLimitMessage(kDefaultSheetLimit));
     return settle(error);
   }
@@ -127,15 +131,13 @@ class CupsPdfSink : public platform::PrinterSink {
       broken_ = true;
       return false;
     }
-    std::string error;
-    output_ = CairoPageOutput::openPdfStream([this](std::string_view bytes) { return send(bytes); }, error,
-                                             paperSize(printer_->currentPaper));
-    if (!output_) fail("CUPS: the PDF could not be made (" + error + ")");
+    output_ = PdfPageOutput::openStream([this](std::string_view bytes) { return send(bytes); },
+                                        paperSize(printer_->currentPaper));
     return !broken_;
   }
 
-  // cairo's bytes, as it makes them.  cairo is C: what the wait throws is
-  // held and thrown once the drawing has returned.
+  // The PDF's bytes, as they are made.  What the wait throws is held and
+  // thrown once the drawing has returned.
   bool send(std::string_view bytes) {
     if (broken_ || wait_ == nullptr) return false;
     try {
@@ -162,7 +164,7 @@ class CupsPdfSink : public platform::PrinterSink {
 
   std::shared_ptr<CupsPdfPrinter::State> printer_;
   std::unique_ptr<platform::CupsJob> job_;
-  std::unique_ptr<CairoPageOutput> output_;
+  std::unique_ptr<PdfPageOutput> output_;
   platform::PrinterWait* wait_ = nullptr;
   bool broken_ = false;
   std::string error_;

@@ -1,8 +1,9 @@
 // The sheets as the selected printer would print them, sent to a CUPS queue
 // as one PDF job for each print job, so that any printer CUPS drives prints
-// them.  The virtual printer draws the pages onto a cairo PDF whose bytes go
-// to the job as each page is made: memory stays the same however many pages
-// the job has.
+// them.  The virtual printer draws the pages into a PDF whose bytes go to
+// the job as the pages are made (those of each piece of the stream the
+// printer is sent, together): memory stays the same however many pages the
+// job has.
 #pragma once
 
 #include <functional>

@@ -126,22 +126,22 @@ TEST(CupsPdfPrinter, TheLaserKeepsItsDownloadedFontFromJobToJob) {
   const std::string font = tf::testing::readFile(kFontPath);
   ASSERT_FALSE(font.empty());
   const std::string text = "\x1b(1333X" + lines(3) + "\f";
-  // The soft font's characters are drawn as a font of cairo's own, which the
-  // PDF holds as a Type 3 font; the built-in face never is one.
+  // The soft font's characters are drawn as its bitmaps, which the PDF holds
+  // as image masks; the built-in face's glyphs never are.
   CupsPrinter p(PrinterModel::laser);
   p.print(font + text);
   p.device.endJob();
   p.print(text);
   p.device.endJob();
   ASSERT_EQ(p.server.jobs.size(), 2u);
-  EXPECT_NE(p.server.jobs[0].data.find("/Type3"), std::string::npos);
-  EXPECT_NE(p.server.jobs[1].data.find("/Type3"), std::string::npos) << "the second job lost the font";
+  EXPECT_NE(p.server.jobs[0].data.find("/IM true"), std::string::npos);
+  EXPECT_NE(p.server.jobs[1].data.find("/IM true"), std::string::npos) << "the second job lost the font";
 
   CupsPrinter fresh(PrinterModel::laser);
   fresh.print(text);
   fresh.device.endJob();
   ASSERT_EQ(fresh.server.jobs.size(), 1u);
-  EXPECT_EQ(fresh.server.jobs[0].data.find("/Type3"), std::string::npos);
+  EXPECT_EQ(fresh.server.jobs[0].data.find("/IM true"), std::string::npos);
 }
 
 TEST(CupsPdfPrinter, FailuresArePrinterFailuresAndTheJobIsCancelled) {
@@ -178,7 +178,7 @@ TEST(CupsPdfPrinter, FailuresArePrinterFailuresAndTheJobIsCancelled) {
   }
 }
 
-TEST(CupsPdfPrinter, WhatTheWaitThrowsInsideCairoComesOutOfTheDevice) {
+TEST(CupsPdfPrinter, WhatTheWaitThrowsWhileDrawingComesOutOfTheDevice) {
   struct GivenUp {};
   CupsPrinter p;
   p.server.onWrite = [] { throw GivenUp{}; };

@@ -1,5 +1,5 @@
 // What the virtual printer puts on paper: rows of characters, page by page,
-// handed to a canvas (cairo's PDF or PNG output in cairo_page_output.h, or a
+// handed to a canvas (the PDF or PNG output of page_output.h, or a
 // recording in tests).
 #pragma once
 

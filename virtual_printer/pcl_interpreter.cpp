@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,15 @@ constexpr double kDefaultTopMargin = 150;
 constexpr double kDefaultBottomMargin = 150;
 constexpr double kMissingFontHmi = 12;  // a font selected but never downloaded
 constexpr size_t kMaxBlock = 65535;     // longest data block kept (header, character)
+
+// A position in whole dots, halves away from zero as std::round, without
+// its call or a branch for every character (positions of a page are far
+// inside the range of an integer).  The largest double below a half is
+// added: a half then reaches the next whole number, anything less does not.
+double toDot(double v) {
+  if (!(std::fabs(v) < 1e15)) return std::round(v);
+  return static_cast<double>(static_cast<int64_t>(v + std::copysign(0.49999999999999994, v)));
+}
 
 // The printer's page of a paper, in dots: its length, and the logical page
 // (where the cursor may go) across it.  On Letter and Legal the logical page
@@ -45,18 +55,6 @@ std::optional<Paper> pclPaper(double value) {
 // The report of a page size that is not the sheets'.
 constexpr int kOtherPaperReport = -3;
 
-// std::round, halves away from zero, without a call into the maths library
-// for each character placed: dots are far inside the range where a double
-// holds every integer.
-double roundDots(double v) {
-  if (!(std::abs(v) < 0x1p52)) return v;
-  double whole = static_cast<double>(static_cast<int64_t>(v));
-  const double rest = v - whole;  // exact
-  if (rest >= 0.5) whole += 1;
-  if (rest <= -0.5) whole -= 1;
-  return whole;
-}
-
 class PclInterpreter final : public PrinterInterpreter {
  public:
   PclInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages, Paper paper)
@@ -67,9 +65,17 @@ class PclInterpreter final : public PrinterInterpreter {
   }
 
   void feed(std::string_view bytes) override {
-    for (const char c : bytes) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
       if (stopped()) return;
-      step(static_cast<uint8_t>(c));
+      // Text between the printer's codes, the most of any stream, goes
+      // character by character without the parser's state.
+      if (state_ == State::text && b[i] >= 0x20) {
+        while (i < n && b[i] >= 0x20 && !stopped()) printable(b[i++]);
+        continue;
+      }
+      step(b[i++]);
     }
   }
 
@@ -418,12 +424,12 @@ class PclInterpreter final : public PrinterInterpreter {
   // raised, its cell ending at the edge.  Blanks leave no ink: they never
   // start a page.
   double baselineOnSheet(uint8_t b, double top, double height) {
-    const auto fits = [&](double y) { return roundDots(y) - top + height <= sheetEdge() + 1e-6; };
-    if (fits(y_)) return roundDots(y_);
+    const auto fits = [&](double y) { return toDot(y) - top + height <= sheetEdge() + 1e-6; };
+    if (fits(y_)) return toDot(y_);
     if (b != ' ' && fits(firstRow())) {
       ejectPage();
       y_ = firstRow();
-      return roundDots(y_);
+      return toDot(y_);
     }
     return std::max(std::ceil(top), std::floor(sheetEdge() + top - height));
   }
@@ -485,13 +491,12 @@ class PclInterpreter final : public PrinterInterpreter {
       em = vmi_;
       above = 0.77 * vmi_;
     }
-    const double x = roundDots(x_), y = baselineOnSheet(b, above, em);
+    const double x = toDot(x_), y = baselineOnSheet(b, above, em);
     if (glyph || blank) {
       slot->handedOut = true;
-      // The font as the runs hold it, made anew only when the font changes:
-      // a shared pointer made for every character costs more than the rest.
-      if (placedFont_ != slot->font) placedFont_ = slot->font;
-      place(placedFont_, 0, 0, y * kPoint, advanceDots * kPoint, (page_.logicalLeft + x) * kPoint, b);
+      // The font as text uses it, taken once for all its characters.
+      if (drawn_ != slot->font) drawn_ = slot->font;
+      place(drawn_, 0, 0, y * kPoint, advanceDots * kPoint, (page_.logicalLeft + x) * kPoint, b);
     } else {
       place(nullptr, (y - above) * kPoint, em * kPoint, 0, advanceDots * kPoint,
             (page_.logicalLeft + x) * kPoint, b);
@@ -516,6 +521,7 @@ class PclInterpreter final : public PrinterInterpreter {
   int fontId_ = 0;    // ESC "*c" n "D": the font the next download block is for
   int charCode_ = 0;  // ESC "*c" n "E": the character code of the next character block
 
+  std::shared_ptr<const SoftFont> drawn_;  // the soft font drawn last
   Selection primary_, secondary_;
   bool shiftedOut_ = false;
   double vmi_ = 50, hmi_ = kPclDefaultHmi, builtInEm_ = kPclDefaultEm;
@@ -529,7 +535,6 @@ class PclInterpreter final : public PrinterInterpreter {
   int lineTermination_ = 0;
   std::vector<std::pair<double, double>> cursorStack_;
   double x_ = 0, y_ = 0;  // dots: x from the logical page's left edge, y from the sheet's top
-  std::shared_ptr<const SoftFont> placedFont_;
 };
 
 }  // namespace

@@ -241,11 +241,13 @@ SoftGlyph& PclSoftFonts::writableGlyph(Slot& slot, int code) {
 }
 
 void PclSoftFonts::removeFont(int id) {
+  found_ = nullptr;
   fonts_.erase(id);
   if (pendingFont_ == id) pendingFont_ = -1;
 }
 
 void PclSoftFonts::removeTemporaryFonts() {
+  found_ = nullptr;
   for (auto it = fonts_.begin(); it != fonts_.end();)
     it = it->second.permanent ? std::next(it) : fonts_.erase(it);
 }
@@ -254,6 +256,7 @@ void PclSoftFonts::removeTemporaryFonts() {
 // code; 4 makes font id temporary, 5 permanent.
 void PclSoftFonts::control(int operation, int id, int code) {
   if (operation == 0) {
+    found_ = nullptr;
     fonts_.clear();
     pendingFont_ = -1;
   } else if (operation == 1) {
@@ -276,8 +279,13 @@ void PclSoftFonts::reset() {
 }
 
 PclSoftFonts::Slot* PclSoftFonts::find(int id) {
+  // Every character asks for its font: the one asked for last is kept at
+  // hand (a map's slot stays where it is until the font is removed).
+  if (found_ != nullptr && foundId_ == id) return found_;
   auto it = fonts_.find(id);
-  return it == fonts_.end() ? nullptr : &it->second;
+  if (it == fonts_.end()) return nullptr;
+  foundId_ = id;
+  return found_ = &it->second;
 }
 
 }  // namespace tf

@@ -73,6 +73,7 @@ class PclSoftFonts {
   // checkpoint) shares them, and a change makes a new font first.
   void shareFonts() {
     for (auto& [id, slot] : fonts_) slot.handedOut = true;
+    found_ = nullptr;  // a copy finds its own slots, never these
   }
 
  private:
@@ -85,6 +86,8 @@ class PclSoftFonts {
 
   Report report_;
   std::map<int, Slot> fonts_;
+  Slot* found_ = nullptr;  // the font find gave last, of identifier foundId_
+  int foundId_ = 0;
   int pendingFont_ = -1;  // a character still waiting for continuation data
   int pendingCode_ = -1;
   size_t pendingFilled_ = 0;

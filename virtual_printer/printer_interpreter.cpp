@@ -6,10 +6,10 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
                                double baseline, double advance, double x, uint8_t byte) {
   if (stopped_) return;
   const bool fits = runOpen_ && font == run_.font && top == run_.top && height == run_.height &&
-                    baseline == run_.baseline && advance == run_.advance && run_.bytes.size() < kRunLimit;
+                    baseline == run_.baseline && advance == run_.advance && runSize_ < kRunLimit;
   if (byte == ' ') {
     if (fits) {
-      run_.bytes.push_back(' ');
+      runBytes_[runSize_++] = ' ';
       run_.xs.push_back(x);
     }
     return;
@@ -29,8 +29,9 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
       run_.baseline = baseline;
       run_.advance = advance;
       runOpen_ = true;
+      runBytes_.make();
     }
-    run_.bytes.push_back(static_cast<char>(byte));
+    runBytes_[runSize_++] = static_cast<char>(byte);
     run_.xs.push_back(x);
   }
   marked_ = true;
@@ -43,11 +44,15 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
 }
 
 void PrinterInterpreter::flushRun() {
-  while (!run_.bytes.empty() && run_.bytes.back() == ' ') {
-    run_.bytes.pop_back();
+  while (runSize_ > 0 && runBytes_[runSize_ - 1] == ' ') {
+    --runSize_;
     run_.xs.pop_back();
   }
-  if (runOpen_ && !run_.bytes.empty()) canvas_->drawText(run_);
+  if (runOpen_ && runSize_ > 0) {
+    run_.bytes.assign(runBytes_.data(), runSize_);
+    canvas_->drawText(run_);
+  }
+  runSize_ = 0;
   run_.bytes.clear();
   run_.xs.clear();
   run_.font.reset();

@@ -4,6 +4,8 @@
 // each problem once.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,6 +83,35 @@ class PrinterInterpreter {
   int64_t pageLimit_ = INT64_MAX;
   bool stopped_ = false;
   TextRun run_;
+  // The run's bytes as they are placed, given to run_ when it is drawn (a
+  // string's own appending is a call for every character).  Made when a run
+  // first opens: a printer that only counts pages, and every checkpoint of
+  // it, goes without.
+  class RunBytes {
+   public:
+    RunBytes() = default;
+    RunBytes(const RunBytes& other) { *this = other; }
+    RunBytes& operator=(const RunBytes& other) {
+      if (this != &other) {
+        bytes_.reset();
+        if (other.bytes_) {
+          make();
+          std::copy(other.bytes_.get(), other.bytes_.get() + kRunLimit, bytes_.get());
+        }
+      }
+      return *this;
+    }
+    void make() {
+      if (!bytes_) bytes_ = std::make_unique<char[]>(kRunLimit);
+    }
+    char& operator[](size_t i) { return bytes_[i]; }
+    const char* data() const { return bytes_.get(); }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+  };
+  RunBytes runBytes_;
+  size_t runSize_ = 0;
   bool runOpen_ = false;
   bool marked_ = false;
   int64_t glyphsOnPage_ = 0;

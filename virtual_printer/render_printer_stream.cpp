@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 
 namespace tf {
 
@@ -19,7 +19,7 @@ bool renderPrinterStream(const std::string& streamPath, const std::string& outpu
     return false;
   }
   std::string openError;
-  auto output = CairoPageOutput::open(outputPath, openError, paperSize(paper));
+  auto output = openPageOutput(outputPath, openError, paperSize(paper));
   if (!output) {
     std::fclose(in);
     error = "cannot write " + openError;

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 
 namespace tf {
 namespace {
 
 class VirtualPrinterSink : public platform::PrinterSink {
  public:
-  VirtualPrinterSink(std::unique_ptr<CairoPageOutput> output, std::function<PrinterModel()> model,
+  VirtualPrinterSink(std::unique_ptr<PageOutput> output, std::function<PrinterModel()> model,
                      PrinterReport report, int64_t maxSheets, Paper paper)
       : output_(std::move(output)),
         model_(std::move(model)),
@@ -52,7 +52,7 @@ class VirtualPrinterSink : public platform::PrinterSink {
   }
 
  private:
-  std::unique_ptr<CairoPageOutput> output_;
+  std::unique_ptr<PageOutput> output_;
   std::function<PrinterModel()> model_;
   PrinterReport report_;
   std::unique_ptr<VirtualPrinter> printer_;
@@ -66,14 +66,14 @@ class VirtualPrinterSink : public platform::PrinterSink {
 
 bool isVirtualPrinterTarget(const std::string& target) {
   if (target.empty() || target[0] == '|') return false;
-  return CairoPageOutput::isOutputPath(target);
+  return isPageOutputPath(target);
 }
 
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
                                                               PrinterReport report, std::string& error,
                                                               int64_t maxSheets, Paper paper) {
-  auto output = CairoPageOutput::open(path, error, paperSize(paper));
+  auto output = openPageOutput(path, error, paperSize(paper));
   if (!output) return nullptr;
   return std::make_unique<VirtualPrinterSink>(std::move(output), std::move(model), std::move(report),
                                               maxSheets, paper);

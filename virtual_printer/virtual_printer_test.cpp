@@ -19,6 +19,7 @@
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
 #include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 #include "virtual_printer/pcl_soft_font.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
@@ -1070,7 +1071,7 @@ TEST(VirtualPrinterOutput, PngDrawsTheSoftFontsOwnDots) {
 TEST(VirtualPrinterOutput, OutputThatCannotBeWrittenIsAPrinterFailureAtTheFirstByte) {
   for (const char* name : {"/no/such/dir/out.pdf", "/no/such/dir/out.png"}) {
     std::string error;
-    EXPECT_EQ(CairoPageOutput::open(name, error), nullptr);
+    EXPECT_EQ(openPageOutput(name, error), nullptr);
     EXPECT_NE(error.find("/no/such/dir"), std::string::npos) << error;
     platform::PrinterDevice device([name](platform::PrinterWait&, std::string& e) {
       return openVirtualPrinterSink(

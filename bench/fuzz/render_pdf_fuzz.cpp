@@ -1,12 +1,12 @@
-// libFuzzer target: a laser or dot-matrix stream drawn for real by cairo into
-// a PDF (soft fonts with odd offsets and sizes reach cairo's user fonts).
+// libFuzzer target: a laser or dot-matrix stream drawn for real into a PDF
+// (soft fonts with odd offsets and sizes reach the PDF's glyphs).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 #include "virtual_printer/virtual_printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // In the working directory (run.sh's work directory), not left in /tmp.
   static const std::string path = "render_pdf_fuzz." + std::to_string(getpid()) + ".pdf";
   std::string error;
-  auto out = tf::CairoPageOutput::open(path, error);
+  auto out = tf::openPageOutput(path, error);
   if (!out) std::abort();
   {
     tf::VirtualPrinter printer(data[0] & 1 ? tf::PrinterModel::laser : tf::PrinterModel::dotMatrix9Pin, *out);

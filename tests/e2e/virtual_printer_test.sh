@@ -107,6 +107,25 @@ expect_refusal "empty stream" "empty.prn: nothing in it is printed" \
   --render "$TF_WORK/empty.prn" "$TF_WORK/empty.png" --printer 4
 [ ! -e "$TF_WORK/empty-1.png" ] || tf_fail "an empty stream wrote a sheet"
 
+# Every sheet's text is the crunched file's words in their order, on every
+# printer type and in both column layouts: pdftotext reads each page's lines
+# back as the crunched file has them.
+awk 'BEGIN { srand(21); split("the of and to a in that is was he for it with as his on be at by had", w);
+             for (i = 1; i <= 3000; i++) { n = 3 + int(rand() * 12); s = "";
+               for (j = 0; j < n; j++) s = s w[1 + int(rand() * 20)] " "; print s i } }' > "$TF_WORK/words.txt"
+for type in 1 2 3 4; do
+  for columns in 1 2; do
+    env -u TFPRINTER TERSEFIL="$TF_WORK/data$type" "$TF_PROG" --batch -p "$type" --columns "$columns" \
+      --crunched "$TF_WORK/words.tmp" -o "$TF_WORK/words.pdf" "$TF_WORK/words.txt" ||
+      tf_fail "type $type, $columns columns: the document did not print"
+    [ "$(pages_of "$TF_WORK/words.pdf")" -ge 2 ] || tf_fail "type $type, $columns columns: not several sheets"
+    pdftotext -raw "$TF_WORK/words.pdf" "$TF_WORK/words.out"
+    cmp <(tr -s ' \r\n\f' '\n\n\n\n' < "$TF_WORK/words.tmp" | grep .) \
+      <(tr -s ' \r\n\f' '\n\n\n\n' < "$TF_WORK/words.out" | grep .) > /dev/null ||
+      tf_fail "type $type, $columns columns: the PDF's words are not the crunched file's"
+  done
+done
+
 # A document in many scripts on the laser printer: the PDF's text is the
 # document's characters in reading order (Hebrew turned back from the
 # paper's visual order, Arabic from its joined forms), the emoji, which no

@@ -1,19 +1,21 @@
-// For tests: a stream rendered into PDF or PNG files by the cairo output,
+// For tests: a stream rendered into PDF or PNG files by the page outputs,
 // and those files read back.
 #pragma once
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "virtual_printer/cairo_page_output.h"
+#include "virtual_printer/page_output.h"
 #include "virtual_printer/virtual_printer.h"
 
 namespace tf::testing {
@@ -60,7 +62,7 @@ struct Image {
 inline int64_t renderToFile(PrinterModel model, const std::string& stream, const std::string& path,
                             Paper paper = Paper::letter) {
   std::string error;
-  auto out = CairoPageOutput::open(path, error, paperSize(paper));
+  auto out = openPageOutput(path, error, paperSize(paper));
   EXPECT_TRUE(out) << error;
   if (!out) return -1;
   VirtualPrinter printer(model, *out, {}, paper);
@@ -79,14 +81,28 @@ inline int pdfPageCount(const std::string& pdf) {
   return pages;
 }
 
-// The size of each page of a PDF, given its bytes, in points.
+// The size of each page of a PDF, given its bytes, in points, as pdfinfo
+// reads them (a page may inherit its size from the page tree).
 inline std::vector<PaperSize> pdfPageSizes(const std::string& pdf) {
+  char name[] = "/tmp/tf-pages-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return {};
+  const bool written = ::write(fd, pdf.data(), pdf.size()) == static_cast<ssize_t>(pdf.size());
+  ::close(fd);
   std::vector<PaperSize> sizes;
-  for (size_t at = pdf.find("/MediaBox"); at != std::string::npos; at = pdf.find("/MediaBox", at + 1)) {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (std::sscanf(pdf.c_str() + at, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4)
-      sizes.push_back({x1 - x0, y1 - y0});
+  std::FILE* p = written
+                     ? ::popen(("pdfinfo -f 1 -l 1000000 " + std::string(name) + " 2>/dev/null").c_str(), "r")
+                     : nullptr;
+  if (p != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+      int page = 0;
+      double w = 0, h = 0;
+      if (std::sscanf(line, "Page %d size: %lf x %lf pts", &page, &w, &h) == 3) sizes.push_back({w, h});
+    }
+    ::pclose(p);
   }
+  ::unlink(name);
   return sizes;
 }
 
