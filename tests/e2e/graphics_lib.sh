@@ -199,10 +199,12 @@ gx_stop_terminal() {
 # the terminal's window; xterm ignores events sent to a window, so the
 # window gets the focus and the keys go as from the keyboard.
 gx_keys() {
-  xdotool windowfocus --sync "$GX_WINDOW" key --delay 40 "$@" 2> /dev/null || gx_fail "xdotool could not type $*"
+  timeout 10 xdotool windowfocus --sync "$GX_WINDOW" key --delay 40 "$@" 2> /dev/null ||
+    gx_fail "xdotool could not type $*"
 }
 gx_type() {
-  xdotool windowfocus --sync "$GX_WINDOW" type --delay 40 "$1" 2> /dev/null || gx_fail "xdotool could not type $1"
+  timeout 10 xdotool windowfocus --sync "$GX_WINDOW" type --delay 40 "$1" 2> /dev/null ||
+    gx_fail "xdotool could not type $1"
 }
 
 # --- reading the screen -----------------------------------------------------------
@@ -215,7 +217,7 @@ gx_text() {
   case "$GX_KIND" in
     xterm)
       rm -f "$TF_WORK"/xterm-screen*
-      xdotool windowfocus --sync "$GX_WINDOW" key shift+ctrl+F12 2> /dev/null || return 1
+      timeout 10 xdotool windowfocus --sync "$GX_WINDOW" key shift+ctrl+F12 2> /dev/null || return 1
       for ((i = 0; i < 50; i++)); do
         # Written once xterm has closed it: the name has the time.
         local f
@@ -272,33 +274,18 @@ gx_paper() {
 }
 
 # gx_compare SHOT BOX PNG...: how well the ink of the screenshot's BOX
-# matches each sheet PNG, scaled to the box: for a grid of 16 x 24 cells of
-# both, the correlation of their ink coverage; one line "ink CORR..." with
-# the box's ink (the mean darkness, 0-1) and a correlation for each PNG.
+# matches each sheet PNG, scaled to the box, on a grid of 16 x 24 cells of
+# ink coverage: "INK CORR..." (ink_match.py compare).
 gx_compare() {
-  local shot=$1 box=$2
+  local shot=$1 box=$2 size=${2%%+*} refs=() png n=0
   shift 2
-  local size=${box%%+*} grid=() png
-  /usr/bin/convert "$shot" -crop "$box" +repage -colorspace gray -depth 8 "$TF_WORK/crop.png"
-  grid+=("$(/usr/bin/convert "$TF_WORK/crop.png" -filter box -resize '16x24!' -depth 8 -compress none pgm:- |
-    tail -n +4 | tr '\n' ' ')")
+  /usr/bin/convert "$shot" -crop "$box" +repage -colorspace gray -filter box -resize '16x24!' \
+    -depth 8 -compress none "$TF_WORK/shown.pgm"
   for png in "$@"; do
-    grid+=("$(/usr/bin/convert "$png" -colorspace gray -filter box -resize "$size!" -filter box -resize '16x24!' \
-      -depth 8 -compress none pgm:- | tail -n +4 | tr '\n' ' ')")
+    n=$((n + 1))
+    /usr/bin/convert "$png" -colorspace gray -filter box -resize "$size!" -resize '16x24!' \
+      -depth 8 -compress none "$TF_WORK/ref$n.pgm"
+    refs+=("$TF_WORK/ref$n.pgm")
   done
-  python3 - "${grid[@]}" <<'PY'
-import sys
-def ink(text):
-    return [1 - int(v) / 255 for v in text.split()]
-shown, refs = ink(sys.argv[1]), [ink(t) for t in sys.argv[2:]]
-def corr(a, b):
-    n = len(a)
-    ma, mb = sum(a) / n, sum(b) / n
-    va = sum((x - ma) ** 2 for x in a)
-    vb = sum((y - mb) ** 2 for y in b)
-    if va == 0 or vb == 0:
-        return 0.0
-    return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / (va * vb) ** 0.5
-print("%.4f" % (sum(shown) / len(shown)), " ".join("%.3f" % corr(shown, r) for r in refs))
-PY
+  python3 "$TF_SRC/tests/e2e/ink_match.py" compare "$TF_WORK/shown.pgm" "${refs[@]}" | sed -n 1p
 }
