@@ -167,14 +167,16 @@ gx_start() {
   esac
   GX_TERM_PID=$!
   GX_PIDS+=("$GX_TERM_PID")
-  # The terminal is the child of timeout; its window is the one with its pid.
+  # The terminal is the child of timeout; its window is the one with its pid
+  # that shows (kitty makes a window of its own for a moment at its start).
   local i child=""
   for ((i = 0; i < GX_TIMEOUT * 10; i++)); do
     kill -0 "$GX_TERM_PID" 2> /dev/null || gx_fail "$kind ended at its start"
     child=$(pgrep -P "$GX_TERM_PID" | head -1)
     if [ -n "$child" ]; then
-      GX_WINDOW=$(xdotool search --pid "$child" 2> /dev/null | tail -1)
-      [ -n "$GX_WINDOW" ] && break
+      GX_WINDOW=$(xdotool search --onlyvisible --pid "$child" 2> /dev/null | tail -1)
+      [ -n "$GX_WINDOW" ] && xwininfo -id "$GX_WINDOW" 2> /dev/null | grep -q 'IsViewable' && break
+      GX_WINDOW=""
     fi
     sleep 0.1
   done

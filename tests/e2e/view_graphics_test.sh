@@ -4,7 +4,9 @@
 # the window lets the sheet be, of the sheet's shape, centred, and inked
 # where the virtual printer's PNG of the same sheet is inked; PgDn shows
 # the next sheet the same way, the status row (read back from the terminal
-# itself) says which, and Q leaves a screen with no sheet on it.
+# itself) says which, and Q leaves a screen with no sheet on it.  Only an
+# image is that white: the light cells of a picture in characters are the
+# terminals' grey, so a viewer that fell back to characters fails too.
 source "$(dirname "$0")/graphics_lib.sh"
 source "$(dirname "$0")/fixtures.sh"
 gx_init "$@"

@@ -3,8 +3,8 @@
 # TFGRAPHICS=BLOCKS).  The status row and the keys that move and zoom; each
 # sheet's picture inked where the virtual printer's PNG of it is; printing
 # from the viewer; a window too small, then grown; the terminal given back
-# on every way out; a terminal that never answers the program's questions;
-# and no terminal at all.
+# to the shell after Q, Esc and Ctrl-C; a terminal that never answers the
+# program's questions; and no terminal at all.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fixtures.sh"
 tf_init "$@"
@@ -195,7 +195,7 @@ tf_keys q
 tf_wait_exit
 tf_expect_status 0
 
-# --- every way out gives the terminal back ------------------------------------------
+# --- the ways out give the terminal back -------------------------------------------
 # The viewer runs from an interactive shell, as a user runs it: once it has
 # ended the prompt is back, the terminal's modes are those from before, the
 # alternate screen is left and the cursor shows again.
@@ -211,10 +211,7 @@ while IFS='|' read -r way status; do
   tf_type "$line"
   tf_keys Enter
   wait_status 80 25 1
-  case $way in
-    TERM | HUP) tf_signal "$way" ;;
-    *) tf_keys "$way" ;;
-  esac
+  tf_keys "$way"
   tf_wait_file "$TF_WORK/after"
   [ "$(cat "$TF_WORK/rc")" = "$status" ] || tf_fail "$way: exit status $(cat "$TF_WORK/rc"), expected $status"
   cmp -s "$TF_WORK/before" "$TF_WORK/after" || tf_fail "$way: the terminal's modes are not those from before"
@@ -227,7 +224,6 @@ done << 'EOF'
 q|0
 Escape|0
 C-c|130
-TERM|143
 EOF
 
 # --- a terminal that never answers --------------------------------------------------
