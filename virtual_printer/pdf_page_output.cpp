@@ -34,6 +34,8 @@ constexpr size_t kMaxLiveFonts = 320;
 constexpr double kOutlineUnits = 1000;
 // Positions within this of each other are the same.
 constexpr double kSame = 1e-6;
+// The pages handed to the writing thread that may wait for it.
+constexpr size_t kPagesWaiting = 4;
 // The most blanks a line's string starts with in place of a move.
 constexpr double kMaxLeadingBlanks = 400;
 // The compression of the pages' text: deflate's default, where its speed
@@ -200,7 +202,10 @@ struct PdfPageOutput::State {
   // belongs to that thread until it has been joined.
   std::thread worker;
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable work;                  // the thread waits for a page
+  std::condition_variable room;                  // the caller's thread waits for the thread
+  bool threadWaits = false;                      // and tells the other when it does, so
+  bool callerWaits = false;                      // neither wakes one that does not wait
   std::deque<std::unique_ptr<PageRuns>> queued;  // pages to write, in order
   std::vector<std::unique_ptr<PageRuns>> spare;  // pages written, for their room
   bool busy = false;                             // the thread is writing a page
@@ -303,7 +308,11 @@ struct PdfPageOutput::State {
   void writePages() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-      changed.wait(held, [&] { return stopping || !queued.empty(); });
+      while (!stopping && queued.empty()) {
+        threadWaits = true;
+        work.wait(held);
+        threadWaits = false;
+      }
       if (queued.empty()) return;
       std::unique_ptr<PageRuns> page = std::move(queued.front());
       queued.pop_front();
@@ -321,7 +330,7 @@ struct PdfPageOutput::State {
       held.lock();
       busy = false;
       spare.push_back(std::move(page));
-      changed.notify_all();
+      if (callerWaits) room.notify_one();
     }
   }
 
@@ -331,12 +340,21 @@ struct PdfPageOutput::State {
     if (!worker.joinable()) return;
     {
       std::unique_lock<std::mutex> held(lock);
-      changed.wait(held, [&] { return queued.empty() && !busy; });
+      waitForRoom(held, [&] { return queued.empty() && !busy; });
       if (!stop) return;
       stopping = true;
     }
-    changed.notify_all();
+    work.notify_one();
     worker.join();
+  }
+
+  template <typename Done>
+  void waitForRoom(std::unique_lock<std::mutex>& held, Done done) {
+    while (!done()) {
+      callerWaits = true;
+      room.wait(held);
+      callerWaits = false;
+    }
   }
 
   // A failure of the writing thread (it ran out of memory) fails the output.
@@ -885,11 +903,13 @@ void PdfPageOutput::drawText(const TextRun& run) {
 void PdfPageOutput::endPage() {
   State& s = *state_;
   if (s.failed || s.closed) return;
+  bool wake = false;
   {
     std::unique_lock<std::mutex> held(s.lock);
-    // Two pages at most wait: memory stays that of a few pages.
-    s.changed.wait(held, [&] { return s.queued.size() < 2; });
+    // A few pages at most wait: memory stays that of a few pages.
+    s.waitForRoom(held, [&] { return s.queued.size() < kPagesWaiting; });
     s.queued.push_back(std::move(s.filling));
+    wake = s.threadWaits;
     if (s.spare.empty()) {
       s.filling = std::make_unique<PageRuns>();
     } else {
@@ -897,7 +917,7 @@ void PdfPageOutput::endPage() {
       s.spare.pop_back();
     }
   }
-  s.changed.notify_all();
+  if (wake) s.work.notify_one();
   s.takeThrown();
   s.writeReady();
 }
