@@ -153,8 +153,12 @@ int cupsInChild(const std::string& stream, const std::string& type, const std::s
   });
   std::ifstream in(stream, std::ios::binary);
   std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    device.printerWrite(std::string_view(block.data(), static_cast<size_t>(in.gcount())), false);
+  {
+    // Batched as a print job sends its lines: the device sends its pieces.
+    tf::platform::PrinterDevice::Batch batch(device);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+      device.printerWrite(std::string_view(block.data(), static_cast<size_t>(in.gcount())), false);
+    }
   }
   device.endJob();
   std::ofstream(countFile) << bytes << "\n";

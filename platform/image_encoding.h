@@ -4,6 +4,7 @@
 // from libpng.  Pure: nothing is written anywhere.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ std::string kittyDelete(int id);
 // be whole cells (cellWidth x cellHeight pixels each) so the picture ends
 // on a cell's edge.
 std::string sixelImage(const GreyImage& image, int cols, int rows, int cellWidth, int cellHeight);
+// The same in bands of whole cell rows, each a sixel image of its own after
+// moveTo(the band's first row, from 0): libchafa's canvas for one image
+// holds several times its pixels, so a window-sized picture in one piece
+// would take tens of megabytes.  A band is about 384 pixels high, a
+// multiple of six (a sixel row) where the cell height allows.
+std::string sixelImageInBands(const GreyImage& image, int cols, int rows, int cellWidth, int cellHeight,
+                              const std::function<std::string(int row)>& moveTo);
 
 // The image as cols x rows characters, one UTF-8 string a row: ink is the
 // character's foreground, paper its background, so the rows are shown in

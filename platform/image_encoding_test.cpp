@@ -109,6 +109,23 @@ TEST(ImageEncoding, SixelIsTheImageAtItsSize) {
   EXPECT_GE(std::stoi(attributes.substr(9)), 60);
 }
 
+TEST(ImageEncoding, ALargeSixelPictureGoesInBandsOfWholeSixelRows) {
+  // 100 rows of 17 pixels: bands of 18 rows, 306 pixels, the last of 10.
+  GreyImage image(320, 1700);
+  for (int y = 0; y < image.height; ++y) image.at(y % 320, y) = 0;
+  const std::string out =
+      sixelImageInBands(image, 40, 100, 8, 17, [](int row) { return "<" + std::to_string(row) + ">"; });
+  std::vector<std::string> bands;
+  for (size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+    const size_t q = out.find('q', at);
+    bands.push_back(out.substr(at, out.find('>', at) - at + 1) + out.substr(q + 1, out.find('#', q) - q - 1));
+  }
+  // Each band an image of its own, its height whole sixel rows within its
+  // cells (the last one's 170 pixels make 168).
+  EXPECT_EQ(bands, (std::vector<std::string>{"<0>\"1;1;320;306", "<18>\"1;1;320;306", "<36>\"1;1;320;306",
+                                             "<54>\"1;1;320;306", "<72>\"1;1;320;306", "<90>\"1;1;320;168"}));
+}
+
 TEST(ImageEncoding, CharacterRowsShowTheInkInItsCells) {
   for (const bool braille : {true, false}) {
     SCOPED_TRACE(braille ? "braille" : "blocks");
@@ -123,6 +140,25 @@ TEST(ImageEncoding, CharacterRowsShowTheInkInItsCells) {
       }
       EXPECT_EQ(inked, r == 1 ? ".....##########....." : "....................") << "row " << r;
     }
+  }
+}
+
+TEST(ImageEncoding, ATallPictureInCharactersKeepsEveryRowWhereItWas) {
+  // 40 rows of cells, drawn a band of rows at a time from a picture four
+  // times their pixels: the ink of rows 17 and 33 stays there, and only
+  // there.
+  GreyImage image(20 * 32, 40 * 64);
+  for (const int row : {17, 33})
+    for (int y = row * 64; y < row * 64 + 64; ++y)
+      for (int x = 0; x < image.width; ++x) image.at(x, y) = 0;
+  const std::vector<std::string> rows = characterRows(image, 20, 40, false);
+  ASSERT_EQ(rows.size(), 40u);
+  for (int r = 0; r < 40; ++r) {
+    size_t at = 0;
+    bool ink = false;
+    while (at < rows[r].size())
+      if (decodeUtf8(rows[r], at).value_or(U'?') != U' ') ink = true;
+    EXPECT_EQ(ink, r == 17 || r == 33) << "row " << r;
   }
 }
 

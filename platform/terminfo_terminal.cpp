@@ -310,8 +310,8 @@ void TerminfoTerminal::presentImage(const GreyImage& image, const CellArea& area
               kittyImage(image, area.cols, area.rows, kKittyImageId);
       break;
     case ImageProtocol::sixel:
-      bytes = at(area.row, area.col) +
-              sixelImage(image, area.cols, area.rows, window_.cellWidth(), window_.cellHeight());
+      bytes = sixelImageInBands(image, area.cols, area.rows, window_.cellWidth(), window_.cellHeight(),
+                                [&](int row) { return at(area.row + row, area.col); });
       break;
     case ImageProtocol::braille:
     case ImageProtocol::blocks: {

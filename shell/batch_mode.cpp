@@ -211,7 +211,7 @@ std::optional<int> Batch::prepare() {
   // A printer that has taken nothing for the wait's limit is not waited for
   // again by the documents after.
   printer_->giveUpForGood();
-  app_.emplace(settings_, console_, system_, *printer_);
+  app_.emplace(App{settings_, console_, system_, *printer_});
   App& app = *app_;
   app.unattended = &messages_;
   app.progress = &progress_;

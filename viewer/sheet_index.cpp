@@ -23,11 +23,14 @@ constexpr size_t kBlock = 64 * 1024;
 // What awaitSheets lets the counting read at most before it returns: a
 // fraction of a second of counting.
 constexpr uint64_t kAwaitBytes = 8 << 20;
-// A checkpoint every so many sheets: a sheet is drawn after counting at most
-// that many sheets' bytes from the one before it, which takes a few
-// milliseconds, and even the most sheets a stream may make keep a few
-// megabytes of them.
+// A checkpoint every so many sheets at first: a sheet is drawn after
+// counting at most that many sheets' bytes from the one before it, which
+// takes a few milliseconds.  Past the most checkpoints kept, every other one
+// goes and they are twice as far apart: a stream of the most sheets the
+// virtual printer prints keeps a few megabytes of them, and a sheet still
+// shows in a few hundredths of a second.
 constexpr int64_t kSheetsPerCheckpoint = 16;
+constexpr size_t kMostCheckpoints = 1024;
 
 // Where the counting printer's pages go: nowhere.
 struct NoCanvas : PageCanvas {
@@ -190,7 +193,7 @@ void SheetIndex::count() {
   // its place.
   int64_t next = 1;
   uint64_t latest = 0, previous = 0;
-  int64_t checkpointPages = 0;
+  int64_t checkpointPages = 0, sheetsPerCheckpoint = kSheetsPerCheckpoint;
   std::vector<uint64_t> settled;
   // True when it settled sheets.
   const auto boundary = [&](uint64_t offset) {
@@ -202,7 +205,7 @@ void SheetIndex::count() {
       latest = previous;
     }
     latest = previous = offset;
-    const bool checkpoint = pages - checkpointPages >= kSheetsPerCheckpoint;
+    const bool checkpoint = pages - checkpointPages >= sheetsPerCheckpoint;
     if (settled.empty() && !checkpoint) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     const bool any = !settled.empty();
@@ -211,6 +214,13 @@ void SheetIndex::count() {
     if (checkpoint) {
       checkpoints_.push_back({offset, printer.checkpoint()});
       checkpointPages = pages;
+      if (checkpoints_.size() > kMostCheckpoints) {
+        // The first stays, and every other one after it.
+        size_t kept = 1;
+        for (size_t i = 2; i < checkpoints_.size(); i += 2) checkpoints_[kept++] = std::move(checkpoints_[i]);
+        checkpoints_.resize(kept);
+        sheetsPerCheckpoint *= 2;
+      }
     }
     return any;
   };

@@ -110,6 +110,26 @@ TEST(SheetIndex, EverySheetDrawnAloneIsTheWholeStreamsSheet) {
   }
 }
 
+TEST(SheetIndex, AnySheetOfTensOfThousandsIsDrawnAlone) {
+  // Forms of a line each, so many that the checkpoints thin out.
+  std::string stream;
+  const int sheets = 40000;
+  for (int n = 1; n <= sheets; ++n) stream += "sheet " + std::to_string(n) + "\r\n\x0c";
+  TempDir dir;
+  std::string error;
+  std::unique_ptr<SheetIndex> index =
+      SheetIndex::open(PrinterModel::dotMatrix9Pin, Paper::letter, dir.str(), error);
+  ASSERT_TRUE(index->write(stream, error));
+  index->endStream();
+  index->waitCounted();
+  ASSERT_EQ(index->sheetsKnown(), sheets);
+  for (const int n : {1, 2, 17, 16385, 33333, sheets}) {
+    const std::vector<uint64_t> alone =
+        wholeStreamSheets(PrinterModel::dotMatrix9Pin, Paper::letter, "sheet " + std::to_string(n) + "\r\n");
+    EXPECT_EQ(hashOf(index->drawSheet(n)), alone.at(0)) << "sheet " << n;
+  }
+}
+
 TEST(SheetIndex, TheStreamIsAFileWithNoNameAnywhere) {
   TempDir dir;
   std::string error;

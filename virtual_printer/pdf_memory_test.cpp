@@ -47,15 +47,18 @@ long peakKb() {
   return -1;
 }
 
+// A job that counts the bytes it is sent into a count that outlives it (the
+// device ends the job, and the job with it, at endJob).
 class CountingJob : public platform::CupsJob {
  public:
+  explicit CountingJob(uint64_t& sent) : sent(sent) {}
   bool start(const std::string&, Format, platform::PrinterWait&, std::string&) override { return true; }
   bool write(std::string_view bytes, platform::PrinterWait&, std::string&) override {
     sent += bytes.size();
     return true;
   }
   bool finish(platform::PrinterWait&, std::string&) override { return true; }
-  uint64_t sent = 0;
+  uint64_t& sent;
 };
 
 // In a child: sheets of the laser to a PDF file (or a CUPS job); the growth
@@ -73,8 +76,8 @@ long peakGrowth(int sheets, bool cups, const std::string& path) {
     const long before = peakKb();
     bool ok = true;
     if (cups) {
-      auto job = std::make_unique<CountingJob>();
-      CountingJob* counted = job.get();
+      uint64_t sent = 0;
+      auto job = std::make_unique<CountingJob>(sent);
       CupsPdfPrinter printer([&job](platform::PrinterWait&, std::string&) { return std::move(job); },
                              [] { return PrinterModel::laser; }, [] { return std::string("big"); }, {});
       platform::PrinterDevice device([&printer](platform::PrinterWait& wait, std::string& error) {
@@ -83,7 +86,7 @@ long peakGrowth(int sheets, bool cups, const std::string& path) {
       device.printerWrite(font + "\x1b(1333X\x1b&l12D", false);
       for (int n = 0; n < sheets; ++n) device.printerWrite(laserSheet(n), false);
       device.endJob();
-      ok = counted->sent > static_cast<uint64_t>(sheets) * 300;
+      ok = sent > static_cast<uint64_t>(sheets) * 300;
     } else {
       std::string error;
       auto out = PdfPageOutput::open(path, error);
@@ -108,8 +111,8 @@ long peakGrowth(int sheets, bool cups, const std::string& path) {
 }
 
 TEST(PdfMemory, ALargeJobsPagesLeaveAsTheyAreMade) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's own memory counts in the peak";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own memory counts in the peak";
 #endif
   if (peakKb() < 0) GTEST_SKIP() << "no /proc/self/status";
   testing::TempDir dir;

@@ -7,7 +7,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +34,8 @@ constexpr size_t kMaxLiveFonts = 320;
 constexpr double kOutlineUnits = 1000;
 // Positions within this of each other are the same.
 constexpr double kSame = 1e-6;
+// The pages handed to the writing thread that may wait for it.
+constexpr size_t kPagesWaiting = 4;
 // The most blanks a line's string starts with in place of a move.
 constexpr double kMaxLeadingBlanks = 400;
 // The compression of the pages' text: deflate's default, where its speed
@@ -139,14 +146,73 @@ struct PdfFont {
 
 }  // namespace
 
+// A text run as the printer placed it, its font named by its address: the
+// page holds the fonts themselves, once each, so a run costs no count of
+// its font's owners (which two threads would contend for).
+struct PlacedRun {
+  const SoftFont* font = nullptr;
+  double top = 0, height = 0, baseline = 0, advance = 0;
+  std::string bytes;
+  std::vector<double> xs;
+};
+
+// A page's text runs on their way to the thread that writes them; the runs
+// keep their room from page to page.
+struct PageRuns {
+  std::vector<PlacedRun> runs;
+  size_t count = 0;
+  std::vector<std::shared_ptr<const SoftFont>> fonts;  // every font of the runs
+
+  void add(const TextRun& run) {
+    if (count == runs.size()) runs.emplace_back();
+    PlacedRun& placed = runs[count++];
+    placed.font = run.font.get();
+    placed.top = run.top;
+    placed.height = run.height;
+    placed.baseline = run.baseline;
+    placed.advance = run.advance;
+    placed.bytes = run.bytes;
+    placed.xs = run.xs;
+    if (run.font && (fonts.empty() || fonts.back() != run.font) &&
+        std::find(fonts.begin(), fonts.end(), run.font) == fonts.end())
+      fonts.push_back(run.font);
+  }
+  const std::shared_ptr<const SoftFont>& owner(const SoftFont* font) const {
+    return *std::find_if(fonts.begin(), fonts.end(), [font](const auto& f) { return f.get() == font; });
+  }
+  void clear() {
+    count = 0;
+    fonts.clear();
+  }
+};
+
 struct PdfPageOutput::State {
   double pageWidth = paperSize(Paper::letter).width;
   double pageHeight = paperSize(Paper::letter).height;
   Writer write;
   std::string path;
   std::unique_ptr<platform::ReplacementFile> file;
-  bool failed = false;
+  bool failed = false;  // a write failed: the caller's thread alone looks at it
   bool closed = false;
+
+  // The pages are written in a thread of their own while the printer goes
+  // on placing the next one: the caller's thread hands it each page's runs
+  // and takes the bytes it has made, which it alone writes (a CUPS job's
+  // writes may wait on the user).  Everything below the lock's members
+  // belongs to that thread until it has been joined.
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable work;                  // the thread waits for a page
+  std::condition_variable room;                  // the caller's thread waits for the thread
+  bool threadWaits = false;                      // and tells the other when it does, so
+  bool callerWaits = false;                      // neither wakes one that does not wait
+  std::deque<std::unique_ptr<PageRuns>> queued;  // pages to write, in order
+  std::vector<std::unique_ptr<PageRuns>> spare;  // pages written, for their room
+  bool busy = false;                             // the thread is writing a page
+  bool stopping = false;
+  std::string ready;  // bytes made, for the caller's thread to write
+  std::exception_ptr thrown;
+  std::unique_ptr<PageRuns> filling = std::make_unique<PageRuns>();
 
   std::string out;                               // bytes not yet handed to write
   uint64_t sent = 0;                             // bytes handed to write before out
@@ -177,6 +243,7 @@ struct PdfPageOutput::State {
   double textX = 0, textY = 0;  // where the text drawn last ends
 
   ~State() {
+    settle(true);
     if (compressor) libdeflate_free_compressor(compressor);
     if (outlines) cairo_destroy(outlines);
     if (outlineSurface) cairo_surface_destroy(outlineSurface);
@@ -217,19 +284,99 @@ struct PdfPageOutput::State {
     streamObject(object, "", data);
   }
 
-  // Hands what is written so far on, in pieces of a size worth a write
-  // unless told to.
+  // Hands what is made so far to the caller's thread, in pieces of a size
+  // worth a write unless told to.
   void flush(bool now) {
-    if (failed || out.empty() || (!now && out.size() < kFileBuffer)) return;
-    if (!write(out)) failed = true;
+    if (out.empty() || (!now && out.size() < kFileBuffer)) return;
     sent += out.size();
+    std::lock_guard<std::mutex> held(lock);
+    ready += out;
     out.clear();
+  }
+
+  // The bytes made so far, written on the caller's thread.
+  void writeReady() {
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> held(lock);
+      bytes.swap(ready);
+    }
+    if (!failed && !bytes.empty() && !write(bytes)) failed = true;
+  }
+
+  // The writing thread: each page's runs drawn and the page finished.
+  void writePages() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      while (!stopping && queued.empty()) {
+        threadWaits = true;
+        work.wait(held);
+        threadWaits = false;
+      }
+      if (queued.empty()) return;
+      std::unique_ptr<PageRuns> page = std::move(queued.front());
+      queued.pop_front();
+      busy = true;
+      held.unlock();
+      try {
+        for (size_t i = 0; i < page->count; ++i) drawPlaced(page->runs[i], *page);
+        finishPage();
+      } catch (...) {
+        held.lock();
+        if (!thrown) thrown = std::current_exception();
+        held.unlock();
+      }
+      page->clear();
+      held.lock();
+      busy = false;
+      spare.push_back(std::move(page));
+      if (callerWaits) room.notify_one();
+    }
+  }
+
+  // Waits until every page handed over is written; with stop, the thread
+  // then ends.
+  void settle(bool stop) {
+    if (!worker.joinable()) return;
+    {
+      std::unique_lock<std::mutex> held(lock);
+      waitForRoom(held, [&] { return queued.empty() && !busy; });
+      if (!stop) return;
+      stopping = true;
+    }
+    work.notify_one();
+    worker.join();
+  }
+
+  template <typename Done>
+  void waitForRoom(std::unique_lock<std::mutex>& held, Done done) {
+    while (!done()) {
+      callerWaits = true;
+      room.wait(held);
+      callerWaits = false;
+    }
+  }
+
+  // A failure of the writing thread (it ran out of memory) fails the output.
+  void takeThrown() {
+    std::lock_guard<std::mutex> held(lock);
+    if (thrown) failed = true;
+    thrown = nullptr;
+  }
+
+  void drawPlaced(const PlacedRun& run, const PageRuns& page) {
+    if (!run.font && face->advance <= 0) {
+      drawBlocks(run);
+    } else {
+      drawRun(run, page);
+    }
   }
 
   void start() {
     out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     builtIn = std::make_unique<PdfFont>();
     compressor = libdeflate_alloc_compressor(kLevel);
+    worker = std::thread([this] { writePages(); });
   }
 
   // The built-in face, found when a page first needs it: a job all in soft
@@ -251,20 +398,20 @@ struct PdfPageOutput::State {
     return *face;
   }
 
-  PdfFont& fontFor(const std::shared_ptr<const SoftFont>& soft) {
-    if (!soft) return *builtIn;
-    if (lastSoft && lastSoft->soft == soft) return *lastSoft;
-    auto found = softFonts.find(soft.get());
+  PdfFont& fontFor(const SoftFont* key, const PageRuns& page) {
+    if (!key) return *builtIn;
+    if (lastSoft && lastSoft->soft.get() == key) return *lastSoft;
+    auto found = softFonts.find(key);
     if (found != softFonts.end()) return *(lastSoft = found->second.get());
     // A new version of a font comes with a download: the one before it is
     // drawn no more and is written now.
     const bool all = softFonts.size() >= kMaxLiveFonts;
-    if (finishSoftFonts([&](const PdfFont& f) { return all || f.soft->id == soft->id; }))
+    if (finishSoftFonts([&](const PdfFont& f) { return all || f.soft->id == key->id; }))
       font = nullptr;  // the page's font may be one of them
     auto made = std::make_unique<PdfFont>();
-    made->soft = soft;
+    made->soft = page.owner(key);
     PdfFont* fresh = made.get();
-    softFonts.emplace(soft.get(), std::move(made));
+    softFonts.emplace(key, std::move(made));
     return *(lastSoft = fresh);
   }
 
@@ -495,7 +642,7 @@ struct PdfPageOutput::State {
 
   // No usable system font: a block for each character, so the layout still
   // shows.
-  void drawBlocks(const TextRun& run) {
+  void drawBlocks(const PlacedRun& run) {
     endText();
     for (const double x : run.xs) {
       appendNumber(content, x + run.advance * 0.15);
@@ -510,8 +657,8 @@ struct PdfPageOutput::State {
     content += "f\n";
   }
 
-  void drawRun(const TextRun& run) {
-    PdfFont& f = fontFor(run.font);
+  void drawRun(const PlacedRun& run, const PageRuns& page) {
+    PdfFont& f = fontFor(run.font, page);
     // Text space: a soft font's glyphs are in dots, at the size of a dot;
     // the built-in face's em is stretched to the cell.
     double size = kDot, sx = 1, sy = 1, y = pageHeight - run.baseline;
@@ -736,30 +883,56 @@ std::unique_ptr<PdfPageOutput> PdfPageOutput::openStream(Writer write, PaperSize
 bool PdfPageOutput::failed() const { return state_->failed; }
 
 void PdfPageOutput::flush() {
-  if (!state_->closed) state_->flush(true);
+  State& s = *state_;
+  if (s.closed) return;
+  s.settle(false);
+  s.takeThrown();
+  // The thread is idle: what it has made but not handed on goes too.
+  s.flush(true);
+  s.writeReady();
 }
 
 void PdfPageOutput::drawText(const TextRun& run) {
   State& s = *state_;
   if (s.failed || s.closed || run.bytes.empty() || run.xs.size() != run.bytes.size()) return;
-  if (!run.font && s.builtInFace().advance <= 0) {
-    s.drawBlocks(run);
-  } else {
-    s.drawRun(run);
-  }
+  // Found here, before the writing thread needs it.
+  if (!run.font) s.builtInFace();
+  s.filling->add(run);
 }
 
 void PdfPageOutput::endPage() {
   State& s = *state_;
   if (s.failed || s.closed) return;
-  s.finishPage();
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> held(s.lock);
+    // A few pages at most wait: memory stays that of a few pages.
+    s.waitForRoom(held, [&] { return s.queued.size() < kPagesWaiting; });
+    s.queued.push_back(std::move(s.filling));
+    wake = s.threadWaits;
+    if (s.spare.empty()) {
+      s.filling = std::make_unique<PageRuns>();
+    } else {
+      s.filling = std::move(s.spare.back());
+      s.spare.pop_back();
+    }
+  }
+  if (wake) s.work.notify_one();
+  s.takeThrown();
+  s.writeReady();
 }
 
 bool PdfPageOutput::close(std::string& error) {
   State& s = *state_;
   if (s.closed) return !s.failed;
   s.closed = true;
-  if (!s.failed) s.finishDocument();
+  s.settle(true);
+  s.takeThrown();
+  s.writeReady();
+  if (!s.failed) {
+    s.finishDocument();
+    s.writeReady();
+  }
   std::string why;
   if (s.file && !s.failed && !s.file->commit(false, why)) s.failed = true;
   if (s.failed) error = s.path + ": the pages could not be written";
@@ -770,6 +943,7 @@ void PdfPageOutput::discard() {
   State& s = *state_;
   if (s.closed) return;
   s.closed = true;
+  s.settle(true);
   s.file.reset();  // never given its name
 }
 

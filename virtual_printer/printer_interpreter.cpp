@@ -55,7 +55,8 @@ void PrinterInterpreter::flushRun() {
   runSize_ = 0;
   run_.bytes.clear();
   run_.xs.clear();
-  run_.font.reset();
+  // The font stays until another run's replaces it: most runs are in the
+  // font of the one before.
   runOpen_ = false;
 }
 
