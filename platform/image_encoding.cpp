@@ -198,10 +198,14 @@ std::vector<std::string> characterRows(const GreyImage& picture, int cols, int r
   if (picture.width <= 0 || picture.height <= 0 || cols <= 0 || rows <= 0) return out;
   // Eight pixels across and down a cell are plenty for its character.
   const bool large = picture.width > cols * 8 || picture.height > rows * 8;
-  const GreyImage smaller = large ? reduced(picture, cols * 8, rows * 8) : GreyImage();
-  const GreyImage& image = large ? smaller : picture;
+  GreyImage image = large ? reduced(picture, cols * 8, rows * 8) : picture;
+  // Small print reduced to a few pixels a character is a light grey, which
+  // two colours would show as paper: ink is made four times as dark, so a
+  // pixel an eighth inked is drawn as ink, and the rest is dithered.
+  for (uint8_t& grey : image.pixels) grey = static_cast<uint8_t>(255 - std::min(255, (255 - grey) * 4));
   ChafaConfig config;
   chafa_canvas_config_set_pixel_mode(config.p, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_dither_mode(config.p, CHAFA_DITHER_MODE_DIFFUSION);
   // Two colours, told rather than guessed: ink the foreground, paper the
   // background; each cell's shape is chosen for them.
   chafa_canvas_config_set_canvas_mode(config.p, CHAFA_CANVAS_MODE_FGBG);

@@ -162,5 +162,30 @@ TEST(ImageEncoding, ATallPictureInCharactersKeepsEveryRowWhereItWas) {
   }
 }
 
+TEST(ImageEncoding, SmallPrintInCharactersIsInkNotPaper) {
+  // A sheet of small print: one pixel row in eight inked across cells 5 to
+  // 14 of row 1, which averages to a light grey at a few pixels a cell.
+  GreyImage image(20 * 32, 4 * 64);
+  for (int y = 64; y < 128; y += 8)
+    for (int x = 5 * 32; x < 15 * 32; ++x) image.at(x, y) = 0;
+  for (const bool braille : {true, false}) {
+    SCOPED_TRACE(braille ? "braille" : "blocks");
+    const std::vector<std::string> rows = characterRows(image, 20, 4, braille);
+    ASSERT_EQ(rows.size(), 4u);
+    for (int r = 0; r < 4; ++r) {
+      int inked = 0;
+      for (size_t at = 0; at < rows[r].size();) {
+        const char32_t ch = decodeUtf8(rows[r], at).value_or(U'?');
+        if (ch != U' ' && ch != U'\u2800') ++inked;
+      }
+      if (r == 1) {
+        EXPECT_GE(inked, 5) << "the print shows";
+      } else {
+        EXPECT_EQ(inked, 0) << "row " << r;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tf::platform
