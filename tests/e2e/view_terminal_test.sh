@@ -163,7 +163,8 @@ done
 VIEW_MODE=""
 
 # --- printing from the viewer -------------------------------------------------------
-"$TF_PROG" --batch -q "${OPTS[@]}" -o "$TF_WORK/expected.prn" "$TF_WORK/doc.txt"
+# The document named as the viewer is given it: the header names it so.
+(cd "$TF_WORK" && "$TF_PROG" --batch -q "${OPTS[@]}" -o expected.prn doc.txt)
 tf_start -- --view "${OPTS[@]}" -o "$TF_WORK/printed.prn" doc.txt
 wait_status 80 25 1
 tf_keys p
@@ -179,7 +180,16 @@ tf_wait_gone "(Y/N)?"
 tf_keys q
 tf_wait_exit
 tf_expect_status 0
-cmp -s "$TF_WORK/expected.prn" "$TF_WORK/printed.prn" || tf_fail "P printed other than batch mode prints"
+# The sheets batch mode prints, each pixel: P prints the crunched file the
+# viewer showed, so the set-up codes a crunch sends with each block of it go
+# once, at the job's start, and the bytes need not be the same.
+"$TF_PROG" --render "$TF_WORK/expected.prn" "$TF_WORK/expected.png" --printer 1 --paper letter
+"$TF_PROG" --render "$TF_WORK/printed.prn" "$TF_WORK/printed.png" --printer 1 --paper letter
+n=$(ls "$TF_WORK"/expected-*.png | wc -l)
+[ "$n" -ge 1 ] && [ "$(ls "$TF_WORK"/printed-*.png | wc -l)" = "$n" ] || tf_fail "P printed other sheets than batch mode prints"
+for ((i = 1; i <= n; i++)); do
+  cmp -s "$TF_WORK/expected-$i.png" "$TF_WORK/printed-$i.png" || tf_fail "P printed sheet $i other than batch mode prints it"
+done
 
 # --- a window made too small, then grown ------------------------------------------
 view
