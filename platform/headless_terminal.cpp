@@ -25,8 +25,8 @@ std::string HeadlessTerminal::presentedText(int row, int fromCol, int toCol) con
 
 HeadlessTerminal::HeadlessTerminal(VirtualClock& clock, bool mouse) : clock_(clock), mouse_(mouse) {}
 
-void HeadlessTerminal::add(InputEvent event) {
-  script_.push_back({clock_.now(), pendingDelay_, std::move(event), pendingCue_, waits_, presents_});
+void HeadlessTerminal::add(InputEvent event, WindowSize size) {
+  script_.push_back({clock_.now(), pendingDelay_, std::move(event), pendingCue_, waits_, presents_, size});
   pendingDelay_ = 0;
   pendingCue_ = Cue::none;
 }
@@ -79,6 +79,28 @@ bool HeadlessTerminal::presentGraphics(const GraphicsScreen& screen) {
   return true;
 }
 
+void HeadlessTerminal::presentImage(const GreyImage& image, const CellArea& area) {
+  image_ = image;
+  imageArea_ = area;
+  imageShown_ = true;
+  ++imagePresents_;
+  ++presents_;
+}
+
+void HeadlessTerminal::presentWindowRow(int row, const std::string& text, uint8_t attribute) {
+  windowRow_ = row;
+  windowRowText_ = text;
+  windowRowAttribute_ = attribute;
+  windowRowShown_ = true;
+  ++presents_;
+}
+
+std::string HeadlessTerminal::windowRowText() const {
+  std::string utf8;
+  for (const char byte : windowRowText_) appendUtf8(utf8, cp437ToUnicode(static_cast<uint8_t>(byte)));
+  return utf8;
+}
+
 void HeadlessTerminal::checkIdle() {
   if (script_.empty() && clock_.now() - lastDelivery_ > idleLimit_) throw ScriptExhausted();
 }
@@ -101,6 +123,10 @@ std::vector<InputEvent> HeadlessTerminal::readInput() {
     if (due && clock_.now() >= *due) {
       // One event at a time keeps a press and its release apart, as on a
       // terminal that delivers them in separate reads.
+      if (script_.front().event.kind == InputEvent::Kind::Resize) {
+        window_ = script_.front().size;
+        imageShown_ = windowRowShown_ = false;  // drawn for the old size: gone
+      }
       out.push_back(std::move(script_.front().event));
       script_.pop_front();
       lastDelivery_ = clock_.now();

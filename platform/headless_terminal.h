@@ -45,6 +45,9 @@ class HeadlessTerminal : public Terminal {
     pressMouse(row, col);
     releaseMouse(row, col);
   }
+  // The window changes size, as a key would come; the program is told with
+  // a resize event.
+  void resizeWindow(WindowSize size) { add(InputEvent::resizeEvent(), size); }
   // Later events wait until this many more virtual seconds have passed.
   void pause(double seconds) { pendingDelay_ += seconds; }
   // The next event waits, besides any pause, until the program waits for
@@ -94,6 +97,23 @@ class HeadlessTerminal : public Terminal {
   // A terminal that cannot show the graphics screen refuses it.
   void setGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
 
+  // The window and the way this terminal draws images (kitty's unless set),
+  // and what the program drew: the image last presented and its area,
+  // whether it shows now (not taken away, nor by a resize), how many were
+  // presented, and how often the program asked for the protocol.
+  void setWindowSize(WindowSize size) { window_ = size; }
+  void setImageProtocol(ImageProtocol protocol) { protocol_ = protocol; }
+  const GreyImage& presentedImage() const { return image_; }
+  // The window row last presented, its text as UTF-8, and whether it shows.
+  int windowRow() const { return windowRow_; }
+  std::string windowRowText() const;
+  uint8_t windowRowAttribute() const { return windowRowAttribute_; }
+  bool windowRowShown() const { return windowRowShown_; }
+  const CellArea& imageArea() const { return imageArea_; }
+  bool imageShown() const { return imageShown_; }
+  int imagePresentCount() const { return imagePresents_; }
+  int protocolQueries() const { return protocolQueries_; }
+
   // Virtual seconds the program may wait with an empty script before
   // ScriptExhausted is thrown.  A wait without a time limit on an empty
   // script throws at once.
@@ -118,6 +138,14 @@ class HeadlessTerminal : public Terminal {
   void resume() override;
   void invalidate() override {}
   bool presentGraphics(const GraphicsScreen& screen) override;
+  WindowSize windowSize() const override { return window_; }
+  ImageProtocol imageProtocol() override {
+    ++protocolQueries_;
+    return protocol_;
+  }
+  void presentImage(const GreyImage& image, const CellArea& area) override;
+  void presentWindowRow(int row, const std::string& text, uint8_t attribute) override;
+  void removeImage() override { imageShown_ = windowRowShown_ = false; }
 
  private:
   // What else an event waits for, besides its time.
@@ -129,8 +157,9 @@ class HeadlessTerminal : public Terminal {
     Cue cue;
     int waitsAtScripting;
     int presentsAtScripting;
+    WindowSize size;  // a resize's
   };
-  void add(InputEvent event);
+  void add(InputEvent event, WindowSize size = {});
   void checkIdle();
   // The virtual time from which the next event may be delivered, or nothing
   // while it waits for the program to wait for input or to show a frame.
@@ -160,6 +189,17 @@ class HeadlessTerminal : public Terminal {
   bool showingGraphics_ = false;
   int graphicsPresents_ = 0;
   GraphicsScreen presentedGraphics_;
+  WindowSize window_;
+  ImageProtocol protocol_ = ImageProtocol::kitty;
+  GreyImage image_;
+  CellArea imageArea_;
+  bool imageShown_ = false;
+  int imagePresents_ = 0;
+  int windowRow_ = 0;
+  std::string windowRowText_;  // code page 437
+  uint8_t windowRowAttribute_ = 0;
+  bool windowRowShown_ = false;
+  int protocolQueries_ = 0;
 };
 
 }  // namespace tf::platform

@@ -49,6 +49,24 @@ off_t gCutSizes[kSlots];
 
 }  // namespace
 
+int openUnnamedFile(const std::string& directory, std::string& error) {
+  const std::string dir = directory.empty() ? "/tmp" : directory;
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  // A file system without unnamed files: a private name, gone at once.
+  std::string name = dir + "/.tersefile-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = dir + ": " + std::strerror(errno);
+    return -1;
+  }
+  ::unlink(name.c_str());
+  return fd;
+}
+
 int openOwnFile(const std::string& path, OpenFor mode, std::string& error) {
   int fd;
   do {

@@ -49,6 +49,14 @@ bool mayReplace(const std::string& path, std::string& error);
 // could not be made and why in error, on a failure.
 bool makePrivateDirectory(const std::string& path, std::string& error);
 
+// A file for the program's own use while it runs (the sheet viewer's copy of
+// a printer stream), read and written through the descriptor: made with
+// mode 0600 in directory and with no name there at all (O_TMPFILE, else a
+// name removed at once), so no way out, a crash included, leaves it behind
+// and no other program opens it.  -1, with why in error, when it cannot be
+// made.
+int openUnnamedFile(const std::string& directory, std::string& error);
+
 // Removes a file the program wrote part of, when it is a regular file (never
 // a device or FIFO that stood at the name).
 void removePartialFile(const std::string& path);

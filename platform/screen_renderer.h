@@ -25,6 +25,8 @@ class FrameRenderer {
   void setSize(int rows, int cols);
   // The next render clears the terminal and sends every cell.
   void invalidate() { fullRepaint_ = true; }
+  // Whether the next render of a frame clears the terminal first.
+  bool repaintsAll() const { return fullRepaint_ || graphicsShown_; }
   // Another program used the terminal: its attribute, cursor position and
   // cursor visibility are unknown.  The cells last sent are kept, so the next
   // render sends only cells that differ from them and leaves the rest of

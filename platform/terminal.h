@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics_screen.h"
+#include "platform/terminal_image.h"
 
 namespace tf::platform {
 
@@ -71,9 +72,9 @@ struct PointerState {
 // Something the user did.  A key is a PC key text: one code page 437
 // character, or NUL followed by the scan code of an extended key.  A mouse
 // event gives the buttons held after it (bit 0 left, bit 1 right) and the
-// 0-based cell of the pointer.
+// 0-based cell of the pointer.  A resize says the window has changed size.
 struct InputEvent {
-  enum class Kind { Key, Mouse };
+  enum class Kind { Key, Mouse, Resize };
   Kind kind = Kind::Key;
   std::string key;
   int buttons = 0;
@@ -84,6 +85,7 @@ struct InputEvent {
   static InputEvent mouseEvent(int buttons, int row0, int col0) {
     return {Kind::Mouse, {}, buttons, row0, col0};
   }
+  static InputEvent resizeEvent() { return {Kind::Resize, {}, 0, 0, 0}; }
 };
 
 // The terminal went away under the program (the emulator closed) while the
@@ -135,6 +137,27 @@ class Terminal {
   // False, showing nothing, when this terminal cannot show the whole
   // graphics screen (no glyphs for it, or too small).
   virtual bool presentGraphics(const GraphicsScreen&) { return false; }
+
+  // --- an image over the cells (terminal_image.h)
+  // The window's cells, and its pixels where the terminal tells them.
+  virtual WindowSize windowSize() const { return {}; }
+  // How this terminal draws images.  The first call may ask the terminal
+  // and wait a moment, never longer, for its answer.
+  virtual ImageProtocol imageProtocol() { return ImageProtocol::blocks; }
+  // Draws the image over the area, scaled to fill it, in place of any image
+  // drawn before, on what the last present showed (the frame's cells under
+  // it should be blank).  A present that repaints the whole frame draws it
+  // again; a resize takes it away.
+  virtual void presentImage(const GreyImage&, const CellArea&) {}
+  // A row of the window, which may lie below the frame (the sheet viewer's
+  // status row at the bottom of a window taller than 25 rows): code page 437
+  // text in one attribute from its first column, the rest of the row blank
+  // in it, over what the last present showed (the frame's cells there should
+  // be blank).  It stays as an image does, in place of a row drawn before.
+  virtual void presentWindowRow(int /*row*/, const std::string& /*text*/, uint8_t /*attribute*/) {}
+  // Takes the image and the window row away: the next present shows the
+  // frame alone.
+  virtual void removeImage() {}
 };
 
 }  // namespace tf::platform

@@ -87,6 +87,17 @@ void restoreTerminalAndSignals() {
   sigaction(SIGWINCH, &gOldWinch, nullptr);
 }
 
+void prependTerminalRestore(const std::string& bytes) {
+  // Changed with the signals held, so a handler never writes half of it.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const std::string restore = bytes + std::string(gRestore, gRestoreLength);
+  gRestoreLength = std::min(restore.size(), sizeof gRestore);
+  std::memcpy(gRestore, restore.data(), gRestoreLength);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 const termios& savedTerminalModes() { return gSaved; }
 
 bool resizePending() { return gResized != 0; }

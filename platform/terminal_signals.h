@@ -18,6 +18,9 @@ void installTerminalSignals(const std::string& restore);
 // Writes the restore bytes, sets the saved modes again and puts back the
 // handlers that were there before installTerminalSignals.
 void restoreTerminalAndSignals();
+// Puts bytes before the restore bytes (the deletion of images the terminal
+// keeps), for every way out from now on; what no longer fits is dropped.
+void prependTerminalRestore(const std::string& bytes);
 
 // The modes of standard input saved by installTerminalSignals.
 const termios& savedTerminalModes();

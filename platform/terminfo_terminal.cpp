@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/image_encoding.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_signals.h"
 
@@ -42,6 +43,14 @@ constexpr double kEscapeTimeout = 0.1;
 // read in pieces, and the console keeps only as many keys as its queue holds.
 constexpr size_t kMaxReadBytes = 64 * 1024;
 
+// How long the terminal is given to answer the graphics questions.  Every
+// terminal answers the device attributes at once; one that answers nothing
+// (or a line too slow to be drawn on in pictures) costs this much once.
+constexpr double kQueryWait = 0.5;
+
+// The id of the one image the program shows on a kitty terminal.
+constexpr int kKittyImageId = 4522;
+
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
@@ -58,6 +67,17 @@ bool terminalSize(int& rows, int& cols) {
   rows = ws.ws_row;
   cols = ws.ws_col;
   return true;
+}
+
+bool singleColumnRange(char32_t from, char32_t to) {
+  for (char32_t ch = from; ch <= to; ++ch)
+    if (wcwidth(static_cast<wchar_t>(ch)) != 1) return false;
+  return true;
+}
+
+bool environmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
 }
 
 // The graphics glyphs this locale shows one column wide.  TFGRAPHICS=NO
@@ -151,6 +171,11 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
     caps.singleColumn[b] = wcwidth(static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(b)))) == 1;
   caps.columnsOf = [](char32_t ch) { return wcwidth(static_cast<wchar_t>(ch)); };
   caps.graphicsGlyphs = availableGlyphs(std::getenv("TFGRAPHICS"));
+  ImageSetting imageSetting;
+  imageSetting.tfgraphics = std::getenv("TFGRAPHICS") ? std::getenv("TFGRAPHICS") : "";
+  imageSetting.term = term;
+  imageSetting.insideMultiplexer = environmentSet("TMUX") || environmentSet("STY");
+  imageSetting.brailleShown = singleColumnRange(0x2800, 0x28FF);
   const bool mouse = mouseWanted && !capability("kmous").empty();
   const std::string smcup = capability("smcup"), rmcup = capability("rmcup");
   const std::string smkx = capability("smkx"), rmkx = capability("rmkx");
@@ -163,6 +188,7 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
   std::unique_ptr<TerminfoTerminal> t(new TerminfoTerminal(caps, mouse));
   t->entry_ = entry;
   t->caps_ = caps;
+  t->imageSetting_ = imageSetting;
   t->clear_ = pad(caps.clear);
   t->alternateScreen_ = !smcup.empty();
   t->cnorm_ = pad(caps.cnorm);
@@ -174,6 +200,7 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(bool mouseWanted, std::
 
   installTerminalSignals(restore);
   t->renderer_.setSize(rows, cols);
+  t->readWindowSize();
   t->enterModes();
   return t;
 }
@@ -191,11 +218,23 @@ void TerminfoTerminal::enterModes() {
   writeToTerminal(enter_);
 }
 
+void TerminfoTerminal::readWindowSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  window_ = {ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
+}
+
 void TerminfoTerminal::checkResize() {
   if (!takeResize()) return;
   int rows = 0, cols = 0;
   if (terminalSize(rows, cols)) renderer_.setSize(rows, cols);
+  readWindowSize();
   renderer_.invalidate();
+  resizeToReport_ = true;
+  // An image drawn for the old size is the screen's no more: its owner
+  // draws one for the new size.
+  if (imageShown_ && protocol_ == ImageProtocol::kitty) writeToTerminal(kittyDelete(kKittyImageId));
+  imageShown_ = windowRowShown_ = false;
 }
 
 void TerminfoTerminal::present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
@@ -205,7 +244,140 @@ void TerminfoTerminal::present(const Frame& frame, const CursorState& cursor, co
   lastPointer_ = pointer;
   havePresented_ = true;
   showingGraphics_ = false;
-  writeToTerminal(renderer_.render(frame, cursor, pointer));
+  const bool clears = renderer_.repaintsAll();
+  std::string out = renderer_.render(frame, cursor, pointer);
+  // The frame cleared the screen, and the image and window row with it.
+  if (clears && (imageShown_ || windowRowShown_)) {
+    if (imageShown_) out += imageBytes_;
+    if (windowRowShown_) out += windowRowBytes_;
+    renderer_.forgetModes();
+  }
+  writeToTerminal(out);
+}
+
+ImageProtocol TerminfoTerminal::imageProtocol() {
+  if (protocol_) return *protocol_;
+  if (std::optional<ImageProtocol> decided = imageProtocolWithoutAsking(imageSetting_)) {
+    protocol_ = decided;
+    return *protocol_;
+  }
+  writeToTerminal(std::string(kGraphicsQuery));
+  ReplyScanner scanner;
+  const double until = monotonicSeconds() + kQueryWait;
+  char buffer[1024];
+  while (!scanner.done()) {
+    const double left = until - monotonicSeconds();
+    if (!(left > 0)) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(std::ceil(left * 1000)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) endAfterHangup();
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    keepKeys(scanner.feed(std::string_view(buffer, static_cast<size_t>(n))));
+  }
+  keepKeys(scanner.flush());
+  protocol_ = imageProtocolFromReplies(imageSetting_, scanner.replies());
+  return *protocol_;
+}
+
+void TerminfoTerminal::keepKeys(std::string_view bytes) {
+  if (bytes.empty()) return;
+  lastByte_ = monotonicSeconds();
+  std::vector<InputEvent> decoded = decoder_.feed(bytes);
+  keptEvents_.insert(keptEvents_.end(), decoded.begin(), decoded.end());
+}
+
+void TerminfoTerminal::presentImage(const GreyImage& image, const CellArea& area) {
+  checkResize();
+  const ImageProtocol protocol = imageProtocol();
+  const auto at = [this](int row, int col) {
+    return padded(caps_, formatCapability(caps_.cup, row - 1, col - 1));
+  };
+  std::string bytes;
+  if (!imagesDrawn_) {
+    imagesDrawn_ = true;
+    // Whatever way the program ends, a kitty terminal lets the image go,
+    // and what was drawn over the cells is cleared.
+    prependTerminalRestore((protocol == ImageProtocol::kitty ? kittyDelete(kKittyImageId) : "") +
+                           padded(caps_, caps_.sgr0) + clear_);
+  }
+  switch (protocol) {
+    case ImageProtocol::kitty:
+      bytes = kittyDelete(kKittyImageId) + at(area.row, area.col) +
+              kittyImage(image, area.cols, area.rows, kKittyImageId);
+      break;
+    case ImageProtocol::sixel:
+      bytes = sixelImageInBands(image, area.cols, area.rows, window_.cellWidth(), window_.cellHeight(),
+                                [&](int row) { return at(area.row + row, area.col); });
+      break;
+    case ImageProtocol::braille:
+    case ImageProtocol::blocks: {
+      const std::vector<std::string> rows =
+          characterRows(image, area.cols, area.rows, protocol == ImageProtocol::braille);
+      const std::string ink = padded(caps_, attributeSgr(caps_, 0x70));  // dark on light
+      for (size_t r = 0; r < rows.size(); ++r) {
+        const int row = area.row + static_cast<int>(r);
+        std::string text = rows[r];
+        // The window's last cell would scroll a terminal that wraps at once.
+        if (row == window_.rows && area.col + area.cols > window_.cols && caps_.autoMargins &&
+            !caps_.deferredWrap) {
+          size_t end = text.size();  // the last character left out
+          while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+          text.resize(end > 0 ? end - 1 : 0);
+        }
+        bytes += at(row, area.col) + ink + text;
+      }
+      bytes += padded(caps_, caps_.sgr0);
+      break;
+    }
+  }
+  imageBytes_ = bytes;
+  imageShown_ = true;
+  // The picture moved the cursor and set attributes the renderer does not
+  // know of.
+  renderer_.forgetModes();
+  writeToTerminal(bytes);
+}
+
+void TerminfoTerminal::presentWindowRow(int row, const std::string& text, uint8_t attribute) {
+  checkResize();
+  // The window's last cell would scroll a terminal that wraps at once.
+  const int room =
+      row == window_.rows && caps_.autoMargins && !caps_.deferredWrap ? window_.cols - 1 : window_.cols;
+  std::string cells;
+  int used = 0;
+  for (const char byte : text) {
+    if (used == room) break;
+    const auto b = static_cast<uint8_t>(byte);
+    appendUtf8(cells, caps_.singleColumn[b] ? cp437ToUnicode(b) : U'?');
+    ++used;
+  }
+  cells.append(static_cast<size_t>(std::max(0, room - used)), ' ');
+  windowRowBytes_ = padded(caps_, formatCapability(caps_.cup, row - 1, 0)) +
+                    padded(caps_, attributeSgr(caps_, attribute)) + cells + padded(caps_, caps_.sgr0);
+  windowRowShown_ = true;
+  renderer_.forgetModes();
+  writeToTerminal(windowRowBytes_);
+}
+
+void TerminfoTerminal::removeImage() {
+  if (windowRowShown_) {
+    windowRowShown_ = false;
+    windowRowBytes_.clear();
+    renderer_.invalidate();  // its characters stay until the screen is drawn anew
+  }
+  if (!imageShown_) return;
+  imageShown_ = false;
+  imageBytes_.clear();
+  if (protocol_ == ImageProtocol::kitty) {
+    writeToTerminal(kittyDelete(kKittyImageId));
+  } else {
+    // Pixels and characters stay on the screen until it is drawn anew.
+    renderer_.invalidate();
+  }
 }
 
 bool TerminfoTerminal::presentGraphics(const GraphicsScreen& screen) {
@@ -226,6 +398,11 @@ std::vector<InputEvent> TerminfoTerminal::readInput() {
                                      : renderer_.render(lastFrame_, lastCursor_, lastPointer_));
   }
   std::vector<InputEvent> events;
+  events.swap(keptEvents_);
+  if (resizeToReport_) {
+    resizeToReport_ = false;
+    events.push_back(InputEvent::resizeEvent());
+  }
   char buffer[4096];
   // A paste can go on arriving for as long as it is read: one call takes a
   // bounded amount, and the rest waits in the terminal for the next.
@@ -261,6 +438,7 @@ void TerminfoTerminal::checkHangup() {
 }
 
 bool TerminfoTerminal::waitForInput(double seconds) {
+  if (!keptEvents_.empty() || resizeToReport_) return true;
   // An escape sequence left incomplete is finished by its timeout, so the
   // wait ends then; otherwise nothing but input, a resize or the time given
   // ends it, and a wait without a time limit blocks in poll() for as long as

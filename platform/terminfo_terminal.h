@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics_screen.h"
+#include "platform/image_protocol.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_renderer.h"
 #include "platform/terminal.h"
@@ -49,6 +50,14 @@ class TerminfoTerminal : public Terminal {
   void resume() override;
   void invalidate() override { renderer_.invalidate(); }
   bool presentGraphics(const GraphicsScreen& screen) override;
+  WindowSize windowSize() const override { return window_; }
+  // TFGRAPHICS (KITTY, SIXEL, BLOCKS) forces a protocol; inside tmux or
+  // screen, characters; else the terminal is asked (image_protocol.h) and
+  // given half a second at most to answer.  Keys typed meanwhile are kept.
+  ImageProtocol imageProtocol() override;
+  void presentImage(const GreyImage& image, const CellArea& area) override;
+  void presentWindowRow(int row, const std::string& text, uint8_t attribute) override;
+  void removeImage() override;
 
   // What a child's switch of screen is to become while the child runs on
   // the program's alternate screen (System::relayChildren): this terminal's
@@ -61,7 +70,11 @@ class TerminfoTerminal : public Terminal {
   double lastHangupCheck_ = 0;
   TerminfoTerminal(TerminalCaps caps, bool mouse);
   void enterModes();
+  // Takes a resize: the new size, everything to be repainted, an image gone.
   void checkResize();
+  void readWindowSize();
+  // Bytes the terminal sent that are keys, decoded for the next readInput.
+  void keepKeys(std::string_view bytes);
 
   // The terminfo entry the control strings come from (a TERMINAL of
   // term.h), loaded for as long as the terminal is the program's.
@@ -85,6 +98,19 @@ class TerminfoTerminal : public Terminal {
   PointerState lastPointer_{};
   bool showingGraphics_ = false;
   GraphicsScreen lastGraphics_;
+
+  WindowSize window_;
+  std::optional<ImageProtocol> protocol_;
+  ImageSetting imageSetting_;
+  std::vector<InputEvent> keptEvents_;  // typed while the terminal was asked
+  bool resizeToReport_ = false;
+  // The image shown, as the bytes that draw it where it is, sent again when
+  // a frame repaints everything.
+  bool imageShown_ = false;
+  std::string imageBytes_;
+  bool windowRowShown_ = false;
+  std::string windowRowBytes_;
+  bool imagesDrawn_ = false;  // some were: deleted and cleared at the end
 };
 
 }  // namespace tf::platform

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/image_encoding.h"
+#include "platform/image_protocol.h"
 #include "platform/testing/render_test_fixtures.h"
 
 #include <term.h>
@@ -208,6 +211,246 @@ TEST_F(OnPty, AWaitWithoutATimeLimitEndsOnInputAResizeOrAnEscapeLeftOpen) {
   EXPECT_TRUE(none.empty());
   ASSERT_EQ(esc.size(), 1u);
   EXPECT_EQ(esc[0].key, "\x1b");
+}
+
+// An environment variable set (or unset) for a test's lifetime.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvironmentVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(OnPty, TheTerminalIsAskedOnceAndItsAnswerChoosesTheProtocol) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable tmux("TMUX", nullptr), sty("STY", nullptr), forced("TFGRAPHICS", nullptr);
+  size(25, 80);
+  struct Case {
+    const char* name;
+    const char* answer;  // nullptr: none at all
+    ImageProtocol protocol;
+  };
+  const Case cases[] = {
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", ImageProtocol::kitty},
+      {"xterm as a VT340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", ImageProtocol::sixel},
+      {"plain xterm", "\x1b[?63;1;2;6;9;15;16;22;28c", ImageProtocol::braille},
+      {"a terminal that never answers", nullptr, ImageProtocol::braille},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    usePty();
+    std::string error;
+    auto t = TerminfoTerminal::open(false, error);
+    ASSERT_TRUE(t) << error;
+    drain();
+    // The terminal answers once it has read the question; a key typed
+    // before the answer is still a key.
+    std::string asked;
+    std::thread terminal([&] {
+      for (int i = 0; i < 200 && asked.find("\x1b[c") == std::string::npos; ++i) {
+        usleep(2000);
+        asked += drain();
+      }
+      if (c.answer) {
+        const std::string reply = std::string("k") + c.answer;
+        ssize_t ignored = write(master_, reply.data(), reply.size());
+        (void)ignored;
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ImageProtocol protocol = t->imageProtocol();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    terminal.join();
+    const ImageProtocol again = t->imageProtocol();
+    const std::string askedAgain = drain();
+    std::vector<InputEvent> events = t->readInput();
+    t.reset();
+    restoreFds();
+    EXPECT_EQ(asked, kGraphicsQuery);
+    EXPECT_EQ(protocol, c.protocol);
+    EXPECT_EQ(again, c.protocol);
+    EXPECT_EQ(askedAgain, "");
+    if (c.answer) {
+      EXPECT_LT(waited, 0.4);
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_EQ(events[0].key, "k");
+    } else {
+      EXPECT_GE(waited, 0.45);
+      EXPECT_LT(waited, 1.5);
+    }
+  }
+  // Forced, or inside tmux: nothing is asked.
+  for (const auto& [name, value] : {std::pair{"TFGRAPHICS", "SIXEL"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}) {
+    EnvironmentVariable set(name, value);
+    usePty();
+    std::string error;
+    auto t = TerminfoTerminal::open(false, error);
+    drain();
+    const ImageProtocol protocol = t->imageProtocol();
+    EXPECT_EQ(drain(), "");
+    t.reset();
+    restoreFds();
+    EXPECT_EQ(protocol, std::string(name) == "TMUX" ? ImageProtocol::braille : ImageProtocol::sixel);
+  }
+}
+
+TEST_F(OnPty, ImagesAreDrawnOverTheirCellsAgainAfterAClearAndLetGoAtTheEnd) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  size(30, 100);
+  GreyImage image(80, 48);
+  for (int x = 0; x < 40; ++x) image.at(x, 20) = 0;
+  const CellArea area{2, 3, 3, 10};
+  {
+    EnvironmentVariable forced("TFGRAPHICS", "KITTY");
+    usePty();
+    std::string error;
+    auto t = TerminfoTerminal::open(false, error);
+    ASSERT_TRUE(t) << error;
+    const Frame frame = sampleFrame();
+    t->present(frame, {}, {});
+    drain();
+    t->presentImage(image, area);
+    const std::string drawn = drain();
+    t->present(frame, {}, {});
+    const std::string unchanged = drain();
+    t->invalidate();
+    t->present(frame, {}, {});
+    const std::string repainted = drain();
+    t->removeImage();
+    const std::string removed = drain();
+    t.reset();
+    const std::string left = drain();
+    restoreFds();
+    EXPECT_NE(drawn.find("\x1b[2;3H\x1b_Ga=T,f=100,q=2,C=1,i=4522,c=10,r=3,"), std::string::npos);
+    EXPECT_EQ(unchanged.find("\x1b_G"), std::string::npos);
+    EXPECT_NE(repainted.find("\x1b_Ga=T"), std::string::npos) << "drawn again over the cleared screen";
+    EXPECT_EQ(removed, kittyDelete(4522));
+    EXPECT_NE(left.find(kittyDelete(4522)), std::string::npos);
+    EXPECT_LT(left.find(kittyDelete(4522)), left.find("\x1b[?1049l")) << "deleted before the screen goes";
+  }
+  {
+    EnvironmentVariable forced("TFGRAPHICS", "BLOCKS");
+    usePty();
+    std::string error;
+    auto t = TerminfoTerminal::open(false, error);
+    const Frame frame = sampleFrame();
+    t->present(frame, {}, {});
+    drain();
+    t->presentImage(image, area);
+    const std::string drawn = drain();
+    t->removeImage();
+    t->present(frame, {}, {});
+    const std::string after = drain();
+    t.reset();
+    restoreFds();
+    EXPECT_NE(drawn.find("\x1b[2;3H"), std::string::npos);
+    EXPECT_NE(drawn.find("\x1b[4;3H"), std::string::npos);
+    EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos) << "the frame repaints the image's cells";
+  }
+}
+
+TEST_F(OnPty, AWindowRowGoesWhereverTheWindowEndsAndStaysAsAnImageDoes) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable forced("TFGRAPHICS", "BLOCKS");
+  winsize ws{40, 100, 0, 0};
+  ioctl(master_, TIOCSWINSZ, &ws);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  const Frame frame = sampleFrame();
+  t->present(frame, {}, {});
+  drain();
+  // Below the 25 rows of the frame, in code page 437's characters, blank to
+  // the window's last column.
+  t->presentWindowRow(40, "Sheet 1 \xb3 2", 0x70);
+  const std::string drawn = drain();
+  t->invalidate();
+  t->present(frame, {}, {});
+  const std::string repainted = drain();
+  t->removeImage();
+  t->present(frame, {}, {});
+  const std::string after = drain();
+  t.reset();
+  const std::string left = drain();
+  restoreFds();
+  const std::string row = "Sheet 1 \u2502 2" + std::string(89, ' ');
+  EXPECT_NE(drawn.find("\x1b[40;1H"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find(row), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find(row + " "), std::string::npos) << "no further";
+  EXPECT_NE(repainted.find(row), std::string::npos) << "drawn again over the cleared screen";
+  EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_EQ(after.find("Sheet 1"), std::string::npos);
+  EXPECT_EQ(left.find("\x1b[H\x1b[2J"), std::string::npos)
+      << "nothing drawn over the cells, nothing to clear";
+}
+
+TEST_F(OnPty, EveryWayOutClearsWhatImagesWereDrawnOver) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable forced("TFGRAPHICS", "SIXEL");
+  size(25, 80);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  t->present(sampleFrame(), {}, {});
+  t->presentImage(GreyImage(16, 32, 0), {2, 1, 2, 2});
+  drain();
+  t.reset();
+  const std::string left = drain();
+  restoreFds();
+  EXPECT_NE(left.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_LT(left.find("\x1b[H\x1b[2J"), left.find("\x1b[?1049l")) << "cleared before the screen goes";
+}
+
+TEST_F(OnPty, AResizeIsAnEventWithTheNewSizeAndTakesTheImageAway) {
+  if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
+  setenv("TERM", "xterm-256color", 1);
+  EnvironmentVariable forced("TFGRAPHICS", "KITTY");
+  winsize ws{25, 80, 640, 400};
+  ioctl(master_, TIOCSWINSZ, &ws);
+  usePty();
+  std::string error;
+  auto t = TerminfoTerminal::open(false, error);
+  ASSERT_TRUE(t) << error;
+  const WindowSize before = t->windowSize();
+  t->present(sampleFrame(), {}, {});
+  t->presentImage(GreyImage(16, 16), {2, 1, 1, 2});
+  drain();
+  ws = {40, 120, 960, 800};
+  ioctl(master_, TIOCSWINSZ, &ws);
+  raise(SIGWINCH);
+  const std::vector<InputEvent> events = t->readInput();
+  const WindowSize after = t->windowSize();
+  const std::string sent = drain();
+  t.reset();
+  restoreFds();
+  EXPECT_EQ(before, (WindowSize{25, 80, 640, 400}));
+  EXPECT_EQ(before.cellWidth(), 8);
+  EXPECT_EQ(before.cellHeight(), 16);
+  EXPECT_EQ(after, (WindowSize{40, 120, 960, 800}));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::Resize);
+  EXPECT_NE(sent.find(kittyDelete(4522)), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b_Ga=T"), std::string::npos) << "not drawn again at the old size";
 }
 
 }  // namespace

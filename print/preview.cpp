@@ -7,6 +7,7 @@
 #include "core/unicode_text.h"
 #include "platform/cp437.h"
 #include "ui/dialogs.h"
+#include "ui/key_queue.h"
 
 namespace tf {
 namespace {
@@ -75,10 +76,11 @@ void backToText(App& app) {
 
 }  // namespace
 
-void previewFirstPage(App& app) {
+PreviewEnd previewFirstPage(App& app) {
   Settings& s = app.settings;
   Console& con = app.console;
-  if (s.run.tempFilePath.empty()) return;
+  if (s.run.tempFilePath.empty()) return PreviewEnd::key;
+  PreviewEnd end = PreviewEnd::key;
 
   bool shown = con.setGraphicsMode();
   if (shown) {
@@ -111,7 +113,7 @@ void previewFirstPage(App& app) {
     }
     if (shown) {
       con.flush();
-      con.waitKey();
+      if (con.waitKey() == key::extended(key::kPageDown)) end = PreviewEnd::allSheets;
     }
   }
   if (!shown) {
@@ -122,6 +124,7 @@ void previewFirstPage(App& app) {
     showMessage(app, {"No graphics adapter, or empty output file"});
   }
   backToText(app);
+  return end;
 }
 
 }  // namespace tf

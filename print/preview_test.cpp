@@ -4,6 +4,7 @@
 
 #include "print/printer_selection.h"
 #include "tests/support/test_app.h"
+#include "ui/key_queue.h"
 
 namespace tf {
 namespace {
@@ -201,6 +202,31 @@ TEST(Preview, NoCrunchedFileOrNoGraphicsScreenGivesTheMessage) {
     EXPECT_FALSE(rig.t.terminal.showingGraphics());
     EXPECT_TRUE(rig.t.terminal.scriptEmpty());
   }
+}
+
+TEST(Preview, PgDnAsksForEverySheetAndAnyOtherKeyJustReturns) {
+  struct Case {
+    std::string key;
+    PreviewEnd end;
+  };
+  const Case cases[] = {
+      {key::extended(key::kPageDown), PreviewEnd::allSheets},
+      {key::extended(key::kPageUp), PreviewEnd::key},
+      {"\r", PreviewEnd::key},
+      {"\x1b", PreviewEnd::key},
+  };
+  for (const Case& c : cases) {
+    PreviewRig rig("1");
+    rig.crunched({"x"});
+    rig.t.terminal.pressKey(c.key);
+    EXPECT_EQ(previewFirstPage(rig.t.app), c.end);
+    EXPECT_FALSE(rig.t.console.graphicsMode());  // back on the text screen either way
+    EXPECT_TRUE(rig.t.terminal.scriptEmpty());
+  }
+  // The message's OK is no PgDn of the preview's.
+  PreviewRig rig("1");
+  rig.t.terminal.pressKey(key::extended(key::kPageDown));
+  EXPECT_EQ(previewFirstPage(rig.t.app), PreviewEnd::key);
 }
 
 TEST(Preview, NothingWithoutACrunchedFileName) {

@@ -24,9 +24,11 @@ LAYERS = {
     "print": ["ui", "core", "platform"],
     "virtual_printer": ["core", "platform"],
     "files": ["ui", "core", "platform"],
-    "shell": ["crunch", "crunch/engine", "print", "virtual_printer", "files", "ui", "core", "platform"],
+    "viewer": ["virtual_printer", "ui", "core", "platform"],
+    "shell": ["crunch", "crunch/engine", "print", "virtual_printer", "files", "viewer", "ui", "core", "platform"],
     "tests/support": ["ui", "core", "platform"],
-    "bench": ["shell", "crunch", "crunch/engine", "print", "virtual_printer", "files", "ui", "core", "platform"],
+    "bench": ["shell", "crunch", "crunch/engine", "print", "virtual_printer", "files", "viewer", "ui", "core",
+              "platform"],
 }
 TEST_SUPPORT = "tests/support"
 

@@ -17,4 +17,14 @@ namespace tf {
 // removes the temporary crunched file and exits with 128 + the signal.
 int runBatch(const std::vector<std::string>& words, const char* usage, const char* version = "");
 
+// tersefile --view [OPTIONS] DOCUMENT: the words after --view, which are
+// batch mode's options and one document.  The document is crunched as batch
+// mode crunches it and its job goes, not to the printer, but to the sheet
+// viewer, which shows it on the terminal; P there prints it as batch mode
+// would, on the printer the options name.  Without a terminal on standard
+// input and output it is a usage error.  Returns the exit status: 0, or 1
+// when the crunch or a print asked for failed, 2 for a usage error, 129
+// when the terminal went away; a signal ends it with 128 + the signal.
+int runView(const std::vector<std::string>& words, const char* usage, const char* version = "");
+
 }  // namespace tf

@@ -33,8 +33,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const IsFile& 
     line.action = CommandLine::Action::render;
     return line;
   }
-  if (first == "--batch") {
-    line.action = CommandLine::Action::batch;
+  if (first == "--batch" || first == "--view") {
+    line.action = first == "--batch" ? CommandLine::Action::batch : CommandLine::Action::view;
     line.batchArguments.assign(args.begin() + 1, args.end());
     return line;
   }
@@ -46,12 +46,12 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const IsFile& 
     line.action = help ? CommandLine::Action::help : CommandLine::Action::version;
     return line;
   }
-  // --batch later on the line: the line meant, with it first.
+  // --batch or --view later on the line: the line meant, with it first.
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--batch") continue;
+    if (args[i] != "--batch" && args[i] != "--view") continue;
     std::vector<std::string> rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
     rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-    return refuse("--batch comes first: tersefile --batch " + joined(rest));
+    return refuse(args[i] + " comes first: tersefile " + args[i] + " " + joined(rest));
   }
   for (const std::string& word : args) {
     if (word.size() < 2 || word[0] != '-') continue;

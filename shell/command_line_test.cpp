@@ -66,6 +66,11 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--render", "a.prn", "a.pdf", "--printer", "1"}, Action::render, "", ""},
       {{"--render"}, Action::render, "", ""},
       {{"--batch", "-p", "4", "a.txt"}, Action::batch, "", ""},
+      {{"--view", "-p", "4", "a.txt"}, Action::view, "", ""},
+      {{"-p", "4", "--view", "a.txt"},
+       Action::usageError,
+       "",
+       "--view comes first: tersefile --view -p 4 a.txt"},
       // A word that starts with "--" and is no option is never a document.
       {{"--bogus"},
        Action::usageError,
@@ -84,7 +89,7 @@ TEST(CommandLine, OptionsDocumentsAndUsageErrors) {
       {{"--version", "2"}, Action::usageError, "", "--version takes no arguments"},
   };
   for (const Case& c : cases) {
-    if (c.action == Action::batch) {
+    if (c.action == Action::batch || c.action == Action::view) {
       EXPECT_EQ(readCommandLine(c.args).batchArguments, (std::vector<std::string>{"-p", "4", "a.txt"}));
     }
     std::string shown;

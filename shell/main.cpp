@@ -4,6 +4,8 @@
 //   tersefile DOCUMENT    crunches and prints DOCUMENT at once, then ends
 //   tersefile --batch [OPTIONS] [DOCUMENT...]
 //                         the same for each document, with no terminal
+//   tersefile --view [OPTIONS] DOCUMENT
+//                         shows the sheets DOCUMENT prints, one at a time
 //   tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]
 //                         draws a captured printer stream as pages
 //   tersefile -h | --help | --version
@@ -46,12 +48,14 @@ namespace {
 const char* const kShortUsage =
     "Usage: tersefile [DOCUMENT]\n"
     "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --view [OPTIONS] DOCUMENT\n"
     "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
     "       tersefile -h | --help | -V | --version\n";
 
 const char* const kUsage =
     "Usage: tersefile [DOCUMENT]\n"
     "       tersefile --batch [OPTIONS] [DOCUMENT...]\n"
+    "       tersefile --view [OPTIONS] DOCUMENT\n"
     "       tersefile --render STREAM OUTPUT.pdf|.png|.ps|.svg --printer N [--paper NAME]\n"
     "Crunch a plain text document for printing in small print.\n"
     "\n"
@@ -66,6 +70,14 @@ const char* const kUsage =
     "              input.  Exit status 0 when every document was printed, 1\n"
     "              when any failed, 2 for a usage error, 141 when the reader of\n"
     "              --output - closed it early\n"
+    "  --view      show the sheets DOCUMENT prints with --batch's OPTIONS, one\n"
+    "              at a time, full screen, in the terminal's best graphics\n"
+    "              (kitty's or sixel, else braille or block characters),\n"
+    "              printing nothing unless asked: PgDn, Space and PgUp,\n"
+    "              Backspace a sheet on and back, Home, End, a number and Enter\n"
+    "              that sheet, + and - zoom (whole sheet, sheet width, 1:1)\n"
+    "              with the arrows moving it, P prints as --batch would after\n"
+    "              a Y/N question, Q or Esc ends; needs a terminal\n"
     "  --render STREAM OUTPUT --printer N [--paper NAME] [--max-sheets N]\n"
     "              draw the printer stream STREAM (such as tersefile.prn) as\n"
     "              printer type N (1-5) would print it: OUTPUT.pdf or OUTPUT.ps,\n"
@@ -77,7 +89,8 @@ const char* const kUsage =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
-    "Options of --batch, for this run only (no settings file is written):\n"
+    "Options of --batch and --view, for this run only (no settings file is\n"
+    "written):\n"
     "  -p, --printer N       printer type N, 1-5; default: PRINTER.DAT\n"
     "  -o, --output TARGET   the printer device, any form TFPRINTER takes;\n"
     "                        - for standard output; a file's name must end in\n"
@@ -128,8 +141,10 @@ const char* const kUsage =
     "  TFPRINTERWAIT  seconds a printer may take nothing before it counts as\n"
     "              failed, 1-3600; default 30\n"
     "  TFMOUSE     NO turns the mouse off\n"
-    "  TFGRAPHICS  NO turns the preview's graphics screen off; BLOCKS draws it\n"
-    "              with block characters for fonts without braille\n"
+    "  TFGRAPHICS  NO turns the preview's graphics screen off (--view draws in\n"
+    "              characters then); BLOCKS draws both with block characters,\n"
+    "              for fonts without braille; KITTY or SIXEL draws --view's\n"
+    "              sheets in that graphics protocol without asking the terminal\n"
     "\n"
     "A document whose name starts with \"-\" can be given as ./-name (./--name).\n"
     "See tersefile(1) for more.\n";
@@ -243,6 +258,7 @@ int main(int argc, char** argv) {
     case tf::CommandLine::Action::version: std::printf("tersefile %s\n", TERSEFILE_VERSION); return 0;
     case tf::CommandLine::Action::render: return renderCommand(argc, argv);
     case tf::CommandLine::Action::batch: return tf::runBatch(line.batchArguments, kUsage, TERSEFILE_VERSION);
+    case tf::CommandLine::Action::view: return tf::runView(line.batchArguments, kUsage, TERSEFILE_VERSION);
     case tf::CommandLine::Action::usageError:
       tell(line.error);
       std::fputs(kShortUsage, stderr);

@@ -7,7 +7,6 @@
 #include "files/directory.h"
 #include "files/file_viewer.h"
 #include "files/names.h"
-#include "print/preview.h"
 #include "print/print_job.h"
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
@@ -82,7 +81,7 @@ const Item kItems[] = {
 
     {11, " Print current crunched file ", documentName, opens(0, 4), printCurrentCrunchedFile},
     {12, " Send Formfeed to printer ", nullptr, kSetByCommand, sendFormFeed},
-    {13, " Preview first page ", nullptr, opens(1, 1), previewFirstPage},
+    {13, " Preview first page ", nullptr, opens(1, 1), previewPrintedSheets},
     {14, " Create custom printer driver ", nullptr, opens(1, 1), createPrinterDriver},
     {15, " Load custom printer driver ", nullptr, opens(1, 1), loadPrinterDriver},
 

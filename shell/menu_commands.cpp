@@ -11,12 +11,14 @@
 #include "files/names.h"
 #include "platform/cp437.h"
 #include "platform/printer_device.h"
+#include "print/preview.h"
 #include "print/print_job.h"
 #include "print/printer_driver.h"
 #include "print/printer_types.h"
 #include "print/program_end.h"
 #include "print/shipped_files.h"
 #include "shell/settings_files.h"
+#include "shell/sheet_view.h"
 #include "shell/startup.h"
 #include "ui/data_directory.h"
 #include "ui/dialogs.h"
@@ -110,6 +112,10 @@ void printCurrentCrunchedFile(App& app) {
   const auto lock = lockCrunchedFile(app, app.settings.run.tempFilePath);
   if (!lock) return;
   printCrunchedFile(app);
+}
+
+void previewPrintedSheets(App& app) {
+  if (previewFirstPage(app) == PreviewEnd::allSheets) viewCrunchedSheets(app);
 }
 
 void sendFormFeed(App& app) {

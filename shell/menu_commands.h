@@ -20,6 +20,9 @@ void quitProgram(App& app);
 void printCurrentCrunchedFile(App& app);
 // Says where the next pass opens.
 void sendFormFeed(App& app);
+// The first-page preview; PgDn there goes on to every sheet in the sheet
+// viewer.
+void previewPrintedSheets(App& app);
 // The driver picker ("*.TFP") until a file chosen there loads; leaving the
 // picker without a choice puts back the built-in codes.
 void loadPrinterDriver(App& app);

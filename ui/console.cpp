@@ -81,6 +81,43 @@ void Console::clearPixel(int x, int y) {
   markWritten();
 }
 
+// --- an image --------------------------------------------------------------------
+
+void Console::showImage(const platform::GreyImage& image, const platform::CellArea& area) {
+  pacer_.markDirty();
+  flush();
+  terminal_.presentImage(image, area);
+}
+
+void Console::showWindowRow(int row, const std::string& text, uint8_t attribute) {
+  flush();
+  terminal_.presentWindowRow(row, text, attribute);
+}
+
+void Console::removeImage() { terminal_.removeImage(); }
+
+bool Console::takeResize() {
+  pumpInput();
+  const bool resized = resized_;
+  resized_ = false;
+  return resized;
+}
+
+std::string Console::waitKeyOrResize(double seconds) {
+  const double end = clock_.now() + seconds;
+  for (;;) {
+    pumpInput();
+    if (!keys_.empty()) {
+      pacer_.keyRead();
+      return keys_.take();
+    }
+    if (resized_) return "";
+    const double left = end - clock_.now();
+    if (!(left > 0)) return "";
+    awaitInput(left);
+  }
+}
+
 // --- the terminal --------------------------------------------------------------
 
 void Console::markWritten() {
@@ -117,6 +154,8 @@ void Console::pumpInput() {
   for (auto& event : terminal_.readInput()) {
     if (event.kind == platform::InputEvent::Kind::Key)
       keys_.push(std::move(event.key));
+    else if (event.kind == platform::InputEvent::Kind::Resize)
+      resized_ = true;
     else
       mouse_.queue(event);
   }
@@ -168,6 +207,8 @@ void Console::dropTypedAhead() {
     for (auto& event : events) {
       if (event.kind == platform::InputEvent::Kind::Key)
         keys_.drop(event.key);
+      else if (event.kind == platform::InputEvent::Kind::Resize)
+        resized_ = true;
       else
         mouse_.queue(event);
     }

@@ -67,6 +67,28 @@ class Console {
   // What graphics mode drew last; kept after setTextMode.
   const platform::GraphicsScreen& graphics() const { return screen_.graphics(); }
 
+  // --- an image over the cells (the sheet viewer)
+  // The window: its cells (the buffer shows in its top-left 80 x 25) and,
+  // where the terminal tells, its pixels.
+  platform::WindowSize windowSize() const { return terminal_.windowSize(); }
+  // How the terminal draws images; it may be asked the first time.
+  platform::ImageProtocol imageProtocol() { return terminal_.imageProtocol(); }
+  // Shows the buffer, then the image over the area, scaled to fill it; it
+  // stays until removed or the window changes size.  The buffer's cells
+  // under it should stay blank.
+  void showImage(const platform::GreyImage& image, const platform::CellArea& area);
+  // Shows the buffer, then code page 437 text on a row of the window in one
+  // attribute, the rest of the row blank (below the buffer where the window
+  // is taller than 25 rows); it stays as an image does.
+  void showWindowRow(int row, const std::string& text, uint8_t attribute);
+  // Takes the image and the window row away.
+  void removeImage();
+  // True, once, when the window has changed size since it was last asked.
+  bool takeResize();
+  // A key, waited for at most seconds; "" when the time passes first or the
+  // window changes size (which takeResize then tells).
+  std::string waitKeyOrResize(double seconds = platform::kWaitForever);
+
   // --- keyboard
   // "" when no key is waiting, else one character or NUL + scan code.
   std::string readKey();
@@ -153,6 +175,7 @@ class Console {
   MouseDriver mouse_;
   LineEditor editor_{*this, screen_, pacer_};
   bool contentUnknown_ = false;  // after a shell command, until a full clear
+  bool resized_ = false;         // a resize not yet taken
 };
 
 }  // namespace tf

@@ -60,5 +60,38 @@ TEST(ConsoleGraphics, RefusedWhenTheTerminalCannotShowIt) {
   EXPECT_EQ(t.console.cellChar(1, 1), 'x');
 }
 
+TEST(ConsoleImages, AnImageGoesOverTheFrameShownFirst) {
+  TestApp t;
+  Console& con = t.console;
+  con.locate(1, 1);
+  con.printText("status");
+  platform::GreyImage image(16, 32, 0);
+  con.showImage(image, {2, 1, 2, 2});
+  EXPECT_EQ(t.terminal.presentedText(1, 1, 6), "status");
+  EXPECT_TRUE(t.terminal.imageShown());
+  EXPECT_EQ(t.terminal.presentedImage(), image);
+  EXPECT_EQ(t.terminal.imageArea(), (platform::CellArea{2, 1, 2, 2}));
+  con.removeImage();
+  EXPECT_FALSE(t.terminal.imageShown());
+}
+
+TEST(ConsoleImages, AWaitForAKeyEndsOnAResizeOrItsTime) {
+  TestApp t;
+  Console& con = t.console;
+  const platform::WindowSize bigger{40, 120, 960, 800};
+  t.terminal.resizeWindow(bigger);
+  t.terminal.pause(1);
+  t.terminal.typeText("k");
+  EXPECT_EQ(con.waitKeyOrResize(), "");
+  EXPECT_TRUE(con.takeResize());
+  EXPECT_FALSE(con.takeResize());
+  EXPECT_EQ(con.windowSize(), bigger);
+  const double before = con.now();
+  EXPECT_EQ(con.waitKeyOrResize(0.25), "");
+  EXPECT_NEAR(con.now() - before, 0.25, 1e-9);
+  EXPECT_FALSE(con.takeResize());
+  EXPECT_EQ(con.waitKeyOrResize(), "k");
+}
+
 }  // namespace
 }  // namespace tf

@@ -104,6 +104,8 @@ bool CairoPageOutput::isOutputPath(const std::string& path) { return kindOf(path
 struct CairoPageOutput::State {
   Kind kind = Kind::png;
   bool png = false;
+  bool raster = false;  // PNG pixels kept in memory, not written
+  bool sheetEnded = false;
   std::string path;
   std::string stem;  // PNG and SVG: the path without its extension
   PaperSize sheet;   // in points
@@ -186,6 +188,7 @@ struct CairoPageOutput::State {
   // (white) and ink clears it (black).  After the first sheet only the rows
   // the last sheet inked are made paper again.
   void startPage() {
+    sheetEnded = false;
     if (kind == Kind::svg) {
       pageStarted = true;
       return;
@@ -252,15 +255,33 @@ CairoPageOutput::~CairoPageOutput() {
 
 std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, std::string& error,
                                                        PaperSize sheet) {
-  auto state = std::make_unique<State>();
-  state->path = path;
-  state->sheet = sheet;
   const std::optional<Kind> kind = kindOf(path);
   if (!kind) {
     error = path + ": the output must end in .png, .ps or .svg";
     return nullptr;
   }
-  state->kind = *kind;
+  return openAs(*kind, path, false, error, sheet);
+}
+
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openRaster(PaperSize sheet) {
+  std::string error;
+  return openAs(Kind::png, "the sheets in memory", true, error, sheet);
+}
+
+CairoPageOutput::Raster CairoPageOutput::lastSheet() const {
+  const State& s = *state_;
+  if (!s.raster || !s.sheetEnded) return {};
+  return {cairo_image_surface_get_data(s.surface), cairo_image_surface_get_width(s.surface),
+          cairo_image_surface_get_height(s.surface), cairo_image_surface_get_stride(s.surface)};
+}
+
+std::unique_ptr<CairoPageOutput> CairoPageOutput::openAs(Kind kind, const std::string& path, bool raster,
+                                                         std::string& error, PaperSize sheet) {
+  auto state = std::make_unique<State>();
+  state->path = path;
+  state->sheet = sheet;
+  state->raster = raster;
+  state->kind = kind;
   state->png = state->kind == Kind::png;
   if (state->kind == Kind::svg) {
     state->stem = path.substr(0, path.size() - 4);
@@ -274,12 +295,14 @@ std::unique_ptr<CairoPageOutput> CairoPageOutput::open(const std::string& path, 
     return std::unique_ptr<CairoPageOutput>(new CairoPageOutput(std::move(state)));
   }
   if (state->png) {
-    state->stem = path.substr(0, path.size() - 4);
-    // Proves now that the sheets can be written, not at the first page's end.
-    platform::ReplacementFile probe(state->pngName(1));
-    if (!probe.ok()) {
-      error = probe.error();
-      return nullptr;
+    if (!state->raster) {
+      state->stem = path.substr(0, path.size() - 4);
+      // Proves now that the sheets can be written, not at the first page's end.
+      platform::ReplacementFile probe(state->pngName(1));
+      if (!probe.ok()) {
+        error = probe.error();
+        return nullptr;
+      }
     }
     state->surface =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(sheet.width / 72 * kPngDpi)),
@@ -374,7 +397,12 @@ void CairoPageOutput::endPage() {
   if (failed_ || closed_) return;
   if (!s.pageStarted && !startPage()) return;
   ++s.pagesWritten;
-  if (s.kind == Kind::svg) {
+  if (s.raster) {
+    // The pixels stay for lastSheet; the next sheet is made paper whole.
+    cairo_surface_flush(s.surface);
+    s.sheetEnded = true;
+    s.painted = false;
+  } else if (s.kind == Kind::svg) {
     if (!s.endSvgSheet()) failed_ = true;
   } else if (s.png) {
     cairo_surface_flush(s.surface);

@@ -29,6 +29,18 @@ class CairoPageOutput : public PageOutput {
   // Every page is a sheet of that size.
   static std::unique_ptr<CairoPageOutput> open(const std::string& path, std::string& error,
                                                PaperSize sheet = paperSize(Paper::letter));
+  // Sheets drawn in memory as the PNG files would hold them, for a screen
+  // to show: 300 dots per inch, one byte a pixel, 0 ink to 255 paper.
+  static std::unique_ptr<CairoPageOutput> openRaster(PaperSize sheet = paperSize(Paper::letter));
+  struct Raster {
+    const unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes from one row to the next
+  };
+  // The last sheet that ended on a raster output, there until the next is
+  // drawn; no pixels before a sheet has ended.
+  Raster lastSheet() const;
   ~CairoPageOutput() override;
 
   void drawText(const TextRun& run) override;
@@ -41,6 +53,9 @@ class CairoPageOutput : public PageOutput {
 
  private:
   explicit CairoPageOutput(std::unique_ptr<State> state);
+  // raster: the sheets' pixels are kept for lastSheet, not written.
+  static std::unique_ptr<CairoPageOutput> openAs(Kind kind, const std::string& path, bool raster,
+                                                 std::string& error, PaperSize sheet);
   // A page begins; false when its sheet cannot be written (the output fails).
   bool startPage();
   std::unique_ptr<State> state_;

@@ -1,6 +1,7 @@
 #include "virtual_printer/epson_interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tf {
@@ -10,6 +11,21 @@ constexpr double kLineStart = 18;   // the print line starts 1/4 inch in
 constexpr double kLineWidth = 576;  // 8 inches of print line
 constexpr double kTopOfForm = 12;   // first print line 1/6 inch below the form's top
 constexpr double kCellHeight = 9;   // a full-height character: 9 pins at 1/72 inch
+
+// The width of a character in each pitch: read for every character, so
+// worked out once rather than divided out each time.
+constexpr double pitchWidth(bool fifteen, bool elite, bool condensed, bool doubled) {
+  double cpi = fifteen ? 15 : elite ? 12 : 10;
+  if (condensed && !fifteen) cpi = elite ? 20 : 120.0 / 7;
+  if (doubled) cpi /= 2;
+  return 72 / cpi;
+}
+// By fifteen x 8 + elite x 4 + condensed x 2 + doubled.
+constexpr std::array<double, 16> kPitchWidths = [] {
+  std::array<double, 16> widths{};
+  for (int i = 0; i < 16; ++i) widths[static_cast<size_t>(i)] = pitchWidth(i & 8, i & 4, i & 2, i & 1);
+  return widths;
+}();
 
 class EpsonInterpreter final : public PrinterInterpreter {
  public:
@@ -32,6 +48,8 @@ class EpsonInterpreter final : public PrinterInterpreter {
     finishPage();
   }
 
+  std::unique_ptr<PrinterInterpreter> clone() override { return std::make_unique<EpsonInterpreter>(*this); }
+
  private:
   enum class State { text, escape, params, untilNul, skip, userChars };
 
@@ -46,10 +64,8 @@ class EpsonInterpreter final : public PrinterInterpreter {
   }
 
   double charWidth() const {
-    double cpi = fifteen_ ? 15 : elite_ ? 12 : 10;
-    if (condensed_ && !fifteen_) cpi = elite_ ? 20 : 120.0 / 7;
-    if (doubleWide_ || lineDoubleWide_) cpi /= 2;
-    return 72 / cpi;
+    return kPitchWidths[(fifteen_ ? 8u : 0u) | (elite_ ? 4u : 0u) | (condensed_ ? 2u : 0u) |
+                        (doubleWide_ || lineDoubleWide_ ? 1u : 0u)];
   }
 
   void step(uint8_t b) {

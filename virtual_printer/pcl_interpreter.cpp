@@ -89,6 +89,16 @@ class PclInterpreter final : public PrinterInterpreter {
     finishPage();
   }
 
+  std::unique_ptr<PrinterInterpreter> clone() override {
+    // The fonts are shared from now on: neither printer changes one the
+    // other holds.  The copy's font memory tells its own problems.
+    softFonts_.shareFonts();
+    auto copy = std::make_unique<PclInterpreter>(*this);
+    PclInterpreter* p = copy.get();
+    p->softFonts_.setReport([p](int id, const std::string& message) { p->reportOnce(id, message); });
+    return copy;
+  }
+
  private:
   enum class State { text, escape, group, value, data };
   enum class DataKind { skip, fontHeader, character, transparent };

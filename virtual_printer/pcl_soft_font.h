@@ -54,6 +54,7 @@ class PclSoftFonts {
   using Report = std::function<void(int id, const std::string& message)>;
 
   explicit PclSoftFonts(Report report) : report_(std::move(report)) {}
+  void setReport(Report report) { report_ = std::move(report); }
 
   // A font header block for font id; it replaces a font of that id.
   void defineFont(int id, const std::string& header);
@@ -68,6 +69,12 @@ class PclSoftFonts {
   void reset();
   // The font of id; nothing when it was never downloaded or is deleted.
   Slot* find(int id);
+  // Every font counts as handed out: a copy of these fonts (a printer's
+  // checkpoint) shares them, and a change makes a new font first.
+  void shareFonts() {
+    for (auto& [id, slot] : fonts_) slot.handedOut = true;
+    found_ = nullptr;  // a copy finds its own slots, never these
+  }
 
  private:
   void malformed(int id, const std::string& what);

@@ -15,21 +15,25 @@ void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, doub
     return;
   }
   // The first ink of a page beyond the limit: the stream stops here.
-  if (!marked_ && pages_ >= pageLimit_) {
+  if (!marked_ && *pages_ >= pageLimit_) {
     stopped_ = true;
     return;
   }
-  if (!fits) {
-    flushRun();
-    run_.font = font;
-    run_.top = top;
-    run_.height = height;
-    run_.baseline = baseline;
-    run_.advance = advance;
-    runOpen_ = true;
+  // Counting pages only, no run is ever open.
+  if (!countOnly_) {
+    if (!fits) {
+      flushRun();
+      run_.font = font;
+      run_.top = top;
+      run_.height = height;
+      run_.baseline = baseline;
+      run_.advance = advance;
+      runOpen_ = true;
+      runBytes_.make();
+    }
+    runBytes_[runSize_++] = static_cast<char>(byte);
+    run_.xs.push_back(x);
   }
-  runBytes_[runSize_++] = static_cast<char>(byte);
-  run_.xs.push_back(x);
   marked_ = true;
   // A page that never ends (text printed over itself without a line feed)
   // is put out, as a printer does when its page memory is full.
@@ -46,7 +50,7 @@ void PrinterInterpreter::flushRun() {
   }
   if (runOpen_ && runSize_ > 0) {
     run_.bytes.assign(runBytes_.data(), runSize_);
-    canvas_.drawText(run_);
+    canvas_->drawText(run_);
   }
   runSize_ = 0;
   run_.bytes.clear();
@@ -58,13 +62,13 @@ void PrinterInterpreter::flushRun() {
 
 void PrinterInterpreter::ejectPage() {
   if (stopped_) return;
-  if (pages_ >= pageLimit_) {  // a page without ink beyond the limit
+  if (*pages_ >= pageLimit_) {  // a page without ink beyond the limit
     stopped_ = true;
     return;
   }
   flushRun();
-  canvas_.endPage();
-  ++pages_;
+  canvas_->endPage();
+  ++*pages_;
   marked_ = false;
   glyphsOnPage_ = 0;
 }

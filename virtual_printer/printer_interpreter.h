@@ -4,6 +4,7 @@
 // each problem once.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,19 +23,42 @@ class PrinterInterpreter {
  public:
   // pages counts the pages put out; it belongs to the VirtualPrinter.
   PrinterInterpreter(PageCanvas& canvas, PrinterReport report, int64_t& pages)
-      : canvas_(canvas), report_(std::move(report)), pages_(pages) {}
+      : canvas_(&canvas), report_(std::move(report)), pages_(&pages) {}
   virtual ~PrinterInterpreter() = default;
   virtual void feed(std::string_view bytes) = 0;
   virtual void end() = 0;
+
+  // A copy of the printer as it stands between two bytes of the stream,
+  // still attached to this one's canvas and counter.  What neither of the
+  // two changes again (a soft font's characters) is shared, so a copy is
+  // small; a font the stream goes on to change is copied first.
+  virtual std::unique_ptr<PrinterInterpreter> clone() = 0;
+  // The copy goes on onto another canvas, counting its pages in pages, and
+  // tells its problems to report.
+  void attach(PageCanvas& canvas, int64_t& pages, PrinterReport report) {
+    canvas_ = &canvas;
+    pages_ = &pages;
+    report_ = std::move(report);
+  }
+
+  // Only the pages count: the text placed is never handed to the canvas,
+  // so a stream is read for where its pages end at a fraction of the cost.
+  // The pages end where they would if the text were drawn.
+  void countPagesOnly(bool on) {
+    flushRun();
+    countOnly_ = on;
+  }
 
   // The most pages that may be put out in all (VirtualPrinter::limitSheets).
   // A stream that would start one more stops there: nothing more of it is
   // drawn, and stopped() says so.
   void limitPages(int64_t limit) {
     pageLimit_ = limit;
-    if (pages_ < limit) stopped_ = false;
+    if (*pages_ < limit) stopped_ = false;
   }
   bool stopped() const { return stopped_; }
+  // Whether the page in progress has ink on it.
+  bool pageInked() const { return marked_ || runOpen_; }
 
  protected:
   // A character of the page.  Blanks leave no ink: they join a run already
@@ -52,15 +76,41 @@ class PrinterInterpreter {
  private:
   static constexpr size_t kRunLimit = 4096;
   static constexpr int64_t kGlyphsPerPage = 200000;
-  PageCanvas& canvas_;
+  PageCanvas* canvas_;
   PrinterReport report_;
-  int64_t& pages_;
+  int64_t* pages_;
+  bool countOnly_ = false;
   int64_t pageLimit_ = INT64_MAX;
   bool stopped_ = false;
   TextRun run_;
   // The run's bytes as they are placed, given to run_ when it is drawn (a
-  // string's own appending is a call for every character).
-  std::array<char, kRunLimit> runBytes_{};
+  // string's own appending is a call for every character).  Made when a run
+  // first opens: a printer that only counts pages, and every checkpoint of
+  // it, goes without.
+  class RunBytes {
+   public:
+    RunBytes() = default;
+    RunBytes(const RunBytes& other) { *this = other; }
+    RunBytes& operator=(const RunBytes& other) {
+      if (this != &other) {
+        bytes_.reset();
+        if (other.bytes_) {
+          make();
+          std::copy(other.bytes_.get(), other.bytes_.get() + kRunLimit, bytes_.get());
+        }
+      }
+      return *this;
+    }
+    void make() {
+      if (!bytes_) bytes_ = std::make_unique<char[]>(kRunLimit);
+    }
+    char& operator[](size_t i) { return bytes_[i]; }
+    const char* data() const { return bytes_.get(); }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+  };
+  RunBytes runBytes_;
   size_t runSize_ = 0;
   bool runOpen_ = false;
   bool marked_ = false;

@@ -18,7 +18,25 @@ VirtualPrinter::VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterRe
   interpreter_->limitPages(kDefaultSheetLimit);
 }
 
+VirtualPrinter::VirtualPrinter(const PrinterCheckpoint& from, PageCanvas& canvas, PrinterReport report)
+    : interpreter_(from.interpreter_->clone()), pages_(from.pages_) {
+  interpreter_->attach(canvas, pages_, std::move(report));
+  interpreter_->countPagesOnly(false);
+}
+
 VirtualPrinter::~VirtualPrinter() = default;
+
+PrinterCheckpoint VirtualPrinter::checkpoint() {
+  PrinterCheckpoint c;
+  c.interpreter_ = interpreter_->clone();
+  c.pages_ = pages_;
+  c.pageInked_ = interpreter_->pageInked();
+  return c;
+}
+
+bool VirtualPrinter::pageInked() const { return interpreter_->pageInked(); }
+
+void VirtualPrinter::countPagesOnly(bool on) { interpreter_->countPagesOnly(on); }
 
 void VirtualPrinter::feed(std::string_view bytes) { interpreter_->feed(bytes); }
 

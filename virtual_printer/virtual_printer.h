@@ -29,6 +29,7 @@
 namespace tf {
 
 class PrinterInterpreter;
+class VirtualPrinter;
 
 using PrinterReport = std::function<void(const std::string& message)>;
 
@@ -40,6 +41,27 @@ inline constexpr int64_t kDefaultSheetLimit = 100000;
 // What the stop at the limit is told as: "more than N sheets; stopped".
 std::string sheetLimitMessage(int64_t limit);
 
+// Where a virtual printer stands between two bytes of a stream, with the
+// pages it has put out so far: another printer can go on from there, so a
+// page far into a long stream is drawn without reading all that comes
+// before it.  Small: what the stream never changes again is shared.  Once
+// made, a checkpoint is only read; a printer may go on from it in another
+// thread than the one that made it, one printer at a time.
+class PrinterCheckpoint {
+ public:
+  // The pages put out before it.
+  int64_t pages() const { return pages_; }
+  // Whether the page after them already has ink: a printer that goes on
+  // from here draws that page only in part, and the pages after it whole.
+  bool pageInked() const { return pageInked_; }
+
+ private:
+  friend class VirtualPrinter;
+  std::shared_ptr<PrinterInterpreter> interpreter_;  // never fed: copied again to go on
+  int64_t pages_ = 0;
+  bool pageInked_ = false;
+};
+
 class VirtualPrinter {
  public:
   // report receives each problem worth telling (once per font); empty: none.
@@ -47,6 +69,10 @@ class VirtualPrinter {
   // its page or form is that long until the stream says otherwise.
   VirtualPrinter(PrinterModel model, PageCanvas& canvas, PrinterReport report = {},
                  Paper paper = Paper::letter);
+  // A printer that goes on from a checkpoint of another, onto canvas: its
+  // next page is the one after the checkpoint's pages, and pages() counts
+  // on from them.
+  VirtualPrinter(const PrinterCheckpoint& from, PageCanvas& canvas, PrinterReport report = {});
   ~VirtualPrinter();
   VirtualPrinter(const VirtualPrinter&) = delete;
   VirtualPrinter& operator=(const VirtualPrinter&) = delete;
@@ -65,6 +91,15 @@ class VirtualPrinter {
   void limitSheets(int64_t most);
   // The stream went past the limit and was stopped.
   bool stopped() const;
+
+  // Whether the page after the pages() put out already has ink.
+  bool pageInked() const;
+  // Where the printer stands now, between the bytes fed so far and the next.
+  PrinterCheckpoint checkpoint();
+  // From now on only the pages are counted: nothing is handed to the canvas
+  // but the ends of pages, which come where they would if the text were
+  // drawn.  A printer that goes on from a checkpoint draws again.
+  void countPagesOnly(bool on);
 
  private:
   std::unique_ptr<PrinterInterpreter> interpreter_;

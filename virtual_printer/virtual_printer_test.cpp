@@ -18,10 +18,12 @@
 #include "platform/cp437.h"
 #include "platform/printer_device.h"
 #include "tests/support/test_app.h"
+#include "virtual_printer/cairo_page_output.h"
 #include "virtual_printer/page_output.h"
 #include "virtual_printer/pcl_soft_font.h"
 #include "virtual_printer/printer_model.h"
 #include "virtual_printer/render_printer_stream.h"
+#include "virtual_printer/testing/pcl_fonts.h"
 #include "virtual_printer/testing/recording_canvas.h"
 #include "virtual_printer/testing/rendered_files.h"
 #include "virtual_printer/virtual_printer_sink.h"
@@ -30,8 +32,13 @@ namespace tf {
 namespace {
 
 using namespace std::string_literals;
+using testing::be16;
+using testing::character;
 using testing::find;
+using testing::fontHeader;
 using testing::Image;
+using testing::kGlyphA;
+using testing::kGlyphB;
 using testing::kPx;
 using testing::pdfPageCount;
 using testing::Placed;
@@ -39,51 +46,6 @@ using testing::render;
 using testing::Rendered;
 using testing::renderToFile;
 using testing::TempDir;
-
-// --- PCL soft fonts built in the tests ------------------------------------------
-
-std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
-
-// A fixed-pitch bitmap font header: cell 10 x 20 dots, baseline 16, pitch in
-// dots.
-std::string fontHeader(int id, int pitchDots = 10) {
-  std::string h(64, '\0');
-  h.replace(0, 2, be16(64));
-  h[2] = 0;  // bitmap
-  h[3] = 2;  // 8-bit font
-  h.replace(6, 2, be16(16));
-  h.replace(8, 2, be16(10));
-  h.replace(10, 2, be16(20));
-  h[13] = 0;                    // fixed pitch
-  h.replace(14, 2, be16(341));  // 10U
-  h.replace(16, 2, be16(pitchDots * 4));
-  h.replace(18, 2, be16(80));
-  return "\x1b*c" + std::to_string(id) + "D\x1b)s64W" + h;
-}
-
-// A character of rows (one string of '#' and '.' per row), its top-left
-// corner at left, top from the reference point.
-std::string character(int code, const std::vector<std::string>& rows, int left = 1, int top = 14) {
-  const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
-  std::string d =
-      "\x04\x00\x0e\x01\x00\x00"s + be16(left) + be16(top) + be16(width) + be16(height) + be16(40);
-  for (const std::string& row : rows) {
-    std::string bytes((width + 7) / 8, '\0');
-    for (int x = 0; x < width; ++x) {
-      if (row[static_cast<size_t>(x)] == '#')
-        bytes[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-    }
-    d += bytes;
-  }
-  return "\x1b*c" + std::to_string(code) + "E\x1b(s" + std::to_string(d.size()) + "W" + d;
-}
-
-const std::vector<std::string> kGlyphA = {
-    "..##..", ".#..#.", "#....#", "######", "#....#", "#....#", "##..##",
-};
-const std::vector<std::string> kGlyphB = {
-    "#####.", "#....#", "#####.", "#....#", "#....#", "#####.", "......",
-};
 
 TEST(VirtualPrinter, DotMatrixPitchAndSpacingCodes) {
   struct Case {
@@ -958,6 +920,55 @@ TEST(VirtualPrinterOutput, EveryPngSheetIsItsPageAlone) {
   }
 }
 
+// The sheets drawn in memory are the PNG files' pixels, sheet after sheet.
+TEST(VirtualPrinterOutput, RasterSheetsAreThePngSheets) {
+  const std::string laser =
+      fontHeader(7) + character('A', kGlyphA) + "\x1b(7X\x1b&a0RAA A\r\nA\x0c\x1b(3XBC\x0c";
+  const std::string dot =
+      "\x1bM\x0fsmall\r\n\x1bS0up\x0c\x12\x1bPwide\r\n" + std::string(30, '\n') + "low\x0c";
+  for (const auto& [model, stream] :
+       {std::pair{PrinterModel::laser, laser}, {PrinterModel::dotMatrix9Pin, dot}}) {
+    TempDir dir;
+    ASSERT_EQ(renderToFile(model, stream, dir.str() + "/s.png", Paper::a4), 2);
+    std::unique_ptr<CairoPageOutput> raster = CairoPageOutput::openRaster(paperSize(Paper::a4));
+    EXPECT_EQ(raster->lastSheet().pixels, nullptr);
+    int sheet = 0;
+    struct EachSheet : PageCanvas {
+      explicit EachSheet(CairoPageOutput& o, std::function<void()> f) : out(o), ended(std::move(f)) {}
+      void drawText(const TextRun& run) override { out.drawText(run); }
+      void endPage() override {
+        out.endPage();
+        ended();
+      }
+      CairoPageOutput& out;
+      std::function<void()> ended;
+    } canvas(*raster, [&] {
+      ++sheet;
+      const CairoPageOutput::Raster r = raster->lastSheet();
+      Image png(dir.str() + "/s-" + std::to_string(sheet) + ".png");
+      ASSERT_TRUE(png.ok());
+      ASSERT_EQ(r.width, png.width());
+      ASSERT_EQ(r.height, png.height());
+      int inked = 0, differ = 0;
+      for (int y = 0; y < r.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(png.surface) + y * cairo_image_surface_get_stride(png.surface));
+        for (int x = 0; x < r.width; ++x) {
+          const int grey = r.pixels[y * r.stride + x];
+          inked += grey < 128;
+          differ += grey != static_cast<int>((row[x] >> 8) & 0xFF);
+        }
+      }
+      EXPECT_GT(inked, 20) << "sheet " << sheet;
+      EXPECT_EQ(differ, 0) << "sheet " << sheet;
+    });
+    VirtualPrinter printer(model, canvas, {}, Paper::a4);
+    printer.feed(stream);
+    printer.finish();
+    EXPECT_EQ(sheet, 2);
+  }
+}
+
 // Each sheet is a page of the paper's size: PDF pages in points, PNG
 // sheets at 300 dots per inch.
 TEST(VirtualPrinterOutput, SheetsAreOfThePaper) {
@@ -1224,6 +1235,153 @@ TEST(VirtualPrinterOutput, TargetsAndPrinterNumbers) {
   EXPECT_EQ(printerModelForNumber("5"), PrinterModel::dotMatrix9Pin);
   EXPECT_EQ(printerModelForNumber("6"), std::nullopt);
   EXPECT_EQ(printerModelForNumber(""), std::nullopt);
+}
+
+// --- checkpoints: a stream's pages drawn from partway through ---------------------
+
+// What a canvas was given for each page: each inked character as its
+// position and, for a soft font, the dots of its glyph.
+struct PageRecord {
+  std::vector<std::string> pages{""};
+  void add(const TextRun& run) {
+    std::ostringstream out;
+    for (size_t i = 0; i < run.bytes.size(); ++i) {
+      if (run.bytes[i] == ' ') continue;
+      out << run.bytes[i] << '@' << run.xs[i] << ',' << run.top << ',' << run.height << ',' << run.baseline;
+      if (run.font) {
+        const SoftGlyph* g = run.font->glyphs[static_cast<uint8_t>(run.bytes[i])].get();
+        if (g)
+          out << ':' << std::string(g->rows.begin(), g->rows.end()).size() << '#'
+              << std::hash<std::string>()(std::string(g->rows.begin(), g->rows.end()));
+      }
+      out << ' ';
+    }
+    pages.back() += out.str();
+  }
+};
+struct PageRecordingCanvas : PageCanvas {
+  void drawText(const TextRun& run) override { record.add(run); }
+  void endPage() override { record.pages.emplace_back(); }
+  PageRecord record;
+};
+
+// The streams the checkpoints are tried on: the dot-matrix codes of the
+// print job with lines running over the forms, and the laser's fonts
+// downloaded at the start, changed later, with a page size command.
+std::vector<std::pair<PrinterModel, std::string>> checkpointStreams() {
+  std::string dot = "\x1bM\x0f\x1bS0\0331";
+  for (int i = 0; i < 300; ++i) {
+    dot += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), 'x') + "\r\n";
+    if (i % 97 == 0) dot += "\x0c\x1bP\x12\x1bT\0332";
+    if (i % 131 == 0)
+      dot +=
+          "\x1bM\x0f\x1bS1\x1b"
+          "A\x05";
+  }
+  std::string laser = fontHeader(7) + character('A', kGlyphA) + character('B', kGlyphB) + "\x1b(7X\x1b&a0R";
+  for (int i = 0; i < 400; ++i) {
+    laser += (i % 3 ? "ABBA " : "BAAB? ") + std::to_string(i) + "\r\n";
+    if (i == 150) laser += "\x1b*c7d66E" + character('B', kGlyphA);  // B now has A's dots
+    if (i == 250) laser += "\x1b&l3A\x1b(7X";
+  }
+  return {
+      {PrinterModel::dotMatrix9Pin, dot}, {PrinterModel::dotMatrix24Pin, dot}, {PrinterModel::laser, laser}};
+}
+
+TEST(VirtualPrinterCheckpoints, APrinterGoesOnFromAnyCheckpointAsTheWholeStreamWould) {
+  for (const auto& [model, stream] : checkpointStreams()) {
+    SCOPED_TRACE(static_cast<int>(model));
+    PageRecordingCanvas whole;
+    VirtualPrinter printer(model, whole);
+    // A checkpoint before every piece of the stream.
+    struct Taken {
+      size_t offset;
+      PrinterCheckpoint checkpoint;
+    };
+    std::vector<Taken> taken;
+    constexpr size_t kPiece = 701;
+    for (size_t at = 0; at < stream.size(); at += kPiece) {
+      taken.push_back({at, printer.checkpoint()});
+      printer.feed(std::string_view(stream).substr(at, kPiece));
+    }
+    printer.finish();
+    ASSERT_GE(printer.pages(), 4);
+    for (const Taken& t : taken) {
+      PageRecordingCanvas rest;
+      VirtualPrinter goesOn(t.checkpoint, rest);
+      goesOn.feed(std::string_view(stream).substr(t.offset));
+      goesOn.finish();
+      EXPECT_EQ(goesOn.pages(), printer.pages());
+      ASSERT_EQ(static_cast<int64_t>(rest.record.pages.size()), printer.pages() - t.checkpoint.pages() + 1);
+      // The page in progress at the checkpoint is whole when it had no ink
+      // yet; every page after it is.
+      for (size_t i = t.checkpoint.pageInked() ? 1 : 0; i < rest.record.pages.size(); ++i)
+        EXPECT_EQ(rest.record.pages[i], whole.record.pages[static_cast<size_t>(t.checkpoint.pages()) + i])
+            << "page " << t.checkpoint.pages() + static_cast<int64_t>(i) + 1 << " from offset " << t.offset;
+    }
+  }
+}
+
+TEST(VirtualPrinterCheckpoints, ACheckpointKeepsTheFontsAsTheyWere) {
+  // The printer changes B's dots after the checkpoint; a printer that goes
+  // on from it, on a stream that does not, still draws the old B.
+  const std::string start = fontHeader(7) + character('A', kGlyphA) + character('B', kGlyphB) + "\x1b(7X";
+  PageRecordingCanvas canvas;
+  VirtualPrinter printer(PrinterModel::laser, canvas);
+  printer.feed(start);
+  PrinterCheckpoint checkpoint = printer.checkpoint();
+  printer.feed("\x1b*c7d66E" + character('B', kGlyphA) + "B\x0c");
+  const auto drawnB = [&](const PrinterCheckpoint& from, const std::string& rest) {
+    PageRecordingCanvas c;
+    VirtualPrinter p(from, c);
+    p.feed(rest);
+    p.finish();
+    return c.record.pages[0];
+  };
+  PageRecordingCanvas fresh;
+  VirtualPrinter original(PrinterModel::laser, fresh);
+  original.feed(start + "B");
+  original.finish();
+  EXPECT_EQ(drawnB(checkpoint, "B"), fresh.record.pages[0]);
+  EXPECT_NE(drawnB(checkpoint, "B"), canvas.record.pages[0]);
+  // Two printers from one checkpoint draw alike.
+  EXPECT_EQ(drawnB(checkpoint, "AB\r\nBA"), drawnB(checkpoint, "AB\r\nBA"));
+}
+
+TEST(VirtualPrinterCheckpoints, CountingPagesOnlyEndsThemWhereDrawingDoes) {
+  auto streams = checkpointStreams();
+  const size_t ours = streams.size();
+  for (const PrinterModel model : {PrinterModel::dotMatrix9Pin, PrinterModel::laser})
+    streams.emplace_back(model, randomBytes(1 << 18, 11, true));
+  for (size_t n = 0; n < streams.size(); ++n) {
+    const auto& [model, stream] = streams[n];
+    struct PageEnds : PageCanvas {
+      void drawText(const TextRun&) override { ++runs; }
+      void endPage() override { ends.push_back(runs); }
+      int runs = 0;
+      std::vector<int> ends;
+    };
+    PageEnds drawn, counted;
+    VirtualPrinter drawing(model, drawn), counting(model, counted);
+    counting.countPagesOnly(true);
+    for (size_t at = 0; at < stream.size(); at += 4096) {
+      drawing.feed(std::string_view(stream).substr(at, 4096));
+      counting.feed(std::string_view(stream).substr(at, 4096));
+    }
+    drawing.finish();
+    counting.finish();
+    EXPECT_EQ(counting.pages(), drawing.pages());
+    EXPECT_EQ(counted.runs, 0);
+    EXPECT_EQ(counted.ends.size(), drawn.ends.size());
+    // A printer that goes on from a counting one draws (where the stream
+    // left it ready to print).
+    if (n >= ours) continue;
+    PageRecordingCanvas after;
+    VirtualPrinter goesOn(counting.checkpoint(), after);
+    goesOn.feed("AB\r\n");
+    goesOn.finish();
+    EXPECT_FALSE(after.record.pages[0].empty());
+  }
 }
 
 }  // namespace

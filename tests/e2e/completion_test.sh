@@ -49,6 +49,9 @@ CASES=(
   "tersefile --batch --columns |1 2 "
   "tersefile --batch --graphics |no yes "
   "tersefile --ba|--batch "
+  "tersefile --vi|--view "
+  "tersefile --view --pa|--paper "
+  "tersefile --view -p |1 2 3 4 5 "
   "tersefile --render s.prn o.pdf --|--max-sheets --printer "
   "tersefile notes.txt --|"
 )

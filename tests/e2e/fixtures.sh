@@ -23,3 +23,17 @@ expected_crunch() {
 }
 
 SETUP=$'\eM\x0f\eS0\e1'
+
+# The sheet viewer's document: with 40 lines a mini-page (--lines 40) three
+# sheets on printer types 1 to 4 and every paper, each inked elsewhere (long
+# lines, then short ones, then long ones that end halfway down the third
+# sheet), so a picture of the wrong sheet is told from the right one.
+VIEW_OPTIONS=(--paper letter --lines 40)
+view_document() {
+  local i
+  {
+    for i in $(seq -w 1 160); do echo "line$i of the document, long enough to fill a column"; done
+    for i in $(seq -w 161 320); do echo "s$i"; done
+    for i in $(seq -w 321 400); do echo "line$i of the document, long enough to fill a column"; done
+  } > "$1"
+}
