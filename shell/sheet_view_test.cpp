@@ -14,41 +14,16 @@
 #include "shell/startup.h"
 #include "tests/support/test_app.h"
 #include "ui/key_queue.h"
+#include "viewer/testing/sheet_hashes.h"
 #include "virtual_printer/printer_model.h"
 
 namespace tf {
 namespace {
 
+using testing::hashOf;
 using testing::TempDir;
 using testing::TestApp;
-
-uint64_t hashOf(const SheetRaster& r) {
-  if (r.pixels == nullptr) return 0;
-  uint64_t h = 0;
-  for (int y = 0; y < r.height; ++y)
-    h = h * 31 + std::hash<std::string_view>()(
-                     std::string_view(reinterpret_cast<const char*>(r.pixels) + y * r.stride, r.width));
-  return h;
-}
-
-// The sheets a printer stream makes on the virtual printer, as hashes.
-std::vector<uint64_t> printedSheets(PrinterModel model, Paper paper, const std::string& stream) {
-  std::unique_ptr<CairoPageOutput> raster = CairoPageOutput::openRaster(paperSize(paper));
-  struct EachSheet : PageCanvas {
-    explicit EachSheet(CairoPageOutput& o) : out(o) {}
-    void drawText(const TextRun& run) override { out.drawText(run); }
-    void endPage() override {
-      out.endPage();
-      hashes.push_back(hashOf(out.lastSheet()));
-    }
-    CairoPageOutput& out;
-    std::vector<uint64_t> hashes;
-  } canvas(*raster);
-  VirtualPrinter printer(model, canvas, {}, paper);
-  printer.feed(stream);
-  printer.finish();
-  return canvas.hashes;
-}
+using testing::wholeStreamSheets;
 
 // A crunched document of a few sheets, printed as batch mode prints it
 // (into the test's memory printer).
@@ -98,7 +73,7 @@ TEST(SheetView, TheSheetsShownAreTheSheetsPrinted) {
     ASSERT_TRUE(printIntoSheets(c.t.app, *index, told)) << told;
     index->waitCounted();
     const std::vector<uint64_t> printed =
-        printedSheets(printerModelFor(s.run.printerType), s.run.paper, c.t.printed.data);
+        wholeStreamSheets(printerModelFor(s.run.printerType), s.run.paper, c.t.printed.data);
     ASSERT_GE(printed.size(), 3u);
     ASSERT_EQ(index->sheetsKnown(), static_cast<int64_t>(printed.size()));
     for (int64_t n = index->sheetsKnown(); n >= 1; --n)

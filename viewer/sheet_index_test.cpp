@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/test_app.h"
+#include "viewer/testing/sheet_hashes.h"
 #include "virtual_printer/testing/pcl_fonts.h"
 
 namespace tf {
@@ -17,37 +18,11 @@ namespace {
 
 using testing::character;
 using testing::fontHeader;
+using testing::hashOf;
 using testing::kGlyphA;
 using testing::kGlyphB;
 using testing::TempDir;
-
-uint64_t hashOf(const SheetRaster& r) {
-  if (r.pixels == nullptr) return 0;
-  uint64_t h = 0;
-  for (int y = 0; y < r.height; ++y)
-    h = h * 31 + std::hash<std::string_view>()(
-                     std::string_view(reinterpret_cast<const char*>(r.pixels) + y * r.stride, r.width));
-  return h;
-}
-
-// Each sheet of the whole stream drawn in turn, as its pixels' hash.
-std::vector<uint64_t> wholeStreamSheets(PrinterModel model, Paper paper, const std::string& stream) {
-  std::unique_ptr<CairoPageOutput> raster = CairoPageOutput::openRaster(paperSize(paper));
-  struct EachSheet : PageCanvas {
-    explicit EachSheet(CairoPageOutput& o) : out(o) {}
-    void drawText(const TextRun& run) override { out.drawText(run); }
-    void endPage() override {
-      out.endPage();
-      hashes.push_back(hashOf(out.lastSheet()));
-    }
-    CairoPageOutput& out;
-    std::vector<uint64_t> hashes;
-  } canvas(*raster);
-  VirtualPrinter printer(model, canvas, {}, paper);
-  printer.feed(stream);
-  printer.finish();
-  return canvas.hashes;
-}
+using testing::wholeStreamSheets;
 
 // Dot-matrix forms: lines of every length, form feeds, blank forms, a run
 // of lines over several forms with no form feed (each goes on at the top of
