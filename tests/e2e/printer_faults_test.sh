@@ -9,12 +9,14 @@ printf '1\r\n' > "$DATA/PRINTER.DAT"
 # Far more than a pipe holds, so the printer command is left to take it.
 for i in $(seq 1 6000); do echo "Line $i of a document that fills a pipe's buffer many times over."; done > "$TF_WORK/doc.txt"
 modes='#{alternate_on} #{mouse_any_flag} #{cursor_flag}'
+# The printer command, told from any other run's by its own length of time.
+never="sleep 93.$$"
 
 # A command that never reads: the job waits, says so, and F10 ends it at
 # once; the program then ends (automatic mode) with the terminal as it was.
 # A shell stays in the pane to show the modes the program left behind.
 tf_start_command 80 25 bash -c "trap : INT TERM HUP; stty -g > before
-  env TERM=xterm-256color LANG=C.UTF-8 TERSEFIL='$DATA' 'TFPRINTER=|sleep 93' '$TF_PROG' doc.txt
+  env TERM=xterm-256color LANG=C.UTF-8 TERSEFIL='$DATA' 'TFPRINTER=|$never' '$TF_PROG' doc.txt
   echo \$? > rc; stty -g > after; exec sleep 60"
 tf_wait_for 'Make sure your printer is on and has paper!'
 tf_keys Enter
@@ -29,8 +31,8 @@ tf_expect_modes "$modes" '0 0 1'
 cmp -s "$TF_WORK/before" "$TF_WORK/after" || tf_fail "the terminal's modes were not given back"
 # The command is killed as the program ends; the signal may take a moment to
 # land.
-for _ in $(seq 1 30); do pgrep -f '^sleep 93$' > /dev/null || break; sleep 0.1; done
-pgrep -f '^sleep 93$' > /dev/null && tf_fail "the printer command is still running"
+for _ in $(seq 1 30); do pgrep -xf "$never" > /dev/null || break; sleep 0.1; done
+pgrep -xf "$never" > /dev/null && tf_fail "the printer command is still running"
 
 # A command that fails: the job's file error with the reason, status 1.
 for command in '|false' '|cat > /dev/null; exit 3'; do
