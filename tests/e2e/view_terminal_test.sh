@@ -27,24 +27,24 @@ status_row() {
   printf '%s%*s' "$left" $(($1 - ${#left})) "$keys"
 }
 
-# match ROWS SPEC...: the picture over the top ROWS - 1 rows against parts
-# of the sheets' PNGs, each SPEC a sheet's number, with :CROP for a part of
+# match ROWS SHEET...: the picture over the top ROWS - 1 rows against parts
+# of the sheets' PNGs, each SHEET a sheet's number, with :CROP for a part of
 # it (WIDTHxHEIGHT+X+Y in dots); sets BOX (the picture's cells,
 # COLSxROWS+COL+ROW, 0-based), INK, and CELL_CORR and ROW_CORR, the
-# correlations of each SPEC with the picture cell by cell and row by row.
+# correlations of each SHEET with the picture cell by cell and row by row.
 # Each part of a PNG is scaled to a box once.
 match() {
-  local rows=$1 spec refs=() ref
+  local rows=$1 sheet refs=() ref
   shift
   tf_screen_colours > "$TF_WORK/capture"
   BOX=$("${INK_MATCH[@]}" cells "$TF_WORK/capture" $((rows - 1)) "$TF_WORK/shown.pgm") || tf_fail "the picture could not be read"
   [ "${BOX%%+*}" != 0x0 ] || tf_fail "no picture on the screen"
-  for spec in "$@"; do
-    ref="$TF_WORK/ref-$spec-${BOX%%+*}.pgm"
+  for sheet in "$@"; do
+    ref="$TF_WORK/ref-$sheet-${BOX%%+*}.pgm"
     if [ ! -e "$ref" ]; then
       local crop=()
-      [[ "$spec" == *:* ]] && crop=(-crop "${spec#*:}" +repage)
-      /usr/bin/convert "$TF_WORK/ref-${spec%%:*}.png" "${crop[@]}" -colorspace gray -filter box \
+      [[ "$sheet" == *:* ]] && crop=(-crop "${sheet#*:}" +repage)
+      /usr/bin/convert "$TF_WORK/ref-${sheet%%:*}.png" "${crop[@]}" -colorspace gray -filter box \
         -resize "${BOX%%+*}!" -depth 8 -compress none "$ref"
     fi
     refs+=("$ref")
@@ -52,7 +52,7 @@ match() {
   { read -r INK CELL_CORR && read -r _ ROW_CORR; } < <("${INK_MATCH[@]}" compare "$TF_WORK/shown.pgm" "${refs[@]}")
 }
 
-# best WHAT: the first SPEC matches the picture, and by a wide margin better
+# best WHAT: the first SHEET matches the picture, and by a wide margin better
 # than every other: its correlations cell by cell and row by row add up to
 # 1.2 or more (characters draw a coarse picture), 0.4 more than another's.
 best() {
