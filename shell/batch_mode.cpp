@@ -405,20 +405,26 @@ int Batch::finish(int status) {
   return status;
 }
 
+// -h or -V among the options: the help or the version, and the run is over.
+std::optional<int> helpOrVersion(const BatchOptions& options, const char* usage, const char* version) {
+  if (options.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("tersefile %s\n", version);
+    return 0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& words, const char* usage, const char* version) {
   std::string error;
   const std::optional<BatchOptions> options = parseBatchOptions(words, error);
   if (!options) return usageError(error);
-  if (options->help) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("tersefile %s\n", version);
-    return 0;
-  }
+  if (const std::optional<int> status = helpOrVersion(*options, usage, version)) return *status;
   if (options->output) {
     if (const std::string why = unknownOutputKind(*options->output); !why.empty())
       return usageError("--output " + *options->output + ": " + why);
@@ -438,14 +444,7 @@ int runView(const std::vector<std::string>& words, const char* usage, const char
   std::string error;
   const std::optional<BatchOptions> options = parseBatchOptions(words, error);
   if (!options) return usageError(error);
-  if (options->help) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("tersefile %s\n", version);
-    return 0;
-  }
+  if (const std::optional<int> status = helpOrVersion(*options, usage, version)) return *status;
   const std::vector<std::string>& documents = options->documents;
   if (documents.size() != 1) return usageError("--view shows one document; batch mode prints several");
   if (documents.front() == "-")
