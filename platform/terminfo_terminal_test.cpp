@@ -47,10 +47,13 @@ class OnPty : public ::testing::Test {
     close(master_);
     close(slave_);
   }
-  void size(int rows, int cols) {
+  // The window's cells, and its pixels where the terminal tells them.
+  void size(int rows, int cols, int pixelWidth = 0, int pixelHeight = 0) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    ws.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     ioctl(master_, TIOCSWINSZ, &ws);
   }
   void usePty() {
@@ -369,8 +372,7 @@ TEST_F(OnPty, AWindowRowGoesWhereverTheWindowEndsAndStaysAsAnImageDoes) {
   if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
   setenv("TERM", "xterm-256color", 1);
   EnvironmentVariable forced("TFGRAPHICS", "BLOCKS");
-  winsize ws{40, 100, 0, 0};
-  ioctl(master_, TIOCSWINSZ, &ws);
+  size(40, 100);
   usePty();
   std::string error;
   auto t = TerminfoTerminal::open(false, error);
@@ -425,8 +427,7 @@ TEST_F(OnPty, AResizeIsAnEventWithTheNewSizeAndTakesTheImageAway) {
   if (!haveXterm()) GTEST_SKIP() << "no xterm-256color terminfo entry or no C.UTF-8 locale";
   setenv("TERM", "xterm-256color", 1);
   EnvironmentVariable forced("TFGRAPHICS", "KITTY");
-  winsize ws{25, 80, 640, 400};
-  ioctl(master_, TIOCSWINSZ, &ws);
+  size(25, 80, 640, 400);
   usePty();
   std::string error;
   auto t = TerminfoTerminal::open(false, error);
@@ -435,8 +436,7 @@ TEST_F(OnPty, AResizeIsAnEventWithTheNewSizeAndTakesTheImageAway) {
   t->present(sampleFrame(), {}, {});
   t->presentImage(GreyImage(16, 16), {2, 1, 1, 2});
   drain();
-  ws = {40, 120, 960, 800};
-  ioctl(master_, TIOCSWINSZ, &ws);
+  size(40, 120, 960, 800);
   raise(SIGWINCH);
   const std::vector<InputEvent> events = t->readInput();
   const WindowSize after = t->windowSize();
