@@ -241,7 +241,10 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
     const auto byte = static_cast<uint8_t>(line[pos]);
     if (byte < 0x80) {
       cell(out, 1);
-      selectFont(out, kLaserFontId);
+      // A blank prints in any of the job's fonts as in the laser font: the
+      // pitch of their headers, one cell, is the width of a blank they do
+      // not hold.  A word gap in another script needs no switch back.
+      if (byte != ' ') selectFont(out, kLaserFontId);
       out += static_cast<char>(byte);
       ++pos;
       continue;
