@@ -504,9 +504,14 @@ void PrinterDevice::flush() {
 
 void PrinterDevice::endJob() {
   flush();
-  if (!sink_ || !sink_->endsWithJob()) return;
-  std::unique_ptr<PrinterSink> sink = std::move(sink_);
+  if (!sink_) return;
   std::string error;
+  if (!sink_->settle(wait(), error)) {
+    sink_.reset();
+    throw PrinterFailure(error.empty() ? "the printer write failed" : error);
+  }
+  if (!sink_->endsWithJob()) return;
+  std::unique_ptr<PrinterSink> sink = std::move(sink_);
   bool finished = false;
   try {
     finished = sink->finish(wait(), error);

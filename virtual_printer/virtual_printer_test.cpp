@@ -1188,7 +1188,9 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
     });
     device.printerWrite("one\x0ctwo\x0c", false);
     try {
+      // Told at the next write or, at the latest, at the job's end.
       device.printerWrite("three\x0c", false);
+      device.endJob();
       ADD_FAILURE() << "the third sheet was taken";
     } catch (const platform::PrinterFailure& failure) {
       EXPECT_STREQ(failure.what(), "the virtual printer: more than 2 sheets; stopped");
