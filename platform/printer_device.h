@@ -193,6 +193,10 @@ class PrinterDevice {
 
  private:
   void send(std::string_view bytes);
+  // A step of the sink's (a write, its catching up at a job's end): one
+  // that fails or gives up (throws) ends the sink.  Throws PrinterFailure,
+  // or what the step threw.
+  void sinkStep(const std::function<bool(std::string& error)>& step);
   void openIfNeeded();
   // A wait gave up on the printer (what it threw): remembered when the
   // device gives up for good.
