@@ -36,17 +36,17 @@ int cellWidthOf(char32_t ch) {
 
 }  // namespace
 
-int cellWidth(char32_t ch) {
-  // The cells of Unicode's first plane, where nearly every character of a
-  // document is, looked up once: the crunch and the print job ask for every
-  // character.
-  static const auto* const kFirstPlane = [] {
-    auto* cells = new std::array<uint8_t, 0x10000>;
-    for (char32_t c = 0; c < 0x10000; ++c) (*cells)[c] = static_cast<uint8_t>(cellWidthOf(c));
-    return cells;
-  }();
-  return ch < 0x10000 ? (*kFirstPlane)[ch] : cellWidthOf(ch);
+namespace unicode_tables {
+
+const uint8_t* makeFirstPlaneCells() {
+  auto* cells = new std::array<uint8_t, 0x10000>;
+  for (char32_t c = 0; c < 0x10000; ++c) (*cells)[c] = static_cast<uint8_t>(cellWidthOf(c));
+  return cells->data();
 }
+
+int cellsBeyondFirstPlane(char32_t ch) { return cellWidthOf(ch); }
+
+}  // namespace unicode_tables
 
 bool isCombiningMark(char32_t ch) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(ch))) {
