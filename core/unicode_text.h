@@ -34,17 +34,17 @@ enum class DocumentEncoding {
 // is safe for any document.
 DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
-// The cells a character takes: 0 for combining marks and other characters of
-// no width (they stand on the character before them), 2 for the East Asian
-// wide and fullwidth characters, 1 for every other, spacing marks such as the
-// Indic vowel signs included.  Control characters take
-// none.
 namespace unicode_tables {
 // The cells of each character of Unicode's first plane, made once.
 const uint8_t* makeFirstPlaneCells();
 int cellsBeyondFirstPlane(char32_t ch);
 }  // namespace unicode_tables
 
+// The cells a character takes: 0 for combining marks and other characters of
+// no width (they stand on the character before them), 2 for the East Asian
+// wide and fullwidth characters, 1 for every other, spacing marks such as the
+// Indic vowel signs included.  Control characters take
+// none.
 inline int cellWidth(char32_t ch) {
   // The crunch and the print job ask for every character: those of the
   // first plane, nearly every one a document has, come from a table.
