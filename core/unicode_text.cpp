@@ -3,7 +3,10 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <bitset>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/number_form.h"
@@ -33,17 +36,17 @@ int cellWidthOf(char32_t ch) {
 
 }  // namespace
 
-int cellWidth(char32_t ch) {
-  // The cells of Unicode's first plane, where nearly every character of a
-  // document is, looked up once: the crunch and the print job ask for every
-  // character.
-  static const auto* const kFirstPlane = [] {
-    auto* cells = new std::array<uint8_t, 0x10000>;
-    for (char32_t c = 0; c < 0x10000; ++c) (*cells)[c] = static_cast<uint8_t>(cellWidthOf(c));
-    return cells;
-  }();
-  return ch < 0x10000 ? (*kFirstPlane)[ch] : cellWidthOf(ch);
+namespace unicode_tables {
+
+const uint8_t* makeFirstPlaneCells() {
+  auto* cells = new std::array<uint8_t, 0x10000>;
+  for (char32_t c = 0; c < 0x10000; ++c) (*cells)[c] = static_cast<uint8_t>(cellWidthOf(c));
+  return cells->data();
 }
+
+int cellsBeyondFirstPlane(char32_t ch) { return cellWidthOf(ch); }
+
+}  // namespace unicode_tables
 
 bool isCombiningMark(char32_t ch) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(ch))) {
@@ -56,6 +59,13 @@ bool isCombiningMark(char32_t ch) {
 
 bool isValidUtf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
+    // ASCII eight bytes at a time.
+    uint64_t eight;
+    if (pos + 8 <= text.size() &&
+        (std::memcpy(&eight, text.data() + pos, 8), !(eight & 0x8080808080808080u))) {
+      pos += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;
@@ -93,7 +103,7 @@ namespace {
 // character that composition does not give back from its own decomposition
 // (one excluded from composition, or a singleton such as the Angstrom
 // sign).
-bool composable(char32_t ch) {
+bool composableOf(char32_t ch) {
   if (ch < 0x300) return false;
   if ((ch >= 0x1161 && ch <= 0x1175) || (ch >= 0x11A8 && ch <= 0x11C2)) return true;
   const auto code = static_cast<utf8proc_int32_t>(ch);
@@ -107,6 +117,17 @@ bool composable(char32_t ch) {
   const utf8proc_ssize_t composed = utf8proc_normalize_utf32(
       parts, count, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
   return composed != 1 || parts[0] != code;
+}
+
+bool composable(char32_t ch) {
+  // The first plane's answers, found once: a line in most scripts asks for
+  // each of its characters.
+  static const auto* const kFirstPlane = [] {
+    auto* table = new std::bitset<0x10000>;
+    for (char32_t c = 0x300; c < 0x10000; ++c) table->set(c, composableOf(c));
+    return table;
+  }();
+  return ch < 0x10000 ? (*kFirstPlane)[ch] : composableOf(ch);
 }
 
 }  // namespace

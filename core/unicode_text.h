@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,12 +34,23 @@ enum class DocumentEncoding {
 // is safe for any document.
 DocumentEncoding documentEncoding(const std::optional<std::string>& tfencoding);
 
+namespace unicode_tables {
+// The cells of each character of Unicode's first plane, made once.
+const uint8_t* makeFirstPlaneCells();
+int cellsBeyondFirstPlane(char32_t ch);
+}  // namespace unicode_tables
+
 // The cells a character takes: 0 for combining marks and other characters of
 // no width (they stand on the character before them), 2 for the East Asian
 // wide and fullwidth characters, 1 for every other, spacing marks such as the
 // Indic vowel signs included.  Control characters take
 // none.
-int cellWidth(char32_t ch);
+inline int cellWidth(char32_t ch) {
+  // The crunch and the print job ask for every character: those of the
+  // first plane, nearly every one a document has, come from a table.
+  static const uint8_t* const cells = unicode_tables::makeFirstPlaneCells();
+  return ch < 0x10000 ? cells[ch] : unicode_tables::cellsBeyondFirstPlane(ch);
+}
 
 // Whether a character is a combining mark (nonspacing, spacing or
 // enclosing), which stands on the character before it.

@@ -441,10 +441,14 @@ void PrinterDevice::send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!givenUp_.empty()) throw PrinterFailure(givenUp_);
   openIfNeeded();
+  sinkStep([&](std::string& error) { return sink_->write(bytes, wait(), error); });
+}
+
+void PrinterDevice::sinkStep(const std::function<bool(std::string& error)>& step) {
   std::string error;
   bool ok = false;
   try {
-    ok = sink_->write(bytes, wait(), error);
+    ok = step(error);
   } catch (...) {
     // Given up while waiting (F10, or the printer took nothing for too
     // long): what did not go out is gone, and a printer that lives for one
@@ -504,7 +508,9 @@ void PrinterDevice::flush() {
 
 void PrinterDevice::endJob() {
   flush();
-  if (!sink_ || !sink_->endsWithJob()) return;
+  if (!sink_) return;
+  sinkStep([&](std::string& error) { return sink_->settle(wait(), error); });
+  if (!sink_->endsWithJob()) return;
   std::unique_ptr<PrinterSink> sink = std::move(sink_);
   std::string error;
   bool finished = false;

@@ -65,6 +65,11 @@ class PrinterSink {
   // Writes all of bytes, waiting through wait where the printer is slow;
   // false on a failure, with the reason in error.
   virtual bool write(std::string_view bytes, PrinterWait& wait, std::string& error) = 0;
+  // A sink that takes its writes in behind them (the virtual printer draws
+  // in a thread of its own) tells a failure at a later write; at the end of
+  // each print job it first takes in all that was written.  False, with
+  // the reason, when that failed.
+  virtual bool settle(PrinterWait& /*wait*/, std::string& /*error*/) { return true; }
   // A sink that lives for one print job (a command, which reads its input to
   // the end and then reports how it went) is finished at the job's end: its
   // input ends and its outcome is awaited through wait.  False, with the
@@ -156,9 +161,10 @@ class PrinterDevice {
   // Drops what a Batch has gathered and not sent (after an abort).
   void discardPending() { pending_.clear(); }
 
-  // The end of a print job: what is gathered is sent, and a command that
-  // lives for one job is finished.  Throws PrinterFailure when the command
-  // failed (exit status, signal) or did not end.
+  // The end of a print job: what is gathered is sent and taken in whole,
+  // and a command that lives for one job is finished.  Throws
+  // PrinterFailure when the printer failed meanwhile, or the command failed
+  // (exit status, signal) or did not end.
   void endJob();
   // Closes the device; the next byte opens it again.  A command is ended as
   // at the end of a job, its outcome unreported; what a print server's sink
@@ -187,6 +193,10 @@ class PrinterDevice {
 
  private:
   void send(std::string_view bytes);
+  // A step of the sink's (a write, its catching up at a job's end): one
+  // that fails or gives up (throws) ends the sink.  Throws PrinterFailure,
+  // or what the step threw.
+  void sinkStep(const std::function<bool(std::string& error)>& step);
   void openIfNeeded();
   // A wait gave up on the printer (what it threw): remembered when the
   // device gives up for good.

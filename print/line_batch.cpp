@@ -1,5 +1,8 @@
 #include "print/line_batch.h"
 
+#include <optional>
+#include <vector>
+
 #include "core/unicode_text.h"
 
 namespace tf {
@@ -23,6 +26,7 @@ bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& 
     reader.limitLines(LineReader::kTextFileLimit, LongLines::pieces);
     // One bit for each character of Unicode.
     std::vector<bool> seen(0x110000);
+    std::vector<char32_t> unseen;
     uint32_t steps = 0;
     while (!reader.atEnd()) {
       if (++steps % 4096 == 0 && stop()) return false;
@@ -39,13 +43,21 @@ bool charactersForFonts(const std::string& crunchedFile, std::vector<char32_t>& 
       }
       const std::string_view line = reader.nextLine();
       ++counted;
-      if (platform::isAscii(line) || !isValidUtf8(line)) continue;
-      for (size_t pos = 0; pos < line.size();) {
+      // The line's characters not seen before count once the whole line
+      // has proved to be UTF-8: a line that is not prints byte by byte.
+      unseen.clear();
+      bool valid = true;
+      for (size_t pos = 0; pos < line.size() && valid;) {
         if (static_cast<uint8_t>(line[pos]) < 0x80) {
           ++pos;
           continue;
         }
-        const char32_t ch = *platform::decodeUtf8(line, pos);
+        const std::optional<char32_t> ch = platform::decodeUtf8(line, pos);
+        valid = ch.has_value();
+        if (valid && !seen[*ch]) unseen.push_back(*ch);
+      }
+      if (!valid) continue;
+      for (const char32_t ch : unseen) {
         if (seen[ch]) continue;
         seen[ch] = true;
         if (printsFromFont(ch)) characters.push_back(ch);

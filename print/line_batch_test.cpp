@@ -203,6 +203,7 @@ TEST(CharactersForFonts, FindsEachCharacterBeyondCodePage437Once) {
       {"after ASCII blocks", fill + fill + "x\r\nő\r\n", {0x151}},
       {"across the buffer's end", fill + std::string(kSpare - 3, 'y') + "中ő\r\n", {0x151, 0x4E2D}},
       {"a line that is not UTF-8 adds none", "\x82\xe9 ő\r\nж", {0x436}},
+      {"nor what comes before its first stray byte", "ő \x82\xe9\r\nж", {0x436}},
   };
   testing::TempDir dir;
   for (const Case& c : cases) {

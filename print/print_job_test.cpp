@@ -573,8 +573,9 @@ std::string fontsFor(const std::vector<char32_t>& chars) {
 
 // A UTF-8 crunched file on the laser printer with its soft font: the job's
 // own fonts after the set-up strings, before the first line; ASCII lines as
-// ever, the others switching to those fonts and back, and what no font has
-// as a stand-in, counted.
+// ever, the others switching to those fonts and back (a blank between two
+// of a font's characters staying in it), and what no font has as a
+// stand-in, counted.
 TEST(PrintJob, TheLaserPrintsEveryCharacterAFontHas) {
   if (!fontsInstalled()) GTEST_SKIP() << "xfonts-base or xfonts-unifont not installed";
   PrintRig rig("4");
@@ -584,8 +585,8 @@ TEST(PrintJob, TheLaserPrintsEveryCharacterAFontHas) {
   rig.t.settings.run.autoMode = 1;
   EXPECT_TRUE(printCrunchedFile(rig.app));
   EXPECT_EQ(rig.out, kLaserSetup + fontsFor({0x151, 0x4E2D}) + "\x1b&a0R" + "plain\r\n" +
-                         "\x82 \x1b(1334X!\x1b(1333X \x1b(1334X\x22\x1b(1333X\r\n" +
-                         "??\x1b(1334X\x22\x1b(1333X\r\n" + kFormFeed);
+                         "\x82 \x1b(1334X! \x22\x1b(1333X\r\n" + "??\x1b(1334X\x22\x1b(1333X\r\n" +
+                         kFormFeed);
   const PrintStandIns& s = rig.t.settings.run.printStandIns;
   EXPECT_EQ(s.characters, 1);
   EXPECT_TRUE(s.fromFonts);

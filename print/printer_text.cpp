@@ -158,16 +158,6 @@ PrinterText::PrinterText(int width, PrintStandIns& standIns, const LaserFonts* f
       fonts_(fonts),
       glyphs_(glyphs) {}
 
-void PrinterText::cell(std::string& out, int cells) {
-  // As the printer device cuts a long line: a piece of exactly the width is
-  // not cut, and a wide character goes whole to the next piece.
-  if (width_ > 0 && cells_ > 0 && cells_ + static_cast<size_t>(cells) > width_) {
-    out += "\r\n";
-    cells_ = 0;
-  }
-  cells_ += static_cast<size_t>(cells);
-}
-
 void PrinterText::selectFont(std::string& out, int id) {
   if (!fonts_ || font_ == id) return;
   char number[16];
@@ -194,8 +184,7 @@ const std::string& PrinterText::standInForm(char32_t ch, int cells) {
   return form;
 }
 
-void PrinterText::standIn(char32_t ch, int cells, std::string& out) {
-  const std::string& form = standInForm(ch, cells);
+void PrinterText::standIn(char32_t ch, const std::string& form, int cells, std::string& out) {
   if (form.size() == static_cast<size_t>(cells)) {
     // In the character's own cells, which are not split.
     cell(out, cells);
@@ -241,7 +230,10 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
     const auto byte = static_cast<uint8_t>(line[pos]);
     if (byte < 0x80) {
       cell(out, 1);
-      selectFont(out, kLaserFontId);
+      // A blank prints in any of the job's fonts as in the laser font: the
+      // pitch of their headers, one cell, is the width of a blank they do
+      // not hold.  A word gap in another script needs no switch back.
+      if (byte != ' ') selectFont(out, kLaserFontId);
       out += static_cast<char>(byte);
       ++pos;
       continue;
@@ -251,10 +243,15 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
     if (ch < 0x10000) {
       if (plans_.empty()) plans_.resize(0x10000);
       CharPlan& known = plans_[ch];
-      if (known.kind == CharPlan::unknown) known = planFor(ch);
+      if (known.kind == CharPlan::unknown) {
+        known = planFor(ch);
+        // The form stays where it is in forms_ (a map's elements never move).
+        if (known.kind == CharPlan::standIn) known.form = &standInForm(ch, known.cells);
+      }
       plan = known;
     } else {
       plan = planFor(ch);
+      if (plan.kind == CharPlan::standIn) plan.form = &standInForm(ch, plan.cells);
     }
     switch (plan.kind) {
       case CharPlan::laserFont:
@@ -267,7 +264,7 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
         selectFont(out, plan.fontId);
         out += static_cast<char>(plan.code);
         break;
-      case CharPlan::standIn: standIn(ch, plan.cells, out); break;
+      case CharPlan::standIn: standIn(ch, *plan.form, plan.cells, out); break;
       case CharPlan::invisible:
       case CharPlan::unknown: break;
     }

@@ -52,15 +52,24 @@ class PrinterText {
   bool encodeLine(std::string_view line, std::string& out);
 
  private:
-  void cell(std::string& out, int cells);
+  // As the printer device cuts a long line: a piece of exactly the width is
+  // not cut, and a wide character goes whole to the next piece.
+  void cell(std::string& out, int cells) {
+    if (width_ > 0 && cells_ > 0 && cells_ + static_cast<size_t>(cells) > width_) {
+      out += "\r\n";
+      cells_ = 0;
+    }
+    cells_ += static_cast<size_t>(cells);
+  }
   void selectFont(std::string& out, int id);
-  void standIn(char32_t ch, int cells, std::string& out);
+  void standIn(char32_t ch, const std::string& form, int cells, std::string& out);
   // How a character of 128 or more prints, found once a job.
   struct CharPlan {
     enum Kind : uint8_t { unknown, laserFont, invisible, jobFont, standIn } kind = unknown;
     uint8_t cells = 0;
-    uint8_t code = 0;  // its byte in the laser font or its job font
-    int fontId = 0;    // its job font
+    uint8_t code = 0;                   // its byte in the laser font or its job font
+    int fontId = 0;                     // its job font
+    const std::string* form = nullptr;  // a stand-in's form, held in forms_
   };
   CharPlan planFor(char32_t ch) const;
   // The stand-in a character of so many cells prints as, found once a job.

@@ -83,6 +83,8 @@ TEST(CupsPdfPrinter, EachPageGoesToTheJobAsItIsMade) {
   std::vector<size_t> sent;
   for (int page = 0; page < 5; ++page) {
     p.print(lines(30, "page" + std::to_string(page) + "-") + "\f");
+    // Each page goes by the next write, while the one after it is drawn.
+    if (page == 0) continue;
     ASSERT_EQ(p.server.jobs.size(), 1u);
     sent.push_back(p.server.jobs[0].data.size());
   }
@@ -178,11 +180,16 @@ TEST(CupsPdfPrinter, FailuresArePrinterFailuresAndTheJobIsCancelled) {
   }
 }
 
-TEST(CupsPdfPrinter, WhatTheWaitThrowsWhileDrawingComesOutOfTheDevice) {
+TEST(CupsPdfPrinter, WhatTheWaitThrowsComesOutOfTheDevice) {
   struct GivenUp {};
   CupsPrinter p;
   p.server.onWrite = [] { throw GivenUp{}; };
-  EXPECT_THROW(p.print(lines(10) + "\f"), GivenUp);
+  EXPECT_THROW(
+      {
+        p.print(lines(10) + "\f");
+        p.device.endJob();
+      },
+      GivenUp);
   ASSERT_EQ(p.server.jobs.size(), 1u);
   EXPECT_TRUE(p.server.jobs[0].cancelled);
 }

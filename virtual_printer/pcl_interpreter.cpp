@@ -72,7 +72,10 @@ class PclInterpreter final : public PrinterInterpreter {
       // Text between the printer's codes, the most of any stream, goes
       // character by character without the parser's state.
       if (state_ == State::text && b[i] >= 0x20) {
-        while (i < n && b[i] >= 0x20 && !stopped()) printable(b[i++]);
+        size_t end = i;
+        while (end < n && b[end] >= 0x20) ++end;
+        printText(b + i, end - i);
+        i = end;
         continue;
       }
       step(b[i++]);
@@ -502,6 +505,51 @@ class PclInterpreter final : public PrinterInterpreter {
             (page_.logicalLeft + x) * kPoint, b);
     }
     x_ += advanceDots;
+  }
+
+  // A stretch of text in the font selected: each character placed as
+  // printable places it, with the font, its cell and the line's baseline
+  // found once for the stretch.  A character off the plain path (one the
+  // font lacks, one past the right margin or the bottom of the page) goes
+  // through printable, and the line is found again after it.
+  void printText(const uint8_t* b, size_t n) {
+    softFonts_.endPendingCharacter();
+    const Selection& sel = shiftedOut_ ? secondary_ : primary_;
+    PclSoftFonts::Slot* slot = sel.kind == Selection::soft ? softFonts_.find(sel.id) : nullptr;
+    if (!slot) {
+      for (size_t i = 0; i < n && !stopped(); ++i) printable(b[i]);
+      return;
+    }
+    const SoftFont& font = *slot->font;
+    const double em = font.cellHeightDots, above = font.baselineDots;
+    bool onLine = false;  // baseline holds the printer's line y_ == lineY
+    double lineY = 0, baseline = 0;
+    for (size_t i = 0; i < n && !stopped(); ++i) {
+      const uint8_t c = b[i];
+      const SoftGlyph* glyph = font.glyphs[c].get();
+      const double advanceDots = !font.proportional ? hmi_
+                                 : glyph            ? glyph->deltaXQuarterDots / 4.0
+                                                    : font.pitchDots;
+      if ((!glyph && c != ' ') || x_ + advanceDots > rightMargin_ + 1e-6) {
+        printable(c);
+        onLine = false;
+        continue;
+      }
+      if (!onLine || y_ != lineY) {
+        if (toDot(y_) - above + em > sheetEdge() + 1e-6) {
+          printable(c);
+          onLine = false;
+          continue;
+        }
+        lineY = y_;
+        baseline = toDot(y_) * kPoint;
+        onLine = true;
+      }
+      slot->handedOut = true;
+      if (drawn_ != slot->font) drawn_ = slot->font;
+      place(drawn_, 0, 0, baseline, advanceDots * kPoint, (page_.logicalLeft + toDot(x_)) * kPoint, c);
+      x_ += advanceDots;
+    }
   }
 
   State state_ = State::text;

@@ -12,6 +12,8 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -148,31 +150,29 @@ struct PdfFont {
 
 // A text run as the printer placed it, its font named by its address: the
 // page holds the fonts themselves, once each, so a run costs no count of
-// its font's owners (which two threads would contend for).
+// its font's owners (which two threads would contend for).  Its characters
+// and their places are the page's, from first on.
 struct PlacedRun {
   const SoftFont* font = nullptr;
   double top = 0, height = 0, baseline = 0, advance = 0;
-  std::string bytes;
-  std::vector<double> xs;
+  size_t first = 0, size = 0;
 };
 
-// A page's text runs on their way to the thread that writes them; the runs
-// keep their room from page to page.
+// A page's text runs on their way to the thread that writes them.  The
+// characters of all the runs are in one string and their places in one
+// array, read in order by the other thread (a buffer for each run would
+// be a cache miss for each); they keep their room from page to page.
 struct PageRuns {
   std::vector<PlacedRun> runs;
-  size_t count = 0;
+  std::string bytes;
+  std::vector<double> xs;
   std::vector<std::shared_ptr<const SoftFont>> fonts;  // every font of the runs
 
   void add(const TextRun& run) {
-    if (count == runs.size()) runs.emplace_back();
-    PlacedRun& placed = runs[count++];
-    placed.font = run.font.get();
-    placed.top = run.top;
-    placed.height = run.height;
-    placed.baseline = run.baseline;
-    placed.advance = run.advance;
-    placed.bytes = run.bytes;
-    placed.xs = run.xs;
+    runs.push_back(
+        {run.font.get(), run.top, run.height, run.baseline, run.advance, bytes.size(), run.bytes.size()});
+    bytes += run.bytes;
+    xs.insert(xs.end(), run.xs.begin(), run.xs.end());
     if (run.font && (fonts.empty() || fonts.back() != run.font) &&
         std::find(fonts.begin(), fonts.end(), run.font) == fonts.end())
       fonts.push_back(run.font);
@@ -180,8 +180,12 @@ struct PageRuns {
   const std::shared_ptr<const SoftFont>& owner(const SoftFont* font) const {
     return *std::find_if(fonts.begin(), fonts.end(), [font](const auto& f) { return f.get() == font; });
   }
+  std::string_view bytesOf(const PlacedRun& run) const { return {bytes.data() + run.first, run.size}; }
+  const double* xsOf(const PlacedRun& run) const { return xs.data() + run.first; }
   void clear() {
-    count = 0;
+    runs.clear();
+    bytes.clear();
+    xs.clear();
     fonts.clear();
   }
 };
@@ -319,7 +323,7 @@ struct PdfPageOutput::State {
       busy = true;
       held.unlock();
       try {
-        for (size_t i = 0; i < page->count; ++i) drawPlaced(page->runs[i], *page);
+        for (const PlacedRun& run : page->runs) drawPlaced(run, *page);
         finishPage();
       } catch (...) {
         held.lock();
@@ -366,7 +370,7 @@ struct PdfPageOutput::State {
 
   void drawPlaced(const PlacedRun& run, const PageRuns& page) {
     if (!run.font && face->advance <= 0) {
-      drawBlocks(run);
+      drawBlocks(run, page);
     } else {
       drawRun(run, page);
     }
@@ -642,9 +646,11 @@ struct PdfPageOutput::State {
 
   // No usable system font: a block for each character, so the layout still
   // shows.
-  void drawBlocks(const PlacedRun& run) {
+  void drawBlocks(const PlacedRun& run, const PageRuns& page) {
     endText();
-    for (const double x : run.xs) {
+    const double* xs = page.xsOf(run);
+    for (size_t i = 0; i < run.size; ++i) {
+      const double x = xs[i];
       appendNumber(content, x + run.advance * 0.15);
       content += ' ';
       appendNumber(content, pageHeight - run.top - run.height * 0.76);
@@ -668,8 +674,10 @@ struct PdfPageOutput::State {
       sy = run.height;
       y = pageHeight - (run.top + kBuiltInBaseline * run.height);
     }
-    const size_t n = run.bytes.size();
-    for (size_t i = 0; i < n; ++i) useGlyph(f, static_cast<uint8_t>(run.bytes[i]));
+    const std::string_view text = page.bytesOf(run);
+    const double* xs = page.xsOf(run);
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) useGlyph(f, static_cast<uint8_t>(text[i]));
     beginText();
     if (font != &f || fontSize != size) {
       content += "/F";
@@ -685,7 +693,7 @@ struct PdfPageOutput::State {
     // left edge is the next line, as far down as the leading says; a soft
     // font's text is moved from the start of the line before (in whole
     // dots); anything else is placed where it is.
-    const double x = run.xs[0];
+    const double x = xs[0];
     bool nextLine = false;
     const bool sameScale = lineSet && sx == scaleX && sy == scaleY;
     const double unit = size * sx;                                      // points a unit of text space
@@ -743,14 +751,14 @@ struct PdfPageOutput::State {
     const size_t mark = content.size();
     content += '(';
     if (nextLine) content.append(blanks, ' ');
-    const auto* bytes = reinterpret_cast<const uint8_t*>(run.bytes.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t plain = 0;  // bytes from here on go into the string as they are
     for (size_t i = 0; i < n; ++i) {
       const uint8_t code = bytes[i];
       if (i > 0) {
-        const double gap = run.xs[i] - run.xs[i - 1] - f.width[bytes[i - 1]] * perWidth;
+        const double gap = xs[i] - xs[i - 1] - f.width[bytes[i - 1]] * perWidth;
         if (std::fabs(gap) > kSame) {
-          content.append(run.bytes, plain, i - plain);
+          content.append(text.data() + plain, i - plain);
           plain = i;
           content += ')';
           appendNumber(content, -gap / unit * 1000, 3);
@@ -759,15 +767,15 @@ struct PdfPageOutput::State {
         }
       }
       if (kEscaped[code]) {
-        content.append(run.bytes, plain, i - plain);
+        content.append(text.data() + plain, i - plain);
         plain = i + 1;
         appendStringByte(content, code);
       }
     }
-    content.append(run.bytes, plain, n - plain);
+    content.append(text.data() + plain, n - plain);
     content += ')';
-    const auto last = static_cast<uint8_t>(run.bytes[n - 1]);
-    textX = run.xs[n - 1] + f.width[last] * (run.font ? 1 : 1 / kOutlineUnits) * unit;
+    const auto last = static_cast<uint8_t>(text[n - 1]);
+    textX = xs[n - 1] + f.width[last] * (run.font ? 1 : 1 / kOutlineUnits) * unit;
     textY = y;
     if (shifted) {
       content.insert(mark, 1, '[');

@@ -2,8 +2,9 @@
 
 namespace tf {
 
-void PrinterInterpreter::place(const std::shared_ptr<const SoftFont>& font, double top, double height,
-                               double baseline, double advance, double x, uint8_t byte) {
+void PrinterInterpreter::placeOutsideRun(const std::shared_ptr<const SoftFont>& font, double top,
+                                         double height, double baseline, double advance, double x,
+                                         uint8_t byte) {
   if (stopped_) return;
   const bool fits = runOpen_ && font == run_.font && top == run_.top && height == run_.height &&
                     baseline == run_.baseline && advance == run_.advance && runSize_ < kRunLimit;

@@ -63,9 +63,20 @@ class PrinterInterpreter {
  protected:
   // A character of the page.  Blanks leave no ink: they join a run already
   // open (so a line of words stays one run of evenly spaced characters) and
-  // are dropped at a run's ends.
+  // are dropped at a run's ends.  Most characters join the run open before
+  // them, which is done here; the rest go through placeOutsideRun.
   void place(const std::shared_ptr<const SoftFont>& font, double top, double height, double baseline,
-             double advance, double x, uint8_t byte);
+             double advance, double x, uint8_t byte) {
+    if (runOpen_ && !stopped_ && font == run_.font && top == run_.top && height == run_.height &&
+        baseline == run_.baseline && advance == run_.advance && runSize_ < kRunLimit &&
+        glyphsOnPage_ + 1 < kGlyphsPerPage) {
+      runBytes_[runSize_++] = static_cast<char>(byte);
+      run_.xs.push_back(x);
+      if (byte != ' ') ++glyphsOnPage_;
+      return;
+    }
+    placeOutsideRun(font, top, height, baseline, advance, x, byte);
+  }
   void flushRun();
   void ejectPage();
   // Puts out the page if anything was printed on it.
@@ -74,6 +85,9 @@ class PrinterInterpreter {
   void reportOnce(int key, const std::string& message);
 
  private:
+  void placeOutsideRun(const std::shared_ptr<const SoftFont>& font, double top, double height,
+                       double baseline, double advance, double x, uint8_t byte);
+
   static constexpr size_t kRunLimit = 4096;
   static constexpr int64_t kGlyphsPerPage = 200000;
   PageCanvas* canvas_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "virtual_printer/drawing_thread.h"
 #include "virtual_printer/page_output.h"
 
 namespace tf {
@@ -22,10 +23,12 @@ class VirtualPrinterSink : public platform::PrinterSink {
   // start-up, and the program ended) leaves no output: a PDF file stays as
   // it was, rather than becoming an empty page.
   ~VirtualPrinterSink() override {
+    drawing_.stop();
     if (printer_) {
       printer_->finish();
       sheetsBefore_ += printer_->pages();
     }
+    tellReports();
     if (sheetsBefore_ == 0) {
       output_->discard();
       return;
@@ -35,31 +38,52 @@ class VirtualPrinterSink : public platform::PrinterSink {
   }
 
   bool write(std::string_view bytes, platform::PrinterWait&, std::string& error) override {
-    const PrinterModel model = model_();
-    if (!printer_ || model != current_) {
+    const bool handed = drawing_.handOver({model_(), paper_, std::string(bytes)}, error);
+    tellReports();
+    return handed;
+  }
+
+  bool settle(platform::PrinterWait&, std::string& error) override {
+    const bool drawn = drawing_.settle(error);
+    tellReports();
+    return drawn;
+  }
+
+ private:
+  // On the drawing thread: a piece of the stream, on the printer chosen
+  // when it was written.
+  std::string draw(const DrawingThread::Piece& piece) {
+    if (!printer_ || piece.model != current_) {
       if (printer_) {
         printer_->finish();
         sheetsBefore_ += printer_->pages();
       }
-      printer_ = std::make_unique<VirtualPrinter>(model, *output_, report_, paper_);
+      printer_ = std::make_unique<VirtualPrinter>(
+          piece.model, *output_, [this](const std::string& message) { drawing_.keep(message); }, paper_);
       printer_->limitSheets(maxSheets_ - sheetsBefore_);
-      current_ = model;
+      current_ = piece.model;
     }
-    printer_->feed(bytes);
-    if (output_->failed()) error = "the virtual printer cannot write its pages";
-    if (printer_->stopped()) error = "the virtual printer: " + sheetLimitMessage(maxSheets_);
-    return !output_->failed() && !printer_->stopped();
+    printer_->feed(piece.bytes);
+    if (output_->failed()) return "the virtual printer cannot write its pages";
+    if (printer_->stopped()) return "the virtual printer: " + sheetLimitMessage(maxSheets_);
+    return "";
   }
 
- private:
+  void tellReports() {
+    for (const std::string& message : drawing_.takeKept())
+      if (report_) report_(message);
+  }
+
   std::unique_ptr<PageOutput> output_;
   std::function<PrinterModel()> model_;
   PrinterReport report_;
+  // The drawing thread's while it runs.
   std::unique_ptr<VirtualPrinter> printer_;
   PrinterModel current_ = PrinterModel::dotMatrix9Pin;
   const int64_t maxSheets_;
   const Paper paper_;
   int64_t sheetsBefore_ = 0;  // sheets of the printers chosen before this one
+  DrawingThread drawing_{[this](const DrawingThread::Piece& piece) { return draw(piece); }};
 };
 
 }  // namespace

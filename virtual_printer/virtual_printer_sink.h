@@ -19,10 +19,12 @@ bool isVirtualPrinterTarget(const std::string& target);
 
 // The printer device's sink for a virtual printer.  model is asked at every
 // write, so a printer chosen during the run is interpreted from then on (the
-// page in progress is finished first).  A write that would make the output
-// more than maxSheets sheets fails (the sheets before it are kept).  The
-// sheets are of paper.  When the sink ends without a sheet printed, nothing
-// is written.
+// page in progress is finished first).  The pages are drawn a few writes
+// behind the print job, in a thread of the sink's own; report is told what
+// the stream holds that a printer could not print, on the writer's thread.
+// Output that would be more than maxSheets sheets fails the next write, or
+// the job's end (the sheets before it are kept).  The sheets are of paper.
+// When the sink ends without a sheet printed, nothing is written.
 std::unique_ptr<platform::PrinterSink> openVirtualPrinterSink(const std::string& path,
                                                               std::function<PrinterModel()> model,
                                                               PrinterReport report, std::string& error,

@@ -478,7 +478,9 @@ struct NamedFontPage {
     put(first, U"םולש");
   }
 
-  std::string stream(bool named) const {
+  // The blanks in the font of the character before them, as the print job
+  // writes them (each font's pitch is a cell), or in the laser font.
+  std::string stream(bool named, bool blanksInLaserFont = false) const {
     std::string s = fontHeader(1333, 12) + character('c', kGlyphA) + character('a', kGlyphB) +
                     character('f', kGlyphA) + namedFont(1334, first, named ? unicodeComment(first) : "") +
                     namedFont(1335, second, named ? unicodeComment(second) : "") + "\x1b(1333X\x1b&a0R";
@@ -488,7 +490,11 @@ struct NamedFontPage {
                            std::any_of(first.begin(), first.end(), [&](const NamedGlyph& g) {
                              return g.ch == std::get<NamedGlyph>(item).ch;
                            });
-      const int want = std::holds_alternative<char>(item) ? 1333 : inFirst ? 1334 : 1335;
+      const bool blank = std::holds_alternative<char>(item) && std::get<char>(item) == ' ';
+      const int want = blank && !blanksInLaserFont          ? font
+                       : std::holds_alternative<char>(item) ? 1333
+                       : inFirst                            ? 1334
+                                                            : 1335;
       if (want != font) s += "\x1b(" + std::to_string(font = want) + "X";
       s += std::holds_alternative<char>(item) ? std::get<char>(item)
                                               : static_cast<char>(std::get<NamedGlyph>(item).code);
@@ -498,17 +504,18 @@ struct NamedFontPage {
 };
 
 // Each glyph's dots at its cell, whether or not the fonts name their
-// characters: the dots never depend on the names.
+// characters and whichever font the blanks are in: the dots never depend
+// on the names, and a blank in any font is a cell.
 TEST(VirtualPrinterNamedFonts, EachGlyphsDotsAreAtItsCell) {
   const NamedFontPage page;
   TempDir dir;
   std::vector<std::string> sheets;
-  for (const bool named : {true, false}) {
-    SCOPED_TRACE(named ? "named" : "not named");
-    const std::string stream = page.stream(named);
+  for (const auto& [named, laserBlanks] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(named ? "named" : "not named") + (laserBlanks ? ", laser font blanks" : ""));
+    const std::string stream = page.stream(named, laserBlanks);
     const Rendered r = render(PrinterModel::laser, stream);
     EXPECT_TRUE(r.reports.empty()) << r.reports[0];
-    const std::string path = dir.str() + (named ? "/named.png" : "/plain.png");
+    const std::string path = dir.str() + "/" + std::to_string(sheets.size()) + ".png";
     ASSERT_EQ(renderToFile(PrinterModel::laser, stream, path), 1);
     Image sheet(path.substr(0, path.size() - 4) + "-1.png");
     ASSERT_TRUE(sheet.ok());
@@ -548,6 +555,7 @@ TEST(VirtualPrinterNamedFonts, EachGlyphsDotsAreAtItsCell) {
     sheets.push_back(testing::readFile(path.substr(0, path.size() - 4) + "-1.png"));
   }
   EXPECT_EQ(sheets[0], sheets[1]) << "the same sheet with the names and without";
+  EXPECT_EQ(sheets[0], sheets[2]) << "the same sheet with the blanks in the laser font";
 }
 
 // The PDF's text is the characters the fonts name, in the order placed;
@@ -1180,7 +1188,9 @@ TEST(VirtualPrinterOutput, RenderAndSinkStopAtTheSheetLimit) {
     });
     device.printerWrite("one\x0ctwo\x0c", false);
     try {
+      // Told at the next write or, at the latest, at the job's end.
       device.printerWrite("three\x0c", false);
+      device.endJob();
       ADD_FAILURE() << "the third sheet was taken";
     } catch (const platform::PrinterFailure& failure) {
       EXPECT_STREQ(failure.what(), "the virtual printer: more than 2 sheets; stopped");

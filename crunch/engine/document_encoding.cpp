@@ -36,10 +36,13 @@ void cleanUtf8Line(std::string_view line, bool documentStart, std::string& out) 
   size_t pos = documentStart && line.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;
   bool compose = false;
   while (pos < line.size()) {
-    const char byte = line[pos];
-    if (static_cast<unsigned char>(byte) < 0x80) {
-      if (static_cast<unsigned char>(byte) >= 32) out += byte;
-      ++pos;
+    const auto byte = static_cast<unsigned char>(line[pos]);
+    if (byte < 0x80) {
+      // A stretch of printable ASCII goes over whole.
+      size_t end = pos;
+      while (end < line.size() && static_cast<unsigned char>(line[end]) - 32u < 0x60u) ++end;
+      out.append(line.data() + pos, end - pos);
+      pos = end == pos ? pos + 1 : end;  // a control byte is left out
       continue;
     }
     const size_t start = pos;
