@@ -61,8 +61,10 @@ void HeadlessTerminal::releaseMouse(int row, int col) { add(InputEvent::mouseEve
 
 void HeadlessTerminal::present(const Frame& frame, const CursorState& cursor, const PointerState& pointer) {
   presented_ = frame;
-  history_.push_back(frame);
-  if (history_.size() > 512) history_.pop_front();
+  if (historyLimit_ > 0) {
+    history_.push_back(frame);
+    if (history_.size() > historyLimit_) history_.pop_front();
+  }
   cursor_ = cursor;
   pointer_ = pointer;
   ++presentCount_;

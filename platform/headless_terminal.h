@@ -83,6 +83,13 @@ class HeadlessTerminal : public Terminal {
   // The frames presented so far, oldest first (the last few hundred), so a
   // test can tell what a screen showed before the program drew over it.
   const std::deque<Frame>& history() const { return history_; }
+  // Keeps at most frames of them: none for a console that nobody reads
+  // (batch mode, the viewer's print job), whose frames would otherwise fill
+  // megabytes over a long run.
+  void setHistoryLimit(size_t frames) {
+    historyLimit_ = frames;
+    while (history_.size() > historyLimit_) history_.pop_front();
+  }
   const CursorState& cursor() const { return cursor_; }
   const PointerState& pointer() const { return pointer_; }
   int presentCount() const { return presentCount_; }
@@ -179,6 +186,7 @@ class HeadlessTerminal : public Terminal {
   double idleLimit_ = 3600;
   Frame presented_{};
   std::deque<Frame> history_;
+  size_t historyLimit_ = 512;
   CursorState cursor_{};
   PointerState pointer_{};
   int presentCount_ = 0;

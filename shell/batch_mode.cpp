@@ -216,8 +216,10 @@ std::optional<int> Batch::prepare() {
   app.unattended = &messages_;
   app.progress = &progress_;
   // Nothing in batch mode reads a key; should anything wait for one, it
-  // fails at once instead of waiting for ever.
+  // fails at once instead of waiting for ever.  Nor does anything read its
+  // screens back.
   terminal_.setIdleLimit(0);
+  terminal_.setHistoryLimit(0);
 
   Settings& s = settings_;
   try {

@@ -43,6 +43,7 @@ bool printIntoSheets(const App& app, SheetIndex& index, std::string& told) {
   platform::VirtualClock terminalClock;
   platform::HeadlessTerminal terminal(terminalClock, false);
   terminal.setIdleLimit(0);
+  terminal.setHistoryLimit(0);
   platform::RealClock clock;
   Console console(terminal, clock);
   Settings settings = app.settings;
