@@ -78,19 +78,26 @@ TEST(CupsPdfPrinter, TheJobsSheetsAreOfThePaper) {
   }
 }
 
+// The page objects in the bytes of a PDF sent so far.
+int pageObjectsIn(const std::string& pdf) {
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page /"); at != std::string::npos; at = pdf.find("/Type /Page /", at + 1))
+    ++pages;
+  return pages;
+}
+
 TEST(CupsPdfPrinter, EachPageGoesToTheJobAsItIsMade) {
   CupsPrinter p;
-  std::vector<size_t> sent;
   for (int page = 0; page < 5; ++page) {
     p.print(lines(30, "page" + std::to_string(page) + "-") + "\f");
-    // Each page goes by the next write, while the one after it is drawn.
+    // Each page goes by the next write at the latest, while the one after
+    // it is drawn.
     if (page == 0) continue;
     ASSERT_EQ(p.server.jobs.size(), 1u);
-    sent.push_back(p.server.jobs[0].data.size());
+    EXPECT_GE(pageObjectsIn(p.server.jobs[0].data), page)
+        << "a page before page " << page << " was kept back";
   }
   p.device.endJob();
-  for (size_t i = 1; i < sent.size(); ++i)
-    EXPECT_GT(sent[i], sent[i - 1]) << "page " << i << " was kept back";
   EXPECT_EQ(pdfPageCount(p.server.jobs[0].data), 5);
 }
 
