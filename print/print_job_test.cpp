@@ -661,6 +661,10 @@ TEST(PrintJob, TheInteractiveJobTellsOfStandInsWithOk) {
 // A laser job of a document with 5,000 distinct characters beyond code page
 // 437 holds their glyphs, not the fonts: its memory stays small.
 TEST(PrintJob, FiveThousandCharactersPrintInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizer keeps freed memory aside a while: the peak is its own.
+  GTEST_SKIP() << "a sanitizer's own memory counts in the peak";
+#endif
   if (!fontsInstalled()) GTEST_SKIP() << "xfonts-base or xfonts-unifont not installed";
   PrintRig rig("4");
   rig.dir.write("TINY3.SFP", testing::readFile(kTiny3));

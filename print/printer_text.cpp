@@ -216,7 +216,7 @@ PrinterText::CharPlan PrinterText::planFor(char32_t ch) const {
     plan.kind = CharPlan::jobFont;
     plan.cells = static_cast<uint8_t>(code->cells);
     plan.code = static_cast<uint8_t>(code->code);
-    plan.fontId = code->fontId;
+    plan.fontId = static_cast<uint16_t>(code->fontId);
   } else {
     plan.kind = CharPlan::standIn;
   }
@@ -245,13 +245,14 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
       CharPlan& known = plans_[ch];
       if (known.kind == CharPlan::unknown) {
         known = planFor(ch);
-        // The form stays where it is in forms_ (a map's elements never move).
-        if (known.kind == CharPlan::standIn) known.form = &standInForm(ch, known.cells);
+        if (known.kind == CharPlan::standIn) {
+          known.form = static_cast<uint16_t>(planForms_.size());
+          planForms_.push_back(&standInForm(ch, known.cells));
+        }
       }
       plan = known;
     } else {
       plan = planFor(ch);
-      if (plan.kind == CharPlan::standIn) plan.form = &standInForm(ch, plan.cells);
     }
     switch (plan.kind) {
       case CharPlan::laserFont:
@@ -264,7 +265,9 @@ bool PrinterText::encodeLine(std::string_view line, std::string& out) {
         selectFont(out, plan.fontId);
         out += static_cast<char>(plan.code);
         break;
-      case CharPlan::standIn: standIn(ch, *plan.form, plan.cells, out); break;
+      case CharPlan::standIn:
+        standIn(ch, ch < 0x10000 ? *planForms_[plan.form] : standInForm(ch, plan.cells), plan.cells, out);
+        break;
       case CharPlan::invisible:
       case CharPlan::unknown: break;
     }

@@ -67,9 +67,9 @@ class PrinterText {
   struct CharPlan {
     enum Kind : uint8_t { unknown, laserFont, invisible, jobFont, standIn } kind = unknown;
     uint8_t cells = 0;
-    uint8_t code = 0;                   // its byte in the laser font or its job font
-    int fontId = 0;                     // its job font
-    const std::string* form = nullptr;  // a stand-in's form, held in forms_
+    uint8_t code = 0;     // its byte in the laser font or its job font
+    uint16_t fontId = 0;  // its job font
+    uint16_t form = 0;    // a stand-in's form, in planForms_
   };
   CharPlan planFor(char32_t ch) const;
   // The stand-in a character of so many cells prints as, found once a job.
@@ -82,6 +82,9 @@ class PrinterText {
   size_t cells_ = 0;  // on the current piece of the line
   int font_ = kLaserFontId;
   std::unordered_map<char32_t, std::string> forms_;
+  // The forms of the first plane's stand-ins, as their plans name them (a
+  // map's elements never move).
+  std::vector<const std::string*> planForms_;
   std::vector<CharPlan> plans_;  // by character, Unicode's first plane; made at the first use
 };
 
